@@ -1,0 +1,86 @@
+// The program's place on the machine: its folder, its single instance, its rights, and the
+// private-profile (INI) functions with the rules Windows programs rely on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// Folder of the running executable, without a trailing slash. Tests may override it so that
+// every case gets a temporary program folder of its own.
+std::string GetExeFolder();
+void SetExeFolderForTest(const std::string& folder); // empty restores the real one
+
+// Joins folder and name with one '/'. Backslashes in name (as the programs' own texts write
+// paths) are turned into '/'.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+// Creates one folder level; true when it exists afterwards.
+bool CreateDirectory(const std::string& path);
+bool DeleteFile(const std::string& path);
+// Writes the whole file beside the target and renames it over, so a crash never leaves half a
+// file. True only when every byte reached the disk and the rename succeeded.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+bool ReadFile(const std::string& path, std::string& bytes);
+
+// Single instance: holds a lock file (flock) named after `name` in the user's runtime folder
+// while the process lives. False when another live process holds it. The lock goes with the
+// process however it ends.
+class InstanceLock {
+public:
+    explicit InstanceLock(const std::string& name);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    bool AlreadyRunning() const { return m_alreadyRunning; }
+
+private:
+    int m_fd = -1;
+    bool m_alreadyRunning = false;
+};
+
+// True for root and for members of the sudo, wheel or admin groups.
+bool IsAdministrator();
+
+// Private-profile functions with the Windows rules: section and key names compared without
+// case, blanks around names and values trimmed, a new key goes to the end of its section and a
+// new section to the end of the file, CR LF written, LF or CR LF read, bytes kept as they are.
+// `size` is the caller's buffer in characters including the terminator: a longer value is cut
+// to size - 1 characters, as the Windows call does.
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue, const std::string& file,
+                                    std::size_t size = 260);
+int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
+                         const std::string& file);
+// key empty (std::nullopt in Windows) is not offered; use the functions below.
+bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::string& file);
+bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file);
+bool DeletePrivateProfileSection(const std::string& section, const std::string& file);
+// Section names in file order; keys of one section in file order; "key=value" lines of a section.
+std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file);
+std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& file);
+std::vector<std::string> GetPrivateProfileSection(const std::string& section, const std::string& file);
+
+// Password sealing in place of the per-user data protection: authenticated encryption
+// (AES-256-GCM) with a per-user key file readable by its owner only. A sealed value is text and
+// starts with SealedPrefix, so a plain value typed into a file is told apart.
+inline constexpr const char* SealedPrefix = "sealed1:";
+std::string SealSecret(const std::string& plain);
+bool IsSealed(const std::string& stored);
+// False when the value is sealed but cannot be opened (wrong key, altered text): `plain` is then
+// empty. A value without the prefix is returned as it is (true).
+bool UnsealSecret(const std::string& stored, std::string& plain);
+// Where the key lives: $XDG_CONFIG_HOME/corvane/seal.key (or ~/.config/...). Tests point it at
+// a temporary folder.
+void SetSealKeyFileForTest(const std::string& path);
+
+// Clipboard text (UI thread).
+void SetClipboardText(const std::string& text);
+std::string GetClipboardText();
+
+} // namespace plat

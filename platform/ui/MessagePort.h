@@ -1,0 +1,41 @@
+// The cross-thread end of a window: SendMessage from a worker queues a request here and waits;
+// the UI thread runs it. The port outlives its window, so a worker holding it never touches a
+// dead window: once the window is gone every waiting and later call returns 0.
+#pragma once
+
+#include "platform/ui/Window.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace plat {
+
+class MessagePort : public std::enable_shared_from_this<MessagePort> {
+public:
+    explicit MessagePort(Window* owner) : m_owner(owner) {}
+
+    LRESULT Send(unsigned msg, WPARAM wParam, LPARAM lParam);
+    bool Post(unsigned msg, WPARAM wParam, LPARAM lParam);
+    bool IsOpen() const;
+    // UI thread: runs queued sends.
+    void Drain();
+    // UI thread, from the window's destructor: releases every waiting sender.
+    void Close();
+
+private:
+    struct Request {
+        unsigned msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT result = 0;
+        bool done = false;
+    };
+    mutable std::mutex m_mutex;
+    std::condition_variable m_doneCv;
+    std::deque<Request*> m_queue;
+    Window* m_owner;
+    bool m_open = true;
+};
+
+} // namespace plat
