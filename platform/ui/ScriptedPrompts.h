@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/Prompt.h"
+#include "platform/ui/Window.h"
 
 #include <deque>
 #include <functional>

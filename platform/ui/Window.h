@@ -10,9 +10,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <string>
 
 class QTimer;
+class QEventLoop;
 
 namespace plat {
 
@@ -111,6 +113,11 @@ protected:
     // WM_CLOSE through SendMessage/PostMessage or the window's close box.
     virtual void OnClose();
     void closeEvent(QCloseEvent* event) override;
+    // A new run of a dialog gets a new port; senders holding the old one get 0.
+    void ReopenPort();
+    // Derived destructors that join workers call this first, so a worker blocked in
+    // SendMessage to this window is released before the join.
+    void ClosePort();
 
 private:
     friend class MessagePort;
@@ -159,8 +166,13 @@ private:
     bool m_running = false;
     bool m_modal = false;
     int m_result = IDCANCEL;
-    class QEventLoop* m_loop = nullptr;
+    QEventLoop* m_loop = nullptr;
 };
+
+// Dialog units to pixels for a dialog font, as dialog templates place their controls: a
+// horizontal unit is a quarter of the font's average character width, a vertical one an eighth
+// of its height.
+QRect DialogUnitsToPixels(const QFont& font, int x, int y, int w, int h);
 
 // True on the thread that runs the application's windows.
 bool IsUiThread();

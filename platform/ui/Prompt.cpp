@@ -1,0 +1,163 @@
+#include "platform/ui/Prompt.h"
+
+#include "platform/ui/Window.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMetaObject>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+
+class QtPrompts : public PromptService {
+public:
+    int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned style) override {
+        QMessageBox box(owner);
+        box.setWindowTitle(Q(caption));
+        box.setText(Q(text));
+        switch (style & 0xF0) {
+        case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+        case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+        default: break;
+        }
+        switch (style & 0xF) {
+        case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+        case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        default: box.setStandardButtons(QMessageBox::Ok); break;
+        }
+        switch (box.exec()) {
+        case QMessageBox::Ok: return IDOK;
+        case QMessageBox::Yes: return IDYES;
+        case QMessageBox::No: return IDNO;
+        default: return IDCANCEL;
+        }
+    }
+    int RunModal(Dialog& dialog) override { return dialog.RunModalLoop(); }
+    std::optional<std::string> OpenFile(QWidget* owner, const std::string& title, const std::string& folder,
+                                        const std::string& filter) override {
+        QString name = QFileDialog::getOpenFileName(owner, Q(title), Q(folder), Q(filter));
+        if (name.isEmpty())
+            return std::nullopt;
+        return S(name);
+    }
+    std::optional<std::string> SaveFile(QWidget* owner, const std::string& title, const std::string& suggested,
+                                        const std::string& filter) override {
+        QString name = QFileDialog::getSaveFileName(owner, Q(title), Q(suggested), Q(filter));
+        if (name.isEmpty())
+            return std::nullopt;
+        return S(name);
+    }
+    std::optional<std::string> BrowseFolder(QWidget* owner, const std::string& title, const std::string& start) override {
+        QString name = QFileDialog::getExistingDirectory(owner, Q(title), Q(start));
+        if (name.isEmpty())
+            return std::nullopt;
+        return S(name);
+    }
+    std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial) override {
+        QColor colour = QColorDialog::getColor(initial, owner);
+        if (!colour.isValid())
+            return std::nullopt;
+        return colour;
+    }
+};
+
+QtPrompts g_QtPrompts;
+PromptService* g_Prompts = nullptr;
+std::string g_AppName = "Corvane";
+
+// Message boxes that workers wait on, run by the UI thread.
+struct WorkerBox {
+    std::string text, caption;
+    unsigned style;
+    int answer = IDCANCEL;
+    bool done = false;
+};
+std::mutex g_boxMutex;
+std::condition_variable g_boxCv;
+std::deque<WorkerBox*> g_boxes;
+bool g_quitting = false;
+
+void ReleaseWorkerBoxes() {
+    std::lock_guard lock(g_boxMutex);
+    g_quitting = true;
+    for (WorkerBox* box : g_boxes)
+        box->done = true;
+    g_boxes.clear();
+    g_boxCv.notify_all();
+}
+
+} // namespace
+
+void PumpWorkerPrompts() {
+    for (;;) {
+        WorkerBox* box;
+        {
+            std::lock_guard lock(g_boxMutex);
+            if (g_boxes.empty())
+                return;
+            box = g_boxes.front();
+            g_boxes.pop_front();
+        }
+        int answer = Prompts().MessageBox(nullptr, box->text, box->caption, box->style);
+        {
+            std::lock_guard lock(g_boxMutex);
+            box->answer = answer;
+            box->done = true;
+        }
+        g_boxCv.notify_all();
+    }
+}
+
+PromptService& Prompts() { return g_Prompts ? *g_Prompts : g_QtPrompts; }
+void SetPrompts(PromptService* service) { g_Prompts = service; }
+
+void SetAppName(const std::string& name) { g_AppName = name; }
+const std::string& AppName() { return g_AppName; }
+
+int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned style) {
+    const std::string& title = caption.empty() ? g_AppName : caption;
+    if (IsUiThread())
+        return Prompts().MessageBox(owner, text, title, style);
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return IDCANCEL;
+    static std::once_flag hooked;
+    std::call_once(hooked, [app] {
+        QMetaObject::invokeMethod(app, [app] { QObject::connect(app, &QCoreApplication::aboutToQuit, ReleaseWorkerBoxes); },
+                                  Qt::QueuedConnection);
+    });
+    WorkerBox box{text, title, style};
+    std::unique_lock lock(g_boxMutex);
+    if (g_quitting)
+        return IDCANCEL;
+    g_boxes.push_back(&box);
+    lock.unlock();
+    QMetaObject::invokeMethod(app, [] { PumpWorkerPrompts(); }, Qt::QueuedConnection);
+    lock.lock();
+    g_boxCv.wait(lock, [&] { return box.done; });
+    return box.answer;
+}
+
+void MessageBoxAsync(const std::string& text, const std::string& caption, unsigned style) {
+    std::string title = caption.empty() ? g_AppName : caption;
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app, [text, title, style] { Prompts().MessageBox(nullptr, text, title, style); }, Qt::QueuedConnection);
+}
+
+} // namespace plat

@@ -1,0 +1,407 @@
+#include "platform/ui/Window.h"
+
+#include "platform/ui/MessagePort.h"
+#include "platform/ui/Prompt.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace plat {
+
+double g_LayoutScaleX = 1.0;
+double g_LayoutScaleY = 1.0;
+
+bool IsUiThread() {
+    auto* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool WaitPumping(const std::function<bool()>& done, int timeoutMs) {
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (IsUiThread())
+            PumpSentMessages();
+        if (done())
+            return true;
+        if (timeoutMs >= 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+QRect DialogUnitsToPixels(const QFont& font, int x, int y, int w, int h) {
+    QFontMetrics fm(font);
+    // Windows averages the widths of the 52 Latin letters.
+    const double baseX = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
+    const double baseY = fm.height();
+    auto px = [](double v) { return static_cast<int>(v + 0.5); };
+    return QRect(px(x * baseX / 4), px(y * baseY / 8), px(w * baseX / 4), px(h * baseY / 8));
+}
+
+namespace {
+// Watches focus changes of edits, which Qt reports as events rather than signals.
+class FocusWatcher : public QObject {
+public:
+    FocusWatcher(Window* owner, int id) : QObject(owner), m_owner(owner), m_id(id) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut)
+            m_owner->Fire(m_id, Notify::KillFocus);
+        else if (event->type() == QEvent::FocusIn)
+            m_owner->Fire(m_id, Notify::SetFocus);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Window* m_owner;
+    int m_id;
+};
+
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+} // namespace
+
+Window::Window(QWidget* parent) : QWidget(parent), m_port(std::make_shared<MessagePort>(this)) {}
+
+Window::~Window() { m_port->Close(); }
+
+void Window::ClosePort() { m_port->Close(); }
+
+void Window::ReopenPort() { m_port = std::make_shared<MessagePort>(this); }
+
+void Window::RegisterControl(int id, QWidget* control, const QRect& rect) {
+    control->setParent(this);
+    if (!rect.isNull())
+        control->setGeometry(rect);
+    control->setProperty("plat_id", id);
+    m_controls[id] = control;
+    Connect(id, control);
+    if (isVisible())
+        control->show();
+}
+
+void Window::Connect(int id, QWidget* control) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        connect(button, &QAbstractButton::clicked, this, [this, id] { Fire(id, Notify::Clicked); });
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        // Only a person's choice reports a change, as the combo box notification does.
+        connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, id] { Fire(id, Notify::SelChange); });
+        if (combo->isEditable())
+            connect(combo, &QComboBox::editTextChanged, this, [this, id] { Fire(id, Notify::EditChange); });
+    } else if (auto* list = qobject_cast<QListWidget*>(control)) {
+        connect(list, &QListWidget::itemClicked, this, [this, id] { Fire(id, Notify::SelChange); });
+        connect(list, &QListWidget::itemDoubleClicked, this, [this, id] { Fire(id, Notify::DoubleClicked); });
+    } else if (auto* table = qobject_cast<QTableWidget*>(control)) {
+        connect(table, &QTableWidget::cellClicked, this, [this, id] { Fire(id, Notify::Clicked); });
+        connect(table, &QTableWidget::cellDoubleClicked, this, [this, id] { Fire(id, Notify::DoubleClicked); });
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        connect(edit, &QLineEdit::textEdited, this, [this, id] { Fire(id, Notify::EditChange); });
+        edit->installEventFilter(new FocusWatcher(this, id));
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
+        connect(text, &QPlainTextEdit::textChanged, this, [this, id] { Fire(id, Notify::EditChange); });
+    }
+}
+
+QWidget* Window::Item(int id) const {
+    auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+int Window::IdOf(const QWidget* control) const {
+    for (const auto& [id, widget] : m_controls)
+        if (widget == control)
+            return id;
+    return -1;
+}
+
+std::string Window::GetItemText(int id) const {
+    QWidget* w = Item(id);
+    if (!w)
+        return {};
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return ToUtf8(label->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return ToUtf8(button->text());
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return ToUtf8(edit->text());
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return ToUtf8(combo->currentText());
+    if (auto* group = qobject_cast<QGroupBox*>(w))
+        return ToUtf8(group->title());
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        return ToUtf8(plain->toPlainText());
+    if (auto* rich = qobject_cast<QTextEdit*>(w))
+        return ToUtf8(rich->toPlainText());
+    return ToUtf8(w->windowTitle());
+}
+
+void Window::SetItemText(int id, const std::string& text) {
+    QWidget* w = Item(id);
+    if (!w)
+        return;
+    QString q = FromUtf8(text);
+    if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(q);
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setText(q);
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setText(q);
+    else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->isEditable())
+            combo->setEditText(q);
+        else
+            combo->setCurrentIndex(combo->findText(q));
+    } else if (auto* group = qobject_cast<QGroupBox*>(w))
+        group->setTitle(q);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->setPlainText(q);
+    else if (auto* rich = qobject_cast<QTextEdit*>(w))
+        rich->setPlainText(q);
+    else
+        w->setWindowTitle(q);
+}
+
+int Window::GetItemInt(int id, bool* ok) const {
+    std::string text = GetItemText(id);
+    const char* begin = text.c_str();
+    while (*begin == ' ' || *begin == '\t')
+        ++begin;
+    char* end = nullptr;
+    long value = std::strtol(begin, &end, 10);
+    bool good = end != begin && *end == '\0' && value >= INT32_MIN && value <= INT32_MAX;
+    if (ok)
+        *ok = good;
+    return good ? static_cast<int>(value) : 0;
+}
+
+void Window::SetItemInt(int id, int value) { SetItemText(id, std::to_string(value)); }
+
+bool Window::IsChecked(int id) const {
+    auto* button = qobject_cast<QAbstractButton*>(Item(id));
+    return button && button->isChecked();
+}
+
+void Window::SetChecked(int id, bool checked) {
+    if (auto* button = qobject_cast<QAbstractButton*>(Item(id))) {
+        if (!button->isCheckable())
+            button->setCheckable(true);
+        button->setChecked(checked);
+    }
+}
+
+void Window::EnableItem(int id, bool enable) {
+    if (QWidget* w = Item(id))
+        w->setEnabled(enable);
+}
+
+bool Window::IsItemEnabled(int id) const {
+    QWidget* w = Item(id);
+    return w && w->isEnabled();
+}
+
+void Window::ShowItem(int id, bool show) {
+    if (QWidget* w = Item(id))
+        w->setVisible(show);
+}
+
+bool Window::IsItemVisible(int id) const {
+    QWidget* w = Item(id);
+    return w && !w->isHidden();
+}
+
+void Window::MoveItem(int id, const QRect& rect) {
+    if (QWidget* w = Item(id))
+        w->setGeometry(rect);
+}
+
+QRect Window::ItemRect(int id) const {
+    QWidget* w = Item(id);
+    return w ? w->geometry() : QRect();
+}
+
+void Window::OnNotify(int id, Notify code, std::function<void()> handler) {
+    m_notify[{id, static_cast<int>(code)}] = std::move(handler);
+}
+
+void Window::Fire(int id, Notify code) {
+    auto it = m_notify.find({id, static_cast<int>(code)});
+    if (it != m_notify.end() && it->second) {
+        auto handler = it->second; // the handler may rebind itself
+        handler();
+    }
+}
+
+void Window::OnMessage(unsigned msg, Handler handler) { m_handlers[msg] = std::move(handler); }
+
+LRESULT Window::Dispatch(unsigned msg, WPARAM wParam, LPARAM lParam) {
+    auto it = m_handlers.find(msg);
+    if (it != m_handlers.end() && it->second) {
+        auto handler = it->second;
+        return handler(wParam, lParam);
+    }
+    if (msg == WM_CLOSE)
+        OnClose();
+    return 0;
+}
+
+LRESULT Window::SendMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
+    auto port = m_port; // EndDialog may swap the port during the handler
+    return port->Send(msg, wParam, lParam);
+}
+
+bool Window::PostMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
+    auto port = m_port;
+    return port->Post(msg, wParam, lParam);
+}
+
+void Window::SetTimer(unsigned id, unsigned milliseconds) {
+    QTimer*& timer = m_timers[id];
+    if (!timer) {
+        timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, id] { OnTimer(id); });
+    }
+    timer->start(static_cast<int>(milliseconds));
+}
+
+void Window::KillTimer(unsigned id) {
+    auto it = m_timers.find(id);
+    if (it != m_timers.end() && it->second)
+        it->second->stop();
+}
+
+bool Window::HasTimer(unsigned id) const {
+    auto it = m_timers.find(id);
+    return it != m_timers.end() && it->second && it->second->isActive();
+}
+
+QRect Window::Scaled(int x, int y, int w, int h) {
+    return QRect(static_cast<int>(x * g_LayoutScaleX), static_cast<int>(y * g_LayoutScaleY),
+                 static_cast<int>(w * g_LayoutScaleX), static_cast<int>(h * g_LayoutScaleY));
+}
+
+void Window::SetBackground(const QColor& colour) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colour);
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+void Window::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    OnPaint(painter);
+}
+
+void Window::OnClose() { close(); }
+
+void Window::closeEvent(QCloseEvent* event) {
+    if (m_inClose) {
+        event->accept();
+        return;
+    }
+    // The window's close box is WM_CLOSE: the window decides.
+    m_inClose = true;
+    event->ignore();
+    SendMessage(WM_CLOSE);
+    m_inClose = false;
+}
+
+// ---------------------------------------------------------------- Dialog
+
+Dialog::Dialog(QWidget* parent) : Window(parent) {
+    if (parent)
+        setWindowFlags(Qt::Dialog);
+}
+
+int Dialog::DoModal() { return Prompts().RunModal(*this); }
+
+void Dialog::BeginRun() {
+    if (!Port()->IsOpen())
+        ReopenPort();
+    m_running = true;
+    m_result = IDCANCEL;
+    if (!OnInitDialog()) {
+        // OnInitDialog returning false only means it set the focus itself.
+    }
+    if (m_running)
+        show();
+}
+
+int Dialog::FinishRun() {
+    m_running = false;
+    hide();
+    // The run is over: senders waiting on this dialog are released, as for a destroyed window.
+    Port()->Close();
+    return m_result;
+}
+
+int Dialog::RunModalLoop() {
+    m_modal = true;
+    setWindowModality(Qt::ApplicationModal);
+    BeginRun();
+    if (m_running) {
+        QEventLoop loop;
+        m_loop = &loop;
+        loop.exec();
+        m_loop = nullptr;
+    }
+    m_modal = false;
+    return FinishRun();
+}
+
+bool Dialog::Create(QWidget* parent) {
+    if (parent && parent != parentWidget())
+        setParent(parent, Qt::Widget);
+    else if (parent)
+        setWindowFlags(Qt::Widget);
+    m_running = true;
+    m_result = IDCANCEL;
+    OnInitDialog();
+    show();
+    return true;
+}
+
+void Dialog::EndDialog(int result) {
+    m_result = result;
+    m_running = false;
+    if (m_loop)
+        m_loop->quit();
+    if (!m_modal)
+        hide();
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        OnCancel();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        OnOK();
+        return;
+    }
+    Window::keyPressEvent(event);
+}
+
+void Dialog::OnClose() { OnCancel(); }
+
+} // namespace plat
