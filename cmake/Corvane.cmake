@@ -41,10 +41,12 @@ function(corvane_tests)
     add_executable(${exe} ${t} ${helpers})
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} corvane_testmain GTest::gtest GTest::gmock)
+    # Where the tests find the sources (fixtures, scripts) and the built programs.
+    target_compile_definitions(${exe} PRIVATE CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                              CORVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
     gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
-                 TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   endforeach()
 endfunction()

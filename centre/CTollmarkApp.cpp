@@ -1,0 +1,20 @@
+#include "centre/CTollmarkApp.h"
+
+#include "centre/CTollmarkDlg.h"
+#include "platform/system/System.h"
+#include "platform/ui/Prompt.h"
+
+namespace centre {
+
+bool CTollmarkApp::InitInstance() {
+    if (!plat::IsAdministrator()) {
+        plat::MessageBox(nullptr, "Right Mouse Click icon, and Select \"Run as administrator\" .",
+                         std::string(), plat::MB_OK);
+        return false;
+    }
+    CTollmarkDlg dialog;
+    dialog.DoModal();
+    return false;
+}
+
+} // namespace centre

@@ -1,0 +1,446 @@
+#include "centre/CTollmarkDlg.h"
+
+#include "centre/FrameTools.h"
+#include "platform/net/LocalAddresses.h"
+#include "platform/system/System.h"
+#include "platform/ui/MessagePort.h"
+#include "platform/ui/Prompt.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <cstdlib>
+
+namespace centre {
+
+namespace {
+QString Ui(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+QLabel* Label(plat::Window* parent, const char* text, const QRect& rect) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setGeometry(rect);
+    return label;
+}
+
+QListWidget* MakeList(bool scrollBars) {
+    auto* list = new QListWidget;
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (!scrollBars) {
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    } else {
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    return list;
+}
+
+// The hex dump's own line breaks only lay out the log; in a list line they would split it.
+std::string OneLine(const std::string& dump) {
+    std::string out;
+    for (char c : dump)
+        if (c != '\r' && c != '\n')
+            out += c;
+    return out;
+}
+} // namespace
+
+CTollmarkDlg::CTollmarkDlg(QWidget* parent)
+    : plat::Dialog(parent), m_clock([] { return std::time(nullptr); }) {
+    g_DataMode = 0;
+    setWindowTitle(QStringLiteral("Kelmar_Centre(TCP)"));
+    QFont font(QStringLiteral("Calibri"));
+    font.setPointSize(10);
+    setFont(font);
+    CreateControls();
+    FitToScreen();
+
+    auto port = Port();
+    m_listener.SetClock([this] { return m_clock(); });
+    m_listener.SetOnFramesQueued([port] { port->Post(WM_FRAME_RECEIVED, 0, 0); });
+    m_listener.SetOnClientAccepted([port] { port->Post(WM_SHOW_LAST_CLIENT, 0, 0); });
+    OnMessage(WM_FRAME_RECEIVED, [this](plat::WPARAM, plat::LPARAM) { return OnFrameReceived(); });
+    OnMessage(WM_FRAME_RECEIVED_HEX, [this](plat::WPARAM, plat::LPARAM) { return OnFrameReceivedHex(); });
+    OnMessage(WM_SHOW_LAST_CLIENT, [this](plat::WPARAM, plat::LPARAM) -> plat::LRESULT {
+        ShowLastClient();
+        return 0;
+    });
+
+    OnCommand(IDC_CONNECT, [this] { OnBnClickedConnect(); });
+    OnCommand(IDC_BUFFER_CLEAR, [this] { OnBnClickedBufferClear(); });
+    OnCommand(IDC_SAVE_PATH, [this] { OnBnClickedSavePath(); });
+    OnCommand(IDC_GPRS_DATA, [this] { OnBnClickedGprsData(); });
+    OnCommand(IDC_ETHERNET_DATA, [this] { OnBnClickedEthernetData(); });
+    OnCommand(IDC_HEX, [this] { OnBnClickedHex(); });
+    OnNotify(IDC_DATA_LIST, plat::Notify::KillFocus, [] {});
+    OnNotify(IDC_COMMAND, plat::Notify::EditChange, [this] { OnEnChangeCommand(); });
+    OnCommand(IDC_CLEAR_SEND_BUFFER, [this] { OnBnClickedClearSendBuffer(); });
+    OnCommand(IDC_SEND, [this] { OnBnClickedSend(); });
+}
+
+CTollmarkDlg::~CTollmarkDlg() {
+    ClosePort();
+    m_listener.Shutdown();
+}
+
+void CTollmarkDlg::CreateControls() {
+    QFont title = font();
+    title.setPointSize(16);
+    title.setBold(true);
+    Label(this, "GPRS Ethernet Data Logger", QRect(20, 8, 480, 32))->setFont(title);
+    Label(this, "Data Receiving Centre V1.1.6", QRect(520, 8, 480, 32))->setFont(title);
+
+    Label(this, "Local IP:", QRect(20, 58, 70, 24));
+    auto* ip = AddControl(IDC_LOCAL_IP, new QLineEdit, QRect(90, 58, 140, 24));
+    ip->setReadOnly(true);
+    Label(this, "Port:", QRect(250, 58, 40, 24));
+    AddControl(IDC_PORT, new QLineEdit, QRect(290, 58, 80, 24));
+    AddControl(IDC_CONNECT, new QPushButton(QStringLiteral("Connect")), QRect(390, 55, 100, 30));
+    auto* lamp = AddControl(IDC_LAMP, new QLabel, QRect(505, 62, 15, 15));
+    lamp->setPixmap(LampPixmap(false));
+    AddControl(IDC_GPRS_DATA, new QCheckBox(QStringLiteral("GPRS Data")), QRect(545, 58, 110, 24));
+    AddControl(IDC_ETHERNET_DATA, new QCheckBox(QStringLiteral("Ethernet Data")), QRect(660, 58, 120, 24));
+    AddControl(IDC_HEX, new QCheckBox(QStringLiteral(" Hex")), QRect(785, 58, 60, 24));
+    AddControl(IDC_CLOCK, new QLabel, QRect(850, 58, 165, 24));
+
+    AddControl(IDC_SAVE_PATH, new QPushButton(QStringLiteral("Save Path")), QRect(20, 95, 100, 30));
+    auto* path = AddControl(IDC_LOG_PATH, new QLineEdit, QRect(130, 98, 700, 24));
+    path->setReadOnly(true);
+    AddControl(IDC_BUFFER_CLEAR, new QPushButton(QStringLiteral("Buffer Clear")), QRect(850, 95, 120, 30));
+
+    AddControl(IDC_LIST_GROUP, new QGroupBox(QStringLiteral("Live Data Display ")),
+               QRect(10, 135, 1004, 620));
+    // Time at the left, source in the middle, data at the right; the data list scrolls the rest.
+    AddControl(IDC_TIME_LIST, MakeList(false), QRect(20, 160, 90, 585));
+    AddControl(IDC_SOURCE_LIST, MakeList(false), QRect(110, 160, 170, 585));
+    AddControl(IDC_DATA_LIST, MakeList(true), QRect(280, 160, 724, 585));
+
+    // Command sending: built and wired, but nothing shows it.
+    AddControl(IDC_SEND_GROUP, new QGroupBox(QStringLiteral("Send Command")), QRect(10, 640, 1004, 110));
+    AddControl(IDC_DEST_IP, new QLineEdit, QRect(120, 660, 140, 24));
+    AddControl(IDC_DEST_PORT, new QLineEdit, QRect(320, 660, 80, 24));
+    AddControl(IDC_COMMAND, new QLineEdit, QRect(120, 700, 500, 24));
+    AddControl(IDC_CLEAR_SEND_BUFFER, new QPushButton(QStringLiteral("Clear Sending Buffer")),
+               QRect(630, 698, 150, 28));
+    AddControl(IDC_SEND, new QPushButton(QStringLiteral("SEND")), QRect(790, 698, 80, 28));
+    AddControl(IDC_SEND_GPRS, new QCheckBox(QStringLiteral("GPRS Data")), QRect(420, 660, 110, 24));
+    AddControl(IDC_SEND_HEX, new QCheckBox(QStringLiteral(" HEX")), QRect(540, 660, 70, 24));
+    for (int id : {IDC_SEND_GROUP, IDC_DEST_IP, IDC_DEST_PORT, IDC_COMMAND, IDC_CLEAR_SEND_BUFFER, IDC_SEND,
+                   IDC_SEND_GPRS, IDC_SEND_HEX})
+        ShowItem(id, false);
+}
+
+void CTollmarkDlg::FitToScreen() {
+    const QSize design(1024, 768);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QSize size = design;
+    if (screen) {
+        QRect available = screen->availableGeometry();
+        size = size.boundedTo(available.size());
+    }
+    resize(size);
+    move(0, 0);
+}
+
+QPixmap CTollmarkDlg::LampPixmap(bool listening) {
+    QPixmap pixmap(15, 15);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(60, 60, 60));
+    painter.setBrush(listening ? QColor(0, 200, 0) : QColor(160, 160, 160));
+    painter.drawEllipse(1, 1, 13, 13);
+    return pixmap;
+}
+
+void CTollmarkDlg::SetLamp(bool listening) {
+    if (auto* lamp = ItemAs<QLabel>(IDC_LAMP))
+        lamp->setPixmap(LampPixmap(listening));
+}
+
+QListWidget* CTollmarkDlg::List(int id) const {
+    return ItemAs<QListWidget>(id);
+}
+
+void CTollmarkDlg::SetClock(std::function<std::time_t()> clock) {
+    m_clock = std::move(clock);
+}
+
+bool CTollmarkDlg::OnInitDialog() {
+    ShowLocalIp();
+    const std::string folder = plat::JoinPath(plat::GetExeFolder(), "DataLog");
+    if (!plat::DirectoryExists(folder))
+        plat::CreateDirectory(folder);
+    m_log.SetFolder(folder);
+    m_LogPath = m_log.PathFor(m_clock());
+    SetItemText(IDC_LOG_PATH, folder);
+    SetTimer(IDT_CLOCK, 50);
+    OnTimer(IDT_CLOCK);
+    EnableItem(IDC_SEND, false);
+    EnableItem(IDC_COMMAND, false);
+    SetChecked(IDC_GPRS_DATA, g_DataMode.load() == 0);
+    SetChecked(IDC_ETHERNET_DATA, g_DataMode.load() != 0);
+    return true;
+}
+
+void CTollmarkDlg::OnOK() {
+    m_listener.Shutdown();
+    plat::Dialog::OnOK();
+}
+
+void CTollmarkDlg::OnCancel() {
+    m_listener.Shutdown();
+    plat::Dialog::OnCancel();
+}
+
+void CTollmarkDlg::ShowLocalIp() {
+    std::vector<std::string> addresses = plat::LocalIPv4Addresses(false);
+    SetItemText(IDC_LOCAL_IP, addresses.empty() ? std::string() : addresses.front());
+}
+
+void CTollmarkDlg::OnTimer(unsigned) {
+    SetItemText(IDC_CLOCK, FormatLocalTime(m_clock(), "%m/%d/%Y %H:%M:%S"));
+    QListWidget* data = List(IDC_DATA_LIST);
+    const int top = data->verticalScrollBar()->value();
+    for (int id : {IDC_TIME_LIST, IDC_SOURCE_LIST})
+        List(id)->verticalScrollBar()->setValue(top);
+}
+
+bool CTollmarkDlg::StartListening() {
+    std::optional<uint16_t> port = ParsePortText(GetItemText(IDC_PORT));
+    if (!port) {
+        plat::MessageBox(this, "Please input a port number from 1 to 65535!", std::string(),
+                         plat::MB_OK | plat::MB_ICONERROR);
+        return false;
+    }
+    switch (m_listener.StartListening(*port)) {
+    case CentreListener::StartResult::Started:
+        return true;
+    case CentreListener::StartResult::AlreadyListening:
+        return false;
+    case CentreListener::StartResult::BindFailed:
+        plat::MessageBox(this, "socket bind error!", std::string(), plat::MB_OK);
+        return false;
+    case CentreListener::StartResult::ListenFailed:
+        plat::MessageBox(nullptr, "TCP Port is occupied!\n", "socket Error", plat::MB_OK);
+        return false;
+    }
+    return false;
+}
+
+void CTollmarkDlg::OnBnClickedConnect() {
+    if (!m_Listening && StartListening()) {
+        m_Listening = true;
+        SetItemText(IDC_CONNECT, "Disconnect");
+        SetLamp(true);
+        return;
+    }
+    m_Listening = false;
+    SetItemText(IDC_CONNECT, "Connect");
+    m_listener.StopListening();
+    SetLamp(false);
+}
+
+void CTollmarkDlg::OnBnClickedBufferClear() {
+    for (int id : {IDC_DATA_LIST, IDC_TIME_LIST, IDC_SOURCE_LIST})
+        List(id)->clear();
+    m_displayCount = 1;
+}
+
+void CTollmarkDlg::OnBnClickedSavePath() {
+    std::optional<std::string> folder =
+        plat::Prompts().BrowseFolder(this, "Select TXT Save Folder", m_log.Folder());
+    if (!folder || folder->empty())
+        return;
+    const std::string path = plat::JoinPath(*folder, FrameLog::FileNameFor(m_clock()));
+    if (plat::MessageBox(this, "File new path is :   " + path + "    ", "Notice",
+                         plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+        return;
+    SetItemText(IDC_LOG_PATH, path);
+    m_LogPath = path;
+    m_log.SetFolder(*folder);
+}
+
+void CTollmarkDlg::OnBnClickedGprsData() {
+    g_DataMode = 0;
+    SetChecked(IDC_GPRS_DATA, true);
+    SetChecked(IDC_ETHERNET_DATA, false);
+}
+
+void CTollmarkDlg::OnBnClickedEthernetData() {
+    g_DataMode = 1;
+    SetChecked(IDC_GPRS_DATA, false);
+    SetChecked(IDC_ETHERNET_DATA, true);
+}
+
+void CTollmarkDlg::OnBnClickedHex() {
+    m_listener.SetHexDisplay(IsChecked(IDC_HEX));
+}
+
+plat::LRESULT CTollmarkDlg::OnFrameReceived() {
+    DrainFrames();
+    return 0;
+}
+
+plat::LRESULT CTollmarkDlg::OnFrameReceivedHex() {
+    DrainFrames();
+    return 0;
+}
+
+void CTollmarkDlg::DrainFrames() {
+    std::vector<FrameMessage> messages = m_listener.TakeFrames();
+    for (const FrameMessage& message : messages) {
+        if (message.message == WM_FRAME_RECEIVED_HEX) {
+            InsertFrameLines(FormatLocalTime(message.received, "  %H:%M:%S"), message.source, message.data);
+            LogText(FrameLog::LogText(message));
+        } else {
+            if (message.data.empty())
+                continue;
+            LogText(FrameLog::LogText(message));
+            ShowFrame(message);
+        }
+    }
+    m_log.Close();
+}
+
+void CTollmarkDlg::LogText(const std::string& text) {
+    const std::time_t now = m_clock();
+    bool written = m_log.Append(text, now);
+    m_LogPath = m_log.LastPath();
+    if (written) {
+        m_logFailureShown = false;
+        return;
+    }
+    // Once per spell of failures: a message per frame would bury the window.
+    if (!m_logFailureShown) {
+        m_logFailureShown = true;
+        plat::MessageBoxAsync("The data log cannot be written: " + m_LogPath + " (" + m_log.LastError() + ")",
+                              std::string(), plat::MB_OK | plat::MB_ICONERROR);
+    }
+}
+
+void CTollmarkDlg::InsertLine(int id, const std::string& text) {
+    List(id)->insertItem(0, Ui(text));
+}
+
+void CTollmarkDlg::ShowFrame(const FrameMessage& message) {
+    const std::string time = FormatLocalTime(m_clock(), "  %H:%M:%S");
+    const std::string source = "  " + message.source;
+    std::vector<std::string> pieces = WrapFrameForDisplay(message.data);
+    if (m_displayCount == 1) {
+        InsertLine(IDC_TIME_LIST, "   ");
+        InsertLine(IDC_SOURCE_LIST, "   ");
+    }
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        InsertLine(IDC_TIME_LIST, "  ");
+        InsertLine(IDC_SOURCE_LIST, "   ");
+    }
+    InsertLine(IDC_TIME_LIST, time);
+    InsertLine(IDC_TIME_LIST, "  ");
+    InsertLine(IDC_SOURCE_LIST, source);
+    InsertLine(IDC_SOURCE_LIST, "   ");
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+        InsertLine(IDC_DATA_LIST, EscapeControlBytes(*it));
+    InsertLine(IDC_DATA_LIST, "   ");
+    ++m_displayCount;
+}
+
+void CTollmarkDlg::InsertFrameLines(const std::string& time, const std::string& source,
+                                    const std::string& data) {
+    InsertLine(IDC_TIME_LIST, time);
+    InsertLine(IDC_TIME_LIST, "  ");
+    InsertLine(IDC_SOURCE_LIST, "  " + source);
+    InsertLine(IDC_SOURCE_LIST, "  ");
+    InsertLine(IDC_DATA_LIST, OneLine(data));
+    InsertLine(IDC_DATA_LIST, "  ");
+}
+
+void CTollmarkDlg::ShowLastClient() {
+    std::optional<socket_info> last = m_listener.LastClient();
+    if (last) {
+        SetItemText(IDC_DEST_IP, last->addressText);
+        SetItemText(IDC_DEST_PORT, std::to_string(last->port));
+    }
+    EnableItem(IDC_COMMAND, true);
+}
+
+void CTollmarkDlg::OnEnChangeCommand() {
+    EnableItem(IDC_SEND, !GetItemText(IDC_COMMAND).empty());
+}
+
+void CTollmarkDlg::OnBnClickedClearSendBuffer() {
+    SetItemText(IDC_COMMAND, std::string());
+    OnEnChangeCommand(); // a program's change of the text counts as a change too
+}
+
+bool CTollmarkDlg::CheckSetCommand(const std::string& command) {
+    if (command.find("CHEACK") != std::string::npos) {
+        plat::MessageBox(this, "Please input set command!", "question", plat::MB_OK | plat::MB_ICONQUESTION);
+        return false;
+    }
+    return true;
+}
+
+void CTollmarkDlg::OnBnClickedSend() {
+    const std::string command = GetItemText(IDC_COMMAND);
+    const std::string address = GetItemText(IDC_DEST_IP);
+    const unsigned long portValue = std::strtoul(GetItemText(IDC_DEST_PORT).c_str(), nullptr, 10);
+    if (!CheckSetCommand(command))
+        return;
+    if (!m_listener.ClientConnected()) {
+        plat::MessageBox(this, "Have no client connect", "!?", plat::MB_OK | plat::MB_ICONERROR);
+        return;
+    }
+    bool found = false;
+    if (portValue <= 65535)
+        for (const socket_info& client : m_listener.Clients())
+            if (client.addressText == address && client.port == portValue)
+                found = true;
+    if (!found) {
+        plat::MessageBox(this, "IP or Port error!", "Tollmark", plat::MB_OK | plat::MB_ICONQUESTION);
+        return;
+    }
+    std::string bytes;
+    if (IsChecked(IDC_SEND_HEX)) {
+        if (command.size() < 3 || command[2] != ' ') {
+            plat::MessageBox(this, "Please into hex like :\r\n 38 38 31 02 02", "Question",
+                             plat::MB_OK | plat::MB_ICONERROR);
+            return;
+        }
+        unsigned char buffer[512];
+        int n = ParseHexBytes("40 38 38 38 " + command, buffer, sizeof buffer);
+        if (n < 0) {
+            plat::MessageBox(this, "The hex command is longer than 512 bytes!", "Question",
+                             plat::MB_OK | plat::MB_ICONERROR);
+            return;
+        }
+        bytes.assign(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+    } else {
+        bytes = "@888" + command;
+    }
+    int error = 0;
+    switch (m_listener.SendToClient(address, static_cast<uint16_t>(portValue), bytes, &error)) {
+    case CentreListener::SendResult::Sent:
+        return;
+    case CentreListener::SendResult::NoClient:
+        plat::MessageBox(this, "IP or Port error!", "Tollmark", plat::MB_OK | plat::MB_ICONQUESTION);
+        return;
+    case CentreListener::SendResult::Failed:
+        plat::MessageBox(this, "send command fail [" + std::to_string(error) + "]", std::string(),
+                         plat::MB_OK);
+        return;
+    }
+}
+
+} // namespace centre

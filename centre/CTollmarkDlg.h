@@ -1,0 +1,105 @@
+// The main window of the data centre: port and Connect, the lamp, the clock, the three lists
+// of received frames (time, source, data), the data mode, the hex box, the log folder, and the
+// command-sending controls that the window holds hidden.
+#pragma once
+
+#include "centre/CentreListener.h"
+#include "centre/FrameLog.h"
+#include "platform/ui/Window.h"
+
+#include <QPixmap>
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+class QListWidget;
+
+namespace centre {
+
+inline constexpr int IDC_LOCAL_IP = 1000;
+inline constexpr int IDC_PORT = 1001;
+inline constexpr int IDC_CONNECT = 1002;
+inline constexpr int IDC_BUFFER_CLEAR = 1003;
+inline constexpr int IDC_LIST_GROUP = 1005;
+inline constexpr int IDC_LOG_PATH = 1006;
+inline constexpr int IDC_SAVE_PATH = 1007;
+inline constexpr int IDC_CLOCK = 1008;
+inline constexpr int IDC_LAMP = 1009;
+inline constexpr int IDC_DATA_LIST = 1010;
+inline constexpr int IDC_TIME_LIST = 1011;
+inline constexpr int IDC_SOURCE_LIST = 1012;
+inline constexpr int IDC_DEST_IP = 1013;
+inline constexpr int IDC_DEST_PORT = 1014;
+inline constexpr int IDC_COMMAND = 1015;
+inline constexpr int IDC_CLEAR_SEND_BUFFER = 1016;
+inline constexpr int IDC_SEND = 1017;
+inline constexpr int IDC_SEND_GPRS = 1018;
+inline constexpr int IDC_SEND_HEX = 1019;
+inline constexpr int IDC_GPRS_DATA = 1020;
+inline constexpr int IDC_ETHERNET_DATA = 1021;
+inline constexpr int IDC_HEX = 1022;
+inline constexpr int IDC_SEND_GROUP = 1030; // label-less frame of the hidden send controls
+
+inline constexpr unsigned IDT_CLOCK = 0;
+inline constexpr unsigned WM_SHOW_LAST_CLIENT = plat::WM_USER + 3;
+
+class CTollmarkDlg : public plat::Dialog {
+    Q_OBJECT
+public:
+    explicit CTollmarkDlg(QWidget* parent = nullptr);
+    ~CTollmarkDlg() override;
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnTimer(unsigned id) override;
+
+    // Tests: a fixed clock, and the loopback address in place of every interface.
+    void SetClock(std::function<std::time_t()> clock);
+    void SetBindAddressForTest(const std::string& address) { m_listener.SetBindAddress(address); }
+
+    static QPixmap LampPixmap(bool listening);
+    bool IsListening() const { return m_Listening; }
+    const std::string& LogPath() const { return m_LogPath; }
+    CentreListener& Listener() { return m_listener; }
+    QListWidget* List(int id) const;
+
+    void OnBnClickedConnect();
+    void OnBnClickedBufferClear();
+    void OnBnClickedSavePath();
+    void OnBnClickedGprsData();
+    void OnBnClickedEthernetData();
+    void OnBnClickedHex();
+    void ShowLocalIp();
+    bool StartListening();
+
+    plat::LRESULT OnFrameReceived();
+    plat::LRESULT OnFrameReceivedHex();
+    void ShowFrame(const FrameMessage& message);
+    void InsertFrameLines(const std::string& time, const std::string& source, const std::string& data);
+    void ShowLastClient();
+
+    void OnEnChangeCommand();
+    void OnBnClickedClearSendBuffer();
+    void OnBnClickedSend();
+    bool CheckSetCommand(const std::string& command);
+
+private:
+    void CreateControls();
+    void FitToScreen();
+    void SetLamp(bool listening);
+    void DrainFrames();
+    void LogText(const std::string& text);
+    void InsertLine(int id, const std::string& text);
+
+    CentreListener m_listener;
+    FrameLog m_log;
+    std::function<std::time_t()> m_clock;
+    std::string m_LogPath;
+    bool m_Listening = false;
+    int m_displayCount = 1;
+    bool m_logFailureShown = false;
+};
+
+} // namespace centre

@@ -1,0 +1,302 @@
+#include "centre/CentreListener.h"
+
+#include "centre/FrameJoiner.h"
+#include "centre/FrameTools.h"
+#include "platform/net/TcpListener.h"
+#include "platform/ui/Prompt.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+namespace centre {
+
+std::atomic<int> g_DataMode{0};
+
+namespace {
+constexpr int ListenBacklog = 30;
+constexpr std::size_t ReceiveBufferSize = 4096;
+const std::string Acknowledgement = "@888";
+} // namespace
+
+struct CentreListener::Connection {
+    std::unique_ptr<plat::TcpConnection> link;
+    socket_info info;
+    std::mutex sendMutex; // the acknowledgement and operator commands never interleave
+    bool closed = false;  // under sendMutex
+    std::thread thread;
+    std::atomic<bool> finished{false};
+};
+
+CentreListener::CentreListener()
+    : m_clock([] { return std::time(nullptr); }), m_frameLimit(FrameJoiner::DefaultLimit) {}
+
+CentreListener::~CentreListener() {
+    Shutdown();
+}
+
+CentreListener::StartResult CentreListener::StartListening(uint16_t port) {
+    if (m_listening.load() || m_acceptThread.joinable())
+        return StartResult::AlreadyListening;
+    auto listener = std::make_unique<plat::TcpListener>();
+    plat::NetStatus status = listener->Listen(m_bindAddress, port, ListenBacklog);
+    if (status != plat::NetStatus::Ok)
+        return status == plat::NetStatus::ListenFailed ? StartResult::ListenFailed : StartResult::BindFailed;
+    m_listener = std::move(listener);
+    m_listening = true;
+    try {
+        m_acceptThread = std::thread(&CentreListener::AcceptThread, this);
+    } catch (const std::system_error&) {
+        m_listening = false;
+        m_listener.reset();
+        return StartResult::ListenFailed;
+    }
+    return StartResult::Started;
+}
+
+void CentreListener::StopListening() {
+    m_listening = false;
+    if (m_listener)
+        m_listener->Stop();
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    m_listener.reset();
+}
+
+void CentreListener::Shutdown() {
+    StopListening();
+    std::list<std::shared_ptr<Connection>> workers;
+    {
+        std::lock_guard lock(m_listMutex);
+        workers = m_workers;
+    }
+    for (auto& c : workers)
+        c->link->Stop();
+    for (auto& c : workers)
+        if (c->thread.joinable())
+            c->thread.join();
+    std::lock_guard lock(m_listMutex);
+    m_workers.clear();
+    m_clientList.clear();
+}
+
+uint16_t CentreListener::LocalPort() const {
+    return m_listener ? m_listener->LocalPort() : 0;
+}
+
+void CentreListener::AcceptThread() {
+    for (;;) {
+        plat::NetStatus status = plat::NetStatus::Ok;
+        std::unique_ptr<plat::TcpConnection> link = m_listener->Accept(&status, -1);
+        if (!link) {
+            int error = m_listener->LastError();
+            // Out of descriptors or memory is passing: keep listening rather than go deaf.
+            if (status == plat::NetStatus::Error && !m_listener->Stopped() &&
+                (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            return;
+        }
+        if (!m_listening.load()) {
+            // Accepted in the moment of "Disconnect": not served, so not kept either.
+            link->Close();
+            return;
+        }
+        ReapFinished();
+        auto connection = std::make_shared<Connection>();
+        connection->info.socket = link.get();
+        connection->info.addressText = link->PeerAddress();
+        connection->info.port = link->PeerPort();
+        in_addr address{};
+        if (::inet_pton(AF_INET, connection->info.addressText.c_str(), &address) == 1)
+            connection->info.address = address.s_addr;
+        connection->link = std::move(link);
+        {
+            std::lock_guard lock(m_listMutex);
+            m_clientList.push_back(connection);
+            m_workers.push_back(connection);
+            try {
+                connection->thread = std::thread(&CentreListener::ReceiveThread, this, connection);
+            } catch (const std::system_error&) {
+                m_clientList.pop_back();
+                m_workers.pop_back();
+                connection->link->Close();
+                continue;
+            }
+        }
+        m_clientConnected = true;
+        if (m_onClientAccepted)
+            m_onClientAccepted();
+    }
+}
+
+void CentreListener::ReapFinished() {
+    std::list<std::shared_ptr<Connection>> done;
+    {
+        std::lock_guard lock(m_listMutex);
+        for (auto it = m_workers.begin(); it != m_workers.end();) {
+            if ((*it)->finished.load()) {
+                done.push_back(*it);
+                it = m_workers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& c : done)
+        if (c->thread.joinable())
+            c->thread.join();
+}
+
+void CentreListener::ReceiveThread(std::shared_ptr<Connection> connection) {
+    Serve(*connection);
+    Unlist(*connection);
+    {
+        std::lock_guard lock(connection->sendMutex);
+        connection->closed = true;
+        connection->link->Close();
+    }
+    connection->finished = true;
+}
+
+void CentreListener::Serve(Connection& connection) {
+    plat::TcpConnection& link = *connection.link;
+    const std::string source = SourceText(connection.info.addressText, connection.info.port);
+    FrameJoiner joiner(m_frameLimit);
+    bool afterFrame = false;
+    std::string received;
+    for (;;) {
+        plat::NetStatus status = link.Receive(received, ReceiveBufferSize);
+        if (status == plat::NetStatus::TimedOut)
+            continue;
+        if (status != plat::NetStatus::Ok)
+            return;
+        const std::time_t now = m_clock();
+        // Text ends at the first zero byte, as the loggers' C strings do.
+        std::string text = received.substr(0, received.find('\0'));
+        if (text.empty())
+            return;
+        FrameJoiner::Result found = joiner.Feed(text);
+        if (found.overflow)
+            return;
+        if (found.notFrame) {
+            if (afterFrame && m_hexDisplay.load()) {
+                std::string dump = FormatHexDump(received);
+                if (dump.size() <= 156)
+                    Enqueue({WM_FRAME_RECEIVED_HEX, source, dump, now});
+            }
+            afterFrame = false;
+            // Shown without holding this connection: the operator's answer changes nothing here.
+            if (text == "Password is error!")
+                plat::MessageBoxAsync("Password is error");
+            else if (text == "CHEACKFAIL")
+                plat::MessageBoxAsync("CHEACKFAIL");
+            continue;
+        }
+        for (const std::string& frame : found.frames) {
+            // "#ST:" has no kind letter: not a frame of any logger.
+            if (frame.size() > 3 && frame[3] == ':')
+                continue;
+            if (!HasValidHeader(frame))
+                return;
+            if (g_DataMode.load() == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::lock_guard lock(connection.sendMutex);
+                if (link.Send(Acknowledgement) == plat::NetStatus::Ok)
+                    ++m_framesAcknowledged;
+            }
+            if (!m_listening.load())
+                return;
+            Enqueue({WM_FRAME_RECEIVED, source, frame, now});
+        }
+        if (!found.frames.empty() && found.lastFrameWhole) {
+            const std::string& last = found.frames.back();
+            if (!(last.size() > 3 && last[3] == ':'))
+                afterFrame = true;
+        }
+    }
+}
+
+void CentreListener::Unlist(const Connection& connection) {
+    std::lock_guard lock(m_listMutex);
+    for (auto it = m_clientList.begin(); it != m_clientList.end(); ++it) {
+        if (it->get() == &connection) {
+            m_clientList.erase(it);
+            return;
+        }
+    }
+}
+
+void CentreListener::Enqueue(FrameMessage message) {
+    bool wasEmpty;
+    {
+        std::lock_guard lock(m_queueMutex);
+        wasEmpty = m_queue.empty();
+        m_queue.push_back(std::move(message));
+    }
+    ++m_framesQueued;
+    // One notice per batch: the consumer takes the whole queue when it comes.
+    if (wasEmpty && m_onFramesQueued)
+        m_onFramesQueued();
+}
+
+std::vector<FrameMessage> CentreListener::TakeFrames() {
+    std::vector<FrameMessage> taken;
+    std::lock_guard lock(m_queueMutex);
+    taken.swap(m_queue);
+    return taken;
+}
+
+std::vector<socket_info> CentreListener::Clients() const {
+    std::lock_guard lock(m_listMutex);
+    std::vector<socket_info> out;
+    for (const auto& c : m_clientList)
+        out.push_back(c->info);
+    return out;
+}
+
+std::optional<socket_info> CentreListener::LastClient() const {
+    std::lock_guard lock(m_listMutex);
+    if (m_clientList.empty())
+        return std::nullopt;
+    return m_clientList.back()->info;
+}
+
+CentreListener::SendResult CentreListener::SendToClient(const std::string& addressText, uint16_t port,
+                                                        const std::string& bytes, int* error) {
+    std::shared_ptr<Connection> target;
+    {
+        std::lock_guard lock(m_listMutex);
+        for (const auto& c : m_clientList)
+            if (c->info.addressText == addressText && c->info.port == port)
+                target = c;
+    }
+    if (!target)
+        return SendResult::NoClient;
+    std::lock_guard lock(target->sendMutex);
+    if (target->closed) {
+        if (error)
+            *error = ENOTCONN;
+        return SendResult::Failed;
+    }
+    if (target->link->Send(bytes) != plat::NetStatus::Ok) {
+        if (error)
+            *error = target->link->LastError();
+        target->link->Stop();
+        return SendResult::Failed;
+    }
+    return SendResult::Sent;
+}
+
+std::size_t CentreListener::ReceiveThreadCount() const {
+    std::lock_guard lock(m_listMutex);
+    std::size_t n = 0;
+    for (const auto& c : m_workers)
+        if (!c->finished.load())
+            ++n;
+    return n;
+}
+
+} // namespace centre

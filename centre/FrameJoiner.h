@@ -1,0 +1,44 @@
+// Finds the frames ("#ST" to the next "#") in the byte stream of one connection. Frames may
+// arrive split over several reads, several in one read, or with one read ending a frame and
+// starting the next; each connection has its own joiner, so pieces of two peers never mix.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace centre {
+
+class FrameJoiner {
+public:
+    // 64 KiB: far above the longest frame a logger sends, small enough that a peer which
+    // never closes its frame cannot eat the server's memory.
+    static constexpr std::size_t DefaultLimit = 64 * 1024;
+
+    struct Result {
+        std::vector<std::string> frames; // complete frames, "#ST" ... "#", in stream order
+        // The last complete frame began and ended in this read (it arrived in one piece).
+        bool lastFrameWhole = false;
+        // The read neither began nor continued a frame: it may be a reply text or dump data.
+        bool notFrame = false;
+        // The pending frame passed the limit; the caller drops the connection.
+        bool overflow = false;
+    };
+
+    explicit FrameJoiner(std::size_t limit = DefaultLimit) : m_limit(limit) {}
+
+    Result Feed(const std::string& text);
+    bool Pending() const { return m_inFrame; }
+    std::size_t PendingSize() const { return m_inFrame ? m_buffer.size() : 0; }
+    void Reset();
+
+private:
+    std::size_t m_limit;
+    // A frame begun but not closed (starting with "#ST"), or the last one or two bytes of a
+    // read that may be the start of "#ST".
+    std::string m_buffer;
+    bool m_inFrame = false;
+    std::size_t m_scanFrom = 0; // where the search for the closing "#" resumes
+};
+
+} // namespace centre

@@ -1,0 +1,50 @@
+// The daily data log: one record per frame or hex dump, appended to
+// <folder>/Data_logs_MMDD.txt, where MMDD comes from the time of each record, so the first
+// frame after midnight opens the new day's file. Records are written whole, with CR LF.
+#pragma once
+
+#include "centre/FrameMessage.h"
+
+#include <ctime>
+#include <string>
+
+namespace centre {
+
+class FrameLog {
+public:
+    explicit FrameLog(std::string folder = std::string());
+    ~FrameLog();
+    FrameLog(const FrameLog&) = delete;
+    FrameLog& operator=(const FrameLog&) = delete;
+
+    void SetFolder(const std::string& folder);
+    const std::string& Folder() const { return m_folder; }
+
+    static std::string FileNameFor(std::time_t when); // "Data_logs_MMDD.txt"
+    std::string PathFor(std::time_t when) const;
+    // The header line, the text and CR LF; a lone LF in the text becomes CR LF.
+    static std::string Record(const std::string& text, std::time_t when);
+    // The text a message is logged with: source, ":" and the frame with its control bytes
+    // escaped, or the hex dump as it is (its own line breaks included).
+    static std::string LogText(const FrameMessage& message);
+
+    // Appends one record. The file stays open for the next record of the same day until
+    // Close(). False when the record could not be written whole; LastError() tells why.
+    bool Append(const std::string& text, std::time_t when);
+    bool Append(const FrameMessage& message, std::time_t when) { return Append(LogText(message), when); }
+    void Close();
+
+    const std::string& LastPath() const { return m_lastPath; }
+    const std::string& LastError() const { return m_lastError; }
+
+private:
+    bool OpenFor(const std::string& path);
+
+    std::string m_folder;
+    std::string m_openPath;
+    int m_fd = -1;
+    std::string m_lastPath;
+    std::string m_lastError;
+};
+
+} // namespace centre

@@ -1,0 +1,7 @@
+#include "client/core/TextPair.h"
+
+#include "client/core/ProfileFolders.h"
+
+TextPair::TextPair() {
+    ProfileDisplayModes[ChartGroupingEntry] = 0;
+}

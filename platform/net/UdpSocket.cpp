@@ -1,0 +1,111 @@
+#include "platform/net/UdpSocket.h"
+
+#include "platform/net/SocketAddress.h"
+
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <vector>
+
+namespace plat {
+
+NetStatus UdpSocket::Open() {
+    if (!m_handle.Open(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK)) {
+        m_lastError = errno;
+        return m_handle.Stopped() ? NetStatus::Stopped : NetStatus::CreateFailed;
+    }
+    return NetStatus::Ok;
+}
+
+NetStatus UdpSocket::Bind(const std::string& ip, uint16_t port) {
+    sockaddr_in address{};
+    if (!MakeIPv4Address(ip, port, address))
+        return NetStatus::InvalidAddress;
+    NetStatus opened = Open();
+    if (opened != NetStatus::Ok)
+        return opened;
+    // No SO_REUSEADDR here: on UDP it lets a second receiver share the port silently, and a
+    // taken port must be reported as such.
+    if (::bind(m_handle.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        m_lastError = errno;
+        m_handle.Close();
+        return m_lastError == EADDRINUSE ? NetStatus::AddressInUse : NetStatus::BindFailed;
+    }
+    return NetStatus::Ok;
+}
+
+NetStatus UdpSocket::SendTo(const std::string& bytes, const std::string& ip, uint16_t port) {
+    sockaddr_in address{};
+    if (ip.empty() || !MakeIPv4Address(ip, port, address))
+        return NetStatus::InvalidAddress;
+    if (m_handle.Stopped())
+        return NetStatus::Stopped;
+    if (!m_handle.IsOpen()) {
+        NetStatus opened = Open();
+        if (opened != NetStatus::Ok)
+            return opened;
+    }
+    for (;;) {
+        ssize_t n = ::sendto(m_handle.Fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL,
+                             reinterpret_cast<sockaddr*>(&address), sizeof address);
+        if (n >= 0)
+            return NetStatus::Ok;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (m_handle.Wait(POLLOUT, 1000) == SocketHandle::WaitResult::Ready)
+                continue;
+        }
+        m_lastError = errno;
+        return m_handle.Stopped() ? NetStatus::Stopped : NetStatus::Error;
+    }
+}
+
+NetStatus UdpSocket::ReceiveFrom(std::string& out, std::string& fromIp, uint16_t& fromPort,
+                                 std::size_t maxBytes) {
+    out.clear();
+    fromIp.clear();
+    fromPort = 0;
+    if (m_handle.Stopped())
+        return NetStatus::Stopped;
+    if (!m_handle.IsOpen())
+        return NetStatus::NotOpen;
+    std::vector<char> buffer(maxBytes ? maxBytes : 1);
+    for (;;) {
+        auto waited = m_handle.Wait(POLLIN, m_receiveTimeoutMs > 0 ? m_receiveTimeoutMs : -1);
+        if (waited == SocketHandle::WaitResult::Stopped)
+            return NetStatus::Stopped;
+        if (waited == SocketHandle::WaitResult::TimedOut)
+            return NetStatus::TimedOut;
+        if (waited == SocketHandle::WaitResult::Error) {
+            m_lastError = errno;
+            return NetStatus::Error;
+        }
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        ssize_t n = ::recvfrom(m_handle.Fd(), buffer.data(), buffer.size(), 0,
+                               reinterpret_cast<sockaddr*>(&peer), &length);
+        if (n >= 0) {
+            out.assign(buffer.data(), static_cast<std::size_t>(n));
+            fromIp = IPv4AddressText(peer);
+            fromPort = IPv4Port(peer);
+            return NetStatus::Ok;
+        }
+        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+            continue;
+        m_lastError = errno;
+        if (m_handle.Stopped())
+            return NetStatus::Stopped;
+        // An ICMP "port unreachable" from an earlier send shows up here; it is no datagram.
+        if (errno == ECONNREFUSED)
+            continue;
+        return NetStatus::Error;
+    }
+}
+
+uint16_t UdpSocket::LocalPort() const {
+    return BoundPort(m_handle.Fd());
+}
+
+} // namespace plat

@@ -1,0 +1,42 @@
+// A UDP socket: bound to a port to receive, or opened unbound to send and take
+// the answers. Stop() from another thread wakes a blocked ReceiveFrom().
+#pragma once
+
+#include "platform/net/NetStatus.h"
+#include "platform/net/SocketHandle.h"
+
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+class UdpSocket {
+public:
+    UdpSocket() = default;
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
+
+    NetStatus Open();
+    // Same failures as TcpListener::Listen (without ListenFailed).
+    NetStatus Bind(const std::string& ip, uint16_t port);
+
+    NetStatus SendTo(const std::string& bytes, const std::string& ip, uint16_t port);
+    // One datagram (cut to maxBytes); Ok also for an empty datagram.
+    NetStatus ReceiveFrom(std::string& out, std::string& fromIp, uint16_t& fromPort,
+                          std::size_t maxBytes = 8192);
+
+    void SetReceiveTimeout(int ms) { m_receiveTimeoutMs = ms; } // ms <= 0: no end
+    uint16_t LocalPort() const;
+    void Stop() { m_handle.Stop(); }
+    bool Stopped() const { return m_handle.Stopped(); }
+    void Close() { m_handle.Close(); }
+    bool IsOpen() const { return m_handle.IsOpen(); }
+    int LastError() const { return m_lastError; }
+
+private:
+    SocketHandle m_handle;
+    int m_receiveTimeoutMs = 0;
+    int m_lastError = 0;
+};
+
+} // namespace plat

@@ -1,0 +1,40 @@
+// Test helpers: a plain blocking loopback client socket, a free loopback port, and a wait
+// that keeps the event loop turning.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace centretest {
+
+class TestClient {
+public:
+    TestClient() = default;
+    ~TestClient();
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+
+    bool Connect(uint16_t port);
+    bool Send(const std::string& bytes);
+    // Reads until at least `bytes` bytes have come or `ms` passed; returns all that came.
+    std::string Read(std::size_t bytes, int ms = 3000);
+    // True when the server closed the connection within `ms` (data that came first is dropped).
+    bool ClosedByServer(int ms = 3000);
+    uint16_t LocalPort() const;
+    void Close();
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+// A loopback port that was free a moment ago.
+uint16_t FreeLoopbackPort();
+// Processes Qt events until `done` or `ms` passed; returns done().
+bool ProcessUntil(const std::function<bool()>& done, int ms = 5000);
+
+// A live frame with the given device ID and header code.
+std::string LiveFrame(const std::string& id, const std::string& code = "123");
+
+} // namespace centretest

@@ -1,0 +1,183 @@
+#include "centre/FrameJoiner.h"
+#include "centre/FrameTools.h"
+
+#include <gtest/gtest.h>
+
+using namespace centre;
+
+namespace {
+struct JoinCase {
+    const char* name;
+    std::vector<std::string> reads;
+    std::vector<std::string> frames; // every frame found, in order
+};
+
+std::vector<std::string> FramesOf(FrameJoiner& joiner, const std::vector<std::string>& reads) {
+    std::vector<std::string> all;
+    for (const auto& r : reads) {
+        auto result = joiner.Feed(r);
+        all.insert(all.end(), result.frames.begin(), result.frames.end());
+    }
+    return all;
+}
+} // namespace
+
+class Joining : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(Joining, FindsFramesInTheStream) {
+    FrameJoiner joiner;
+    EXPECT_EQ(FramesOf(joiner, GetParam().reads), GetParam().frames);
+}
+
+const std::string A = "#STA:000001,123;A01:1;#";
+const std::string B = "#STA:000002,456;A01:2;#";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Joining,
+    ::testing::Values(JoinCase{"OnePiece", {A}, {A}},
+                      JoinCase{"ThreePieces", {"#STA:000001,", "123;A01", ":1;#"}, {A}},
+                      JoinCase{"TwoInOneRead", {A + B}, {A, B}},
+                      JoinCase{"ReadEndsOneAndStartsNext",
+                               {A.substr(0, 10), A.substr(10) + B.substr(0, 7), B.substr(7)},
+                               {A, B}},
+                      JoinCase{"SplitInsideTheStartMark", {"#", "S", "TA:000001,123;A01:1;#"}, {A}},
+                      JoinCase{"SplitAfterHashOfNextStart", {A + "#S", "TA:000002,456;A01:2;#"}, {A, B}},
+                      JoinCase{"NewStartDropsUnfinished", {"#STA:000009,999;A01:", B}, {B}},
+                      JoinCase{"NewStartInsideOneRead", {"#STA:000009,999;" + B}, {B}},
+                      JoinCase{"JunkAroundFrames", {"\r\nxyz" + A + "\r\n", "noise" + B}, {A, B}},
+                      JoinCase{"ByteByByte",
+                               [] {
+                                   std::vector<std::string> v;
+                                   for (char c : A + B)
+                                       v.push_back(std::string(1, c));
+                                   return v;
+                               }(),
+                               {A, B}},
+                      JoinCase{"NoFrame", {"Password is error!", "12345"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Joining, ReportsWholeFramesAndNonFrameReads) {
+    FrameJoiner joiner;
+    auto whole = joiner.Feed(A);
+    EXPECT_TRUE(whole.lastFrameWhole);
+    EXPECT_FALSE(whole.notFrame);
+    auto other = joiner.Feed("\x01\x02\x03");
+    EXPECT_TRUE(other.notFrame);
+    EXPECT_TRUE(other.frames.empty());
+    joiner.Feed(A.substr(0, 5));
+    EXPECT_TRUE(joiner.Pending());
+    auto rest = joiner.Feed(A.substr(5));
+    ASSERT_EQ(rest.frames.size(), 1u);
+    EXPECT_FALSE(rest.lastFrameWhole); // joined from pieces
+    EXPECT_FALSE(rest.notFrame);       // it continued a frame
+}
+
+TEST(Joining, UnclosedFrameIsDroppedAtTheLimit) {
+    FrameJoiner joiner(1000);
+    auto first = joiner.Feed("#STA:000001,123;" + std::string(900, 'x'));
+    EXPECT_FALSE(first.overflow);
+    auto second = joiner.Feed(std::string(200, 'x'));
+    EXPECT_TRUE(second.overflow);
+    EXPECT_FALSE(joiner.Pending());
+    // A frame of exactly the limit still passes.
+    FrameJoiner exact(A.size());
+    EXPECT_EQ(exact.Feed(A).frames.size(), 1u);
+    FrameJoiner tight(A.size() - 1);
+    EXPECT_TRUE(tight.Feed(A).overflow);
+}
+
+TEST(HeaderCheck, ThreeDigitsBetweenFirstCommaAndFirstSemicolon) {
+    struct Case {
+        const char* frame;
+        bool valid;
+    } cases[] = {
+        {"#STA:000001,123;#", true},   {"#STA:000001,12a;#", false}, {"#STA:000001,12;#", false},
+        {"#STA:000001,1234;#", false}, {"#STA:000001;123,#", false}, {"#STA:000001123;#", false},
+        {"#STA:000001,123#", false},   {"#STA:0,000;X:1,2;#", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HasValidHeader(c.frame), c.valid) << c.frame;
+}
+
+TEST(HexText, DumpAndParse) {
+    EXPECT_EQ(FormatHexDump(std::string("\x00\x1f\xab", 3)), "00 1F AB ");
+    std::string sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen += "41 ";
+    EXPECT_EQ(FormatHexDump(std::string(16, 'A') + "B"), sixteen + "\r\n42 ");
+    EXPECT_EQ(FormatHexDump(std::string(50, 'x')).size(), 156u);
+    EXPECT_GT(FormatHexDump(std::string(51, 'x')).size(), 156u);
+
+    struct Case {
+        const char* text;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"40 38 38 38 31 32", {0x40, 0x38, 0x38, 0x38, 0x31, 0x32}},
+        {"ab CD  0f", {0xAB, 0xCD, 0x0F}},
+        {"12 3g 45", {0x12}}, // stops at the first non-hex character
+        {"12 3", {0x12}},     // a digit without partner
+        {"1234", {0x12, 0x34}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        unsigned char buffer[16] = {};
+        int n = ParseHexBytes(c.text, buffer, sizeof buffer);
+        ASSERT_GE(n, 0) << c.text;
+        EXPECT_EQ(std::vector<unsigned char>(buffer, buffer + n), c.bytes) << c.text;
+    }
+    unsigned char small[2];
+    EXPECT_EQ(ParseHexBytes("01 02", small, 2), 2);
+    EXPECT_EQ(ParseHexBytes("01 02 03", small, 2), -1);
+}
+
+TEST(PortText, OnlyNumbersFromOneTo65535) {
+    struct Case {
+        const char* text;
+        int port; // -1: refused
+    } cases[] = {
+        {"4001", 4001}, {" 4001 ", 4001},  {"1", 1},      {"65535", 65535}, {"0", -1},    {"65536", -1},
+        {"70000", -1},  {"abc", -1},       {"", -1},      {"  ", -1},       {"40a1", -1}, {"-5", -1},
+        {"+5", -1},     {"0004001", 4001}, {"00080", 80}, {"4 001", -1},
+    };
+    for (const auto& c : cases) {
+        auto port = ParsePortText(c.text);
+        EXPECT_EQ(port ? static_cast<int>(*port) : -1, c.port) << '"' << c.text << '"';
+    }
+}
+
+TEST(Escaping, ControlBytesCannotStartALine) {
+    EXPECT_EQ(EscapeControlBytes("#STA:1\r\n-->2025#"), "#STA:1\\r\\n-->2025#");
+    EXPECT_EQ(EscapeControlBytes(std::string("a\0b\x7f\\\t", 6)), "a\\x00b\\x7F\\\\\\t");
+    EXPECT_EQ(EscapeControlBytes("plain #STA:1,2;#"), "plain #STA:1,2;#");
+}
+
+TEST(Wrapping, LongFramesAreShownWholeInUpToFourLines) {
+    auto frameOf = [](std::size_t length, const char* lengthField) {
+        std::string f = std::string("#STA:000001,123;") + lengthField;
+        while (f.size() < length)
+            f += static_cast<char>('a' + f.size() % 26);
+        return f.substr(0, length);
+    };
+    const std::string indent(38, ' ');
+    for (std::size_t length : {300u, 325u, 326u, 636u, 637u, 700u, 931u, 932u, 1500u}) {
+        std::string frame = frameOf(length, "L:400;");
+        auto pieces = WrapFrameForDisplay(frame);
+        std::string joined = pieces[0];
+        EXPECT_EQ(pieces[0].size(), std::min<std::size_t>(length, 325)) << length;
+        for (std::size_t i = 1; i < pieces.size(); ++i) {
+            ASSERT_EQ(pieces[i].compare(0, 38, indent), 0);
+            joined += pieces[i].substr(38);
+        }
+        EXPECT_EQ(joined, frame) << length; // nothing left out
+        std::size_t expected = length <= 325 ? 1 : length <= 636 ? 2 : length <= 931 ? 3 : 4;
+        EXPECT_EQ(pieces.size(), expected) << length;
+    }
+    auto seven = WrapFrameForDisplay(frameOf(700, "L:400;"));
+    ASSERT_EQ(seven.size(), 3u);
+    EXPECT_EQ(seven[1].size(), 38u + 311u);
+    EXPECT_EQ(seven[2].size(), 38u + 64u);
+    // Length value 320 or below, or none: one line however long.
+    EXPECT_EQ(WrapFrameForDisplay(frameOf(700, "L:320;")).size(), 1u);
+    EXPECT_EQ(WrapFrameForDisplay(frameOf(700, "")).size(), 1u);
+    EXPECT_EQ(FrameLengthValue("#STA:1,2;L:;#"), 0);
+}

@@ -1,0 +1,107 @@
+// loggersim-serial: plays a logger on a pseudo-terminal until SIGINT or SIGTERM.
+//   --com N --folder DIR   also map COMn to it in DIR/SerialPorts.ini (both needed)
+//   --fenwit               a Fenwit logger instead of a Kelmar one
+//   --station ID           the station id it answers with
+//   --records N            N stored records, one logging interval apart, ending now
+#include "tools/loggersim/FenwitSerialLogger.h"
+#include "tools/loggersim/KelmarSerialLogger.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: loggersim-serial [--fenwit] [--station ID] [--records N] [--com N --folder DIR]\n");
+    return 2;
+}
+
+bool ParseCount(const char* text, int lo, int hi, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < lo || v > hi)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int com = 0;
+    int records = 0;
+    std::string folder, station;
+    bool fenwit = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--com" && hasValue) {
+            if (!ParseCount(argv[++i], 1, 255, com))
+                return Usage();
+        } else if (a == "--folder" && hasValue) {
+            folder = argv[++i];
+        } else if (a == "--station" && hasValue) {
+            station = argv[++i];
+            if (station.size() != 6 || station.find_first_not_of("0123456789") != std::string::npos)
+                return Usage();
+        } else if (a == "--records" && hasValue) {
+            if (!ParseCount(argv[++i], 0, 100000, records))
+                return Usage();
+        } else if (a == "--fenwit") {
+            fenwit = true;
+        } else {
+            return Usage();
+        }
+    }
+    if ((com != 0) != !folder.empty())
+        return Usage();
+
+    // Signals are taken by sigwait below, so the logger's thread never sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    std::unique_ptr<loggersim::KelmarSerialLogger> logger;
+    if (fenwit)
+        logger = std::make_unique<loggersim::FenwitSerialLogger>();
+    else
+        logger = std::make_unique<loggersim::KelmarSerialLogger>();
+    if (!station.empty())
+        logger->SetStationId(station);
+    if (records > 0) {
+        // The newest record at the last whole five minutes, the others before it.
+        std::time_t t = std::time(nullptr) - static_cast<std::time_t>(records) * 300;
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        tm.tm_min -= tm.tm_min % 5;
+        char first[16];
+        std::strftime(first, sizeof first, "%y%m%d%H%M", &tm);
+        logger->SetSetting("SA", "1");
+        logger->AddRecords(first, records);
+    }
+
+    const std::string path = logger->Start();
+    if (path.empty()) {
+        std::fprintf(stderr, "loggersim-serial: cannot create a pseudo-terminal: %s\n", std::strerror(errno));
+        return 1;
+    }
+    if (com != 0 && !logger->WritePortMapping(com, folder)) {
+        std::fprintf(stderr, "loggersim-serial: cannot write %s/SerialPorts.ini\n", folder.c_str());
+        return 1;
+    }
+    std::printf("%s\n", path.c_str());
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    logger->Stop();
+    return 0;
+}
