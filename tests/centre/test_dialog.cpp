@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ protected:
     // Runs the window modally, as the program does, with `script` as the operator.
     void Run(const std::function<void(CTollmarkDlg&)>& script) {
         CTollmarkDlg dialog;
-        dialog.SetClock([this] { return m_now; });
+        dialog.SetClock([this] { return m_now.load(); });
         dialog.SetBindAddressForTest("127.0.0.1");
         m_prompts.modalScripts.push_back([&](plat::Dialog& d) { script(static_cast<CTollmarkDlg&>(d)); });
         dialog.DoModal();
@@ -79,7 +80,7 @@ protected:
 
     QTemporaryDir m_dir;
     plat::ScriptedPrompts m_prompts;
-    std::time_t m_now = LateJan5;
+    std::atomic<std::time_t> m_now{LateJan5};
 };
 } // namespace
 

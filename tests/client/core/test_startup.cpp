@@ -141,3 +141,20 @@ TEST(Startup, SecondInstanceIsRefusedUntilTheFirstDies) {
 }
 
 } // namespace
+
+namespace {
+// Renders the dialog to a PNG under the build folder, for a person to look at.
+TEST(LoginDialog, Screenshot) {
+    plat::ScriptedPrompts prompts;
+    CLoginDlg dlg;
+    dlg.LinkMode = 0;
+    dlg.PageProfile = 1;
+    dlg.AutoLogin = 1;
+    prompts.modalScripts.push_back([&](plat::Dialog& d) {
+        QImage shot = d.grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        shot.save(QString::fromUtf8(CORVANE_BIN_DIR) + "/../screenshots-login.png");
+    });
+    dlg.DoModal();
+}
+} // namespace

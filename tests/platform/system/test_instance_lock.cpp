@@ -1,8 +1,11 @@
+#include "TempFolder.h"
 #include "platform/system/System.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,7 +46,26 @@ pid_t StartHolder(const std::string& name) {
     return pid;
 }
 
-TEST(InstanceLock, SecondProcessRefusedUntilHolderIsKilled) {
+// Lock files go to a runtime folder of the test's own, removed afterwards.
+class InstanceLock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
+            m_old = old;
+        setenv("XDG_RUNTIME_DIR", m_dir.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_old.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
+    }
+
+    TempFolder m_dir;
+    std::string m_old;
+};
+
+TEST_F(InstanceLock, SecondProcessRefusedUntilHolderIsKilled) {
     const std::string name = UniqueName();
     const pid_t holder = StartHolder(name);
     ASSERT_GT(holder, 0);
@@ -58,7 +80,7 @@ TEST(InstanceLock, SecondProcessRefusedUntilHolderIsKilled) {
     EXPECT_FALSE(third.AlreadyRunning());
 }
 
-TEST(InstanceLock, ReleasedWhenTheHolderEnds) {
+TEST_F(InstanceLock, ReleasedWhenTheHolderEnds) {
     const std::string name = UniqueName();
     {
         plat::InstanceLock first(name);
@@ -70,7 +92,7 @@ TEST(InstanceLock, ReleasedWhenTheHolderEnds) {
     EXPECT_FALSE(again.AlreadyRunning());
 }
 
-TEST(InstanceLock, NamesDoNotMeet) {
+TEST_F(InstanceLock, NamesDoNotMeet) {
     const std::string name = UniqueName();
     plat::InstanceLock a(name + "-a");
     plat::InstanceLock b(name + "-b");
@@ -78,15 +100,20 @@ TEST(InstanceLock, NamesDoNotMeet) {
     EXPECT_FALSE(b.AlreadyRunning());
 }
 
-// A name with path characters stays a plain file name: it neither escapes the lock folder nor
-// fails to lock.
-TEST(InstanceLock, PathCharactersInNameStayInside) {
-    const std::string name = "../../" + UniqueName() + "/x";
+// A name with path characters stays one plain file name inside the lock folder.
+TEST_F(InstanceLock, PathCharactersInNameStayInside) {
+    const std::string name = "../" + UniqueName() + "/x";
     plat::InstanceLock first(name);
     plat::InstanceLock second(name);
     EXPECT_FALSE(first.AlreadyRunning());
     EXPECT_TRUE(second.AlreadyRunning());
-    EXPECT_FALSE(plat::FileExists("/" + UniqueName() + "/x.lock"));
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(m_dir.Path())) {
+        EXPECT_TRUE(e.is_regular_file());
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_dir.Path()).parent_path() / UniqueName()));
 }
 
 } // namespace
