@@ -1,13 +1,18 @@
 #include "shared/XmlDocument.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string ErrorText(int code) {
     std::string text = std::strerror(code);
@@ -128,8 +133,8 @@ public:
                     while (j < m_limit && !IsSpace(m_t[j]) && m_t[j] != '>')
                         ++j;
                 } else {
-                    while (j < m_limit && !IsSpace(m_t[j]) && m_t[j] != '=' && m_t[j] != '>' && m_t[j] != '/' &&
-                           m_t[j] != '?')
+                    while (j < m_limit && !IsSpace(m_t[j]) && m_t[j] != '=' && m_t[j] != '>' &&
+                           m_t[j] != '/' && m_t[j] != '?')
                         ++j;
                 }
                 if (j == m_i)
@@ -407,6 +412,13 @@ bool CXmlDocument::LoadFile(const std::string& path) {
         m_result = ErrorText(errno);
         return false;
     }
+    // Only a regular file has a length to read; a folder's "length" is a hash cookie.
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        m_result = ErrorText(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+        std::fclose(file);
+        return false;
+    }
     std::string bytes;
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)
@@ -416,9 +428,15 @@ bool CXmlDocument::LoadFile(const std::string& path) {
         std::fclose(file);
         return false;
     }
-    bytes.resize(static_cast<size_t>(length));
+    try {
+        bytes.resize(static_cast<size_t>(length));
+    } catch (const std::exception&) {
+        m_result = ErrorText(ENOMEM);
+        std::fclose(file);
+        return false;
+    }
     if (length > 0 && std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-        m_result = std::ferror(file) ? ErrorText(errno) : std::string("Read error");
+        m_result = ErrorText(std::ferror(file) ? errno : EIO);
         std::fclose(file);
         return false;
     }
@@ -545,7 +563,9 @@ std::string CXmlDocument::GetAttributeName(int n) const {
     return std::string();
 }
 
-std::string CXmlDocument::GetAttribute(const std::string& name) const { return GetAttributeAt(m_currentPos, name); }
+std::string CXmlDocument::GetAttribute(const std::string& name) const {
+    return GetAttributeAt(m_currentPos, name);
+}
 
 std::string CXmlDocument::GetAttributeAt(int element, const std::string& name) const {
     ScanRange range;
@@ -668,7 +688,8 @@ bool CXmlDocument::AddElement(const std::string& name, const std::string& text, 
     size_t replaceLength = 0;
     if (reference) {
         const XmlElementEntry& r = Entry(reference);
-        place = (flags & InsertBefore) ? static_cast<size_t>(r.start) : static_cast<size_t>(r.start) + r.length;
+        place =
+            (flags & InsertBefore) ? static_cast<size_t>(r.start) : static_cast<size_t>(r.start) + r.length;
         if (lineBreak)
             place = SkipWhitespaceBeforeMarkup(place);
     } else if (!container) {
@@ -800,7 +821,8 @@ bool CXmlDocument::RemoveElement() {
 
 std::string CXmlDocument::EscapeText(std::string_view text, unsigned flags) {
     auto isRefStart = [](unsigned char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#' || c == '_' || c == ':' || c >= 0x80;
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#' || c == '_' || c == ':' ||
+               c >= 0x80;
     };
     auto isRefChar = [](unsigned char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -811,8 +833,12 @@ std::string CXmlDocument::EscapeText(std::string_view text, unsigned flags) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
         case '&': {
             bool reference = false;
             if ((flags & KeepReferences) && i + 1 < text.size() &&
@@ -825,9 +851,14 @@ std::string CXmlDocument::EscapeText(std::string_view text, unsigned flags) {
             out += reference ? "&" : "&amp;";
             break;
         }
-        case '\'': out += (flags & EscapeQuotes) ? "&apos;" : "'"; break;
-        case '"': out += (flags & EscapeQuotes) ? "&quot;" : "\""; break;
-        default: out += c;
+        case '\'':
+            out += (flags & EscapeQuotes) ? "&apos;" : "'";
+            break;
+        case '"':
+            out += (flags & EscapeQuotes) ? "&quot;" : "\"";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

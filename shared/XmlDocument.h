@@ -15,9 +15,9 @@
 class CXmlDocument {
 public:
     // AddElement flags.
-    static constexpr unsigned AddInside = 0x4000;      // inside the current element
-    static constexpr unsigned InsertBefore = 0x2000;   // before the reference element
-    static constexpr unsigned BlankBeforeSlash = 0x4;  // "<name />"
+    static constexpr unsigned AddInside = 0x4000;     // inside the current element
+    static constexpr unsigned InsertBefore = 0x2000;  // before the reference element
+    static constexpr unsigned BlankBeforeSlash = 0x4; // "<name />"
     static constexpr unsigned NoLineBreak = 0x2;
     static constexpr unsigned TextAsCData = 0x1;
     static constexpr unsigned StartTagOnly = 0x10;
@@ -40,7 +40,7 @@ public:
     // XmlElementEntry flags.
     static constexpr uint32_t FirstChildFlag = 0x80000;
     static constexpr uint32_t NoEndTagFlag = 0x100000;
-    static constexpr uint32_t IllFormedFlag = 0x800000; // entry 0 only
+    static constexpr uint32_t IllFormedFlag = 0x800000;   // entry 0 only
     static constexpr uint32_t SelfClosingToken = 0x10000; // XmlNodeToken::flags
 
     // What the packed tag lengths can hold.
@@ -85,7 +85,8 @@ public:
     int GetNodeType() const { return m_nodeType; }
 
     // Read access to the index: entries 0 (the document) to GetEntryCount() - 1. Entries of
-    // removed elements stay until the next parse but are no longer linked.
+    // removed elements stay until the next parse but are no longer linked. A pointer is valid
+    // until the document next changes.
     int GetEntryCount() const { return m_nextFree; }
     const XmlElementEntry* GetEntry(int index) const;
     std::string GetTagName(int index) const;

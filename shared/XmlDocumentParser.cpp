@@ -8,9 +8,13 @@
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
-bool IsNameStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x61; }
+bool IsNameStart(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x61;
+}
 
 std::string At(const char* what, size_t offset) {
     return std::string(what) + " at offset " + std::to_string(offset);
@@ -311,7 +315,8 @@ int32_t CXmlDocument::ParseElements() {
             x.SetTagLengths(token.length, 0);
             LinkBefore(parent, 0, e);
             if (!(token.flags & SelfClosingToken)) {
-                const std::string_view name(t.data() + cursor.nameFirst, static_cast<size_t>(cursor.nameLength));
+                const std::string_view name(t.data() + cursor.nameFirst,
+                                            static_cast<size_t>(cursor.nameLength));
                 depthsByName[name].push_back(open.size());
                 open.push_back(e);
                 openNames.push_back(name);

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 struct XmlElementEntry {
-    int32_t start = 0;      // offset of the element's "<"
-    int32_t length = 0;     // through the end tag; only the start tag when there is no end tag
+    int32_t start = 0;       // offset of the element's "<"
+    int32_t length = 0;      // through the end tag; only the start tag when there is no end tag
     uint32_t tagLengths = 0; // low 22 bits: start tag; high 10 bits: end tag (0 when none)
     uint32_t flags = 0;
     int32_t parent = 0;

@@ -13,7 +13,7 @@ struct XmlNodeToken {
 };
 
 struct XmlParseCursor {
-    int32_t next = 0;          // where the next node begins
-    int32_t nameFirst = 0;     // tag name of the last start or end tag: first character
-    int32_t nameLength = 0;    // and its length
+    int32_t next = 0;       // where the next node begins
+    int32_t nameFirst = 0;  // tag name of the last start or end tag: first character
+    int32_t nameLength = 0; // and its length
 };

@@ -34,7 +34,9 @@ std::string PathOf(Guarded<std::string>& path) {
     return path.With([](std::string& p) { return p; });
 }
 
-void ShowMessage(const char* text) { plat::MessageBox(nullptr, text); }
+void ShowMessage(const char* text) {
+    plat::MessageBox(nullptr, text);
+}
 
 // The value of the attribute at `position`, found by the name that stands there.
 std::string AttributeAt(const CXmlDocument& doc, int position) {
@@ -149,7 +151,9 @@ std::string DeviceColumn(const std::string& id, std::vector<std::string> DeviceB
 
 } // namespace
 
-std::string GetProgramFolder() { return plat::GetExeFolder(); }
+std::string GetProgramFolder() {
+    return plat::GetExeFolder();
+}
 
 void SetDeviceBookFile(std::string& folder, const std::string& fileName) {
     folder = GetProgramFolder();
@@ -192,9 +196,13 @@ void LoadChannelBook() {
     g_ChannelBook.With([&](ChannelBook& b) { b = std::move(book); });
 }
 
-bool DeviceBookHasId(const std::string& id) { return FileHasId(PathOf(g_DeviceBookPath), id); }
+bool DeviceBookHasId(const std::string& id) {
+    return FileHasId(PathOf(g_DeviceBookPath), id);
+}
 
-bool ChannelBookHasId(const std::string& id) { return FileHasId(PathOf(g_ChannelBookPath), id); }
+bool ChannelBookHasId(const std::string& id) {
+    return FileHasId(PathOf(g_ChannelBookPath), id);
+}
 
 bool AddDeviceBookEntry(const std::string& id, const std::string& name, const std::string& dataType,
                         const std::string& setupPassword, const std::string& enquiryPassword,
@@ -212,8 +220,9 @@ bool AddDeviceBookEntry(const std::string& id, const std::string& name, const st
         doc.AddElement(RecordName, "", CXmlDocument::InsertBefore | CXmlDocument::BlankBeforeSlash)) {
         const int e = doc.GetCurrentPosition();
         saved = doc.SetAttribute(e, "ID", id) && doc.SetAttribute(e, "Name", name) &&
-                doc.SetAttribute(e, "DataType", dataType) && SetPasswords(doc, setupPassword, enquiryPassword) &&
-                doc.SetAttribute(e, "DeviceIP", ip) && doc.SetAttribute(e, "DevicePort", port) && Save(path, doc);
+                doc.SetAttribute(e, "DataType", dataType) &&
+                SetPasswords(doc, setupPassword, enquiryPassword) && doc.SetAttribute(e, "DeviceIP", ip) &&
+                doc.SetAttribute(e, "DevicePort", port) && Save(path, doc);
     }
     LoadDeviceBook();
     return saved;
@@ -251,7 +260,8 @@ bool DeleteDeviceBookEntry(const std::string& id, const std::string&, const std:
         return false;
     }
     CXmlDocument doc;
-    const bool saved = OpenExisting(path, doc) && FindRecord(doc, id) && doc.RemoveElement() && Save(path, doc);
+    const bool saved =
+        OpenExisting(path, doc) && FindRecord(doc, id) && doc.RemoveElement() && Save(path, doc);
     LoadDeviceBook();
     return saved;
 }
@@ -316,9 +326,13 @@ bool DeleteChannelBookEntry(const std::string& id) {
     return ok;
 }
 
-std::string GetDeviceBookName(const std::string& id) { return DeviceColumn(id, &DeviceBook::Name); }
+std::string GetDeviceBookName(const std::string& id) {
+    return DeviceColumn(id, &DeviceBook::Name);
+}
 
-std::string GetDeviceBookType(const std::string& id) { return DeviceColumn(id, &DeviceBook::DataType); }
+std::string GetDeviceBookType(const std::string& id) {
+    return DeviceColumn(id, &DeviceBook::DataType);
+}
 
 void SelectChannelBookEntry(const std::string& id) {
     DeviceChannelNames names;
@@ -339,11 +353,20 @@ std::string GetChannelName(const std::string& id, const std::string& code) {
     g_SelectedChannelNames.With([&](DeviceChannelNames& s) { s = names; });
     const std::string* list = nullptr;
     switch (code[0]) {
-    case 'A': list = &names.AnalogNames; break;
-    case 'D': list = &names.DigitalNames; break;
-    case 'P': list = &names.PulseNames; break;
-    case 'O': list = &names.RelayNames; break;
-    default: return std::string();
+    case 'A':
+        list = &names.AnalogNames;
+        break;
+    case 'D':
+        list = &names.DigitalNames;
+        break;
+    case 'P':
+        list = &names.PulseNames;
+        break;
+    case 'O':
+        list = &names.RelayNames;
+        break;
+    default:
+        return std::string();
     }
     const std::size_t match = list->find(code + ":");
     if (match == std::string::npos)
@@ -355,7 +378,9 @@ std::string GetChannelName(const std::string& id, const std::string& code) {
     return list->substr(nameStart, end - nameStart);
 }
 
-CentreUdpPeer GetCentreUdpAddress() { return CentreUdpPeer(); }
+CentreUdpPeer GetCentreUdpAddress() {
+    return CentreUdpPeer();
+}
 
 DeviceBook CopyDeviceBook() {
     return g_DeviceBook.With([](DeviceBook& b) { return b; });

@@ -52,7 +52,8 @@ std::string Dump(const CXmlDocument& doc) {
     std::string out;
     for (int e = doc.GetEntry(0)->firstChild; e;) {
         const XmlElementEntry* x = doc.GetEntry(e);
-        out += std::to_string(x->start) + "+" + std::to_string(x->length) + "/" + std::to_string(x->tagLengths) + ";";
+        out += std::to_string(x->start) + "+" + std::to_string(x->length) + "/" +
+               std::to_string(x->tagLengths) + ";";
         if (x->firstChild) {
             out += "(";
             e = x->firstChild;

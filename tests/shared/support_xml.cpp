@@ -62,7 +62,8 @@ std::string IndexMismatch(const CXmlDocument& doc) {
 
 std::string TempPath(const std::string& name) {
     const char* base = std::getenv("TMPDIR");
-    const std::string dir = std::string(base ? base : "/tmp") + "/corvane-xml-test-" + std::to_string(getpid());
+    const std::string dir =
+        std::string(base ? base : "/tmp") + "/corvane-xml-test-" + std::to_string(getpid());
     static bool made = false;
     if (!made) {
         mkdir(dir.c_str(), 0700);

@@ -66,7 +66,9 @@ struct AttrCase {
     std::string name;
     std::string value;
 };
-std::ostream& operator<<(std::ostream& os, const AttrCase& c) { return os << c.label; }
+std::ostream& operator<<(std::ostream& os, const AttrCase& c) {
+    return os << c.label;
+}
 class XmlAttribute : public ::testing::TestWithParam<AttrCase> {};
 
 TEST_P(XmlAttribute, ReadsValue) {
@@ -125,7 +127,9 @@ struct SetCase {
     std::string value;
     std::string after;
 };
-std::ostream& operator<<(std::ostream& os, const SetCase& c) { return os << c.label; }
+std::ostream& operator<<(std::ostream& os, const SetCase& c) {
+    return os << c.label;
+}
 class XmlSetAttribute : public ::testing::TestWithParam<SetCase> {};
 
 TEST_P(XmlSetAttribute, EditsStartTag) {
@@ -156,7 +160,8 @@ TEST(XmlSetAttribute, RefusedWhenStartTagWouldOutgrowItsField) {
     CXmlDocument doc;
     doc.SetText("<r><a/></r>");
     ASSERT_TRUE(doc.FindElement("r") && doc.EnterElement() && doc.FindElement("a"));
-    EXPECT_FALSE(doc.SetAttribute(doc.GetCurrentPosition(), "b", std::string(CXmlDocument::MaxStartTagLength, 'v')));
+    EXPECT_FALSE(
+        doc.SetAttribute(doc.GetCurrentPosition(), "b", std::string(CXmlDocument::MaxStartTagLength, 'v')));
     EXPECT_EQ(doc.GetText(), "<r><a/></r>");
 }
 
@@ -176,7 +181,8 @@ TEST(XmlWriting, NewFileInTheClientsForm) {
     ASSERT_TRUE(doc.AddElement("HEALTHCHECK", "", 0));
     ASSERT_TRUE(doc.EnterElement());
     for (const char* id : {"1", "2", "3"}) {
-        ASSERT_TRUE(doc.AddElement("Records", "", CXmlDocument::InsertBefore | CXmlDocument::BlankBeforeSlash));
+        ASSERT_TRUE(
+            doc.AddElement("Records", "", CXmlDocument::InsertBefore | CXmlDocument::BlankBeforeSlash));
         doc.SetAttribute(doc.GetCurrentPosition(), "ID", id);
         doc.SetAttribute(doc.GetCurrentPosition(), "Name", std::string("n") + id);
     }
@@ -206,7 +212,9 @@ struct AddCase {
     unsigned flags;
     std::string after;
 };
-std::ostream& operator<<(std::ostream& os, const AddCase& c) { return os << c.label; }
+std::ostream& operator<<(std::ostream& os, const AddCase& c) {
+    return os << c.label;
+}
 class XmlAddElement : public ::testing::TestWithParam<AddCase> {};
 
 TEST_P(XmlAddElement, InsertsText) {
@@ -226,8 +234,9 @@ TEST_P(XmlAddElement, InsertsText) {
     ASSERT_TRUE(doc.AddElement(c.name, c.text, c.flags));
     EXPECT_EQ(doc.GetText(), c.after);
     EXPECT_EQ(IndexMismatch(doc), "");
-    EXPECT_EQ(doc.GetTagName(c.flags & CXmlDocument::AddInside ? doc.GetChildPosition() : doc.GetCurrentPosition()),
-              c.name);
+    EXPECT_EQ(
+        doc.GetTagName(c.flags & CXmlDocument::AddInside ? doc.GetChildPosition() : doc.GetCurrentPosition()),
+        c.name);
 }
 
 const unsigned kBefore = CXmlDocument::InsertBefore;
@@ -237,13 +246,11 @@ const unsigned kBlank = CXmlDocument::BlankBeforeSlash;
 const AddCase kAddCases[] = {
     {"first child of empty element", "<x/>\r\n<HEALTHCHECK/>\r\n", "HEALTHCHECK", "Records", "",
      kInside | kBefore | kBlank, "<x/>\r\n<HEALTHCHECK>\r\n<Records />\r\n</HEALTHCHECK>\r\n"},
-    {"first child of element with blank slash", "<a />", "a", "b", "", kInside,
-     "<a >\r\n<b/>\r\n</a>"},
+    {"first child of element with blank slash", "<a />", "a", "b", "", kInside, "<a >\r\n<b/>\r\n</a>"},
     {"into start and end tag", "<a></a>", "a", "b", "", kInside, "<a>\r\n<b/>\r\n</a>"},
     {"as first of several", "<a>\r\n<c/>\r\n</a>", "a", "b", "", kInside | kBefore,
      "<a>\r\n<b/>\r\n<c/>\r\n</a>"},
-    {"as last of several", "<a>\r\n<c/>\r\n</a>", "a", "b", "", kInside,
-     "<a>\r\n<c/>\r\n<b/>\r\n</a>"},
+    {"as last of several", "<a>\r\n<c/>\r\n</a>", "a", "b", "", kInside, "<a>\r\n<c/>\r\n<b/>\r\n</a>"},
     {"after current", "<a>\r\n<c/>\r\n<d/>\r\n</a>", "a/c", "b", "", 0,
      "<a>\r\n<c/>\r\n<b/>\r\n<d/>\r\n</a>"},
     {"before current", "<a>\r\n<c/>\r\n<d/>\r\n</a>", "a/d", "b", "", kBefore,
@@ -254,7 +261,8 @@ const AddCase kAddCases[] = {
      "<a>\r\n<b>&apos;q&quot;</b>\r\n</a>"},
     {"as cdata", "<a>\r\n</a>", "a", "b", "x]]>y", kInside | CXmlDocument::TextAsCData,
      "<a>\r\n<b><![CDATA[x]]]]><![CDATA[>y]]></b>\r\n</a>"},
-    {"without line break", "<a><c/></a>", "a", "b", "", kInside | CXmlDocument::NoLineBreak, "<a><c/><b/></a>"},
+    {"without line break", "<a><c/></a>", "a", "b", "", kInside | CXmlDocument::NoLineBreak,
+     "<a><c/><b/></a>"},
     {"before text keeps text", "<a>\r\n<c/> tail\r\n</a>", "a/c", "b", "", 0,
      "<a>\r\n<c/><b/>\r\n tail\r\n</a>"},
     {"top level at end", "<a/>\r\n", "a", "b", "", 0, "<a/>\r\n<b/>\r\n"},
@@ -346,7 +354,9 @@ struct EscapeCase {
     std::string out;
 };
 class XmlEscape : public ::testing::TestWithParam<EscapeCase> {};
-TEST_P(XmlEscape, Escapes) { EXPECT_EQ(CXmlDocument::EscapeText(GetParam().in, GetParam().flags), GetParam().out); }
+TEST_P(XmlEscape, Escapes) {
+    EXPECT_EQ(CXmlDocument::EscapeText(GetParam().in, GetParam().flags), GetParam().out);
+}
 const EscapeCase kEscapeCases[] = {
     {"<a & b>", 0, "&lt;a &amp; b&gt;"},
     {"'\"", 0, "'\""},

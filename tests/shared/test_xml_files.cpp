@@ -14,8 +14,9 @@ std::string AllHighBytes() {
 
 TEST(XmlFiles, Latin1WithCrLfRoundTripsByteForByte) {
     // Values hold every byte from 0x80 up (ISO-8859-1), and lines end in CR LF, LF or nothing.
-    const std::string bytes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<HEALTHCHECK>\r\n<Records Name=\"" +
-                              AllHighBytes() + "\" />\n<Records Name='\xe9\r\n' />\r\n</HEALTHCHECK>";
+    const std::string bytes =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<HEALTHCHECK>\r\n<Records Name=\"" +
+        AllHighBytes() + "\" />\n<Records Name='\xe9\r\n' />\r\n</HEALTHCHECK>";
     const std::string path = TempPath("latin1.xml");
     WriteBytes(path, bytes);
     CXmlDocument doc;
@@ -37,7 +38,9 @@ struct EncodingCase {
     std::string textValue;  // bytes in memory
     std::string savedValue; // bytes written back
 };
-std::ostream& operator<<(std::ostream& os, const EncodingCase& c) { return os << c.label; }
+std::ostream& operator<<(std::ostream& os, const EncodingCase& c) {
+    return os << c.label;
+}
 class XmlEncoding : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(XmlEncoding, ConvertsOnlyWhenAsked) {
@@ -53,7 +56,8 @@ TEST_P(XmlEncoding, ConvertsOnlyWhenAsked) {
 }
 
 const EncodingCase kEncodingCases[] = {
-    {"utf-8 declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "\xc3\xa9\xc3\xbf", "\xe9\xff", "\xc3\xa9\xc3\xbf"},
+    {"utf-8 declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "\xc3\xa9\xc3\xbf", "\xe9\xff",
+     "\xc3\xa9\xc3\xbf"},
     {"lower case utf-8", "<?xml version=\"1.0\" encoding='utf-8'?>", "\xc3\xa9", "\xe9", "\xc3\xa9"},
     {"no declaration", "", "\xc3\xa9", "\xe9", "\xc3\xa9"},
     {"declaration without encoding", "<?xml version=\"1.0\"?>", "\xc3\xa9", "\xe9", "\xc3\xa9"},
@@ -88,6 +92,10 @@ TEST(XmlFiles, MissingFileLeavesDocumentUnchanged) {
     EXPECT_EQ(doc.GetResult(), "No such file or directory");
     EXPECT_EQ(doc.GetText(), "<a/>");
     EXPECT_TRUE(doc.FindElement("a"));
+    // A folder opens for reading on Linux but has no length to read.
+    EXPECT_FALSE(doc.LoadFile(TempPath("")));
+    EXPECT_EQ(doc.GetResult(), "Is a directory");
+    EXPECT_EQ(doc.GetText(), "<a/>");
 }
 
 TEST(XmlFiles, SaveErrors) {
@@ -103,7 +111,8 @@ TEST(XmlFiles, SaveErrors) {
 }
 
 TEST(XmlFiles, EditedDocumentSavesItsText) {
-    const std::string bytes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<R>\r\n<a x=\"\xe9\" />\r\n</R>\r\n";
+    const std::string bytes =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<R>\r\n<a x=\"\xe9\" />\r\n</R>\r\n";
     const std::string path = TempPath("edit.xml");
     WriteBytes(path, bytes);
     CXmlDocument doc;
@@ -111,8 +120,9 @@ TEST(XmlFiles, EditedDocumentSavesItsText) {
     ASSERT_TRUE(doc.FindElement("R") && doc.EnterElement() && doc.FindElement("a"));
     doc.SetAttribute(doc.GetCurrentPosition(), "y", "\xff");
     ASSERT_TRUE(doc.SaveFile(path));
-    EXPECT_EQ(ReadBytes(path),
-              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<R>\r\n<a x=\"\xe9\" y=\"\xff\" />\r\n</R>\r\n");
+    EXPECT_EQ(
+        ReadBytes(path),
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<R>\r\n<a x=\"\xe9\" y=\"\xff\" />\r\n</R>\r\n");
     EXPECT_EQ(doc.FileBytes(), ReadBytes(path));
 }
 

@@ -13,7 +13,9 @@ struct ParseCase {
     std::string tree;
 };
 
-std::ostream& operator<<(std::ostream& os, const ParseCase& c) { return os << c.label; }
+std::ostream& operator<<(std::ostream& os, const ParseCase& c) {
+    return os << c.label;
+}
 
 class XmlParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -71,7 +73,8 @@ const ParseCase kCases[] = {
     {"bad bang", "<a><!y></a>", false, "Incorrect ! tag at offset 3", "a"},
     {"bad declaration in doctype", "<!DOCTYPE a [<!ENTITY e \"v\"><!DOCTYPE b>]><a/>", false,
      "Incorrect ! tag at offset 27", "a"},
-    {"error node stops before lt", "<a><1 x<b/></a>", false, "Incorrect tag name character at offset 3", "a(b)"},
+    {"error node stops before lt", "<a><1 x<b/></a>", false, "Incorrect tag name character at offset 3",
+     "a(b)"},
     {"later error not kept", "<a></b></c>", false, "No start tag for end tag 'b' at offset 3", "a~"},
     {"empty comment", "<a><!--></a>", true, "", "a"},
 };

@@ -168,10 +168,10 @@ std::string Apply(NetLogger& l, std::string& recordsSpec, const std::string& key
 }
 
 // "Records=<yymmddHHMM>,<count>": count records from that time on, one interval apart.
-std::string BuildRecords(NetLogger& l, const std::string& spec) {
-    if (spec.empty())
+std::string BuildRecords(NetLogger& l, const std::string& recordsText) {
+    if (recordsText.empty())
         return std::string();
-    auto parts = SplitList(spec);
+    auto parts = SplitList(recordsText);
     FrameTime first;
     long long count = 0;
     if (parts.size() != 2 || !ParseFrameTime(parts[0], first) || !ToInt(parts[1], 0, 100000, count))

@@ -85,7 +85,8 @@ struct BookStep {
 
 TEST_F(AddressBookTest, FileBytesAfterEachOperation) {
     const BookStep steps[] = {
-        {"add to missing file", BookStep::Add, "000001", "Pump", true, "", kHead + Line("000001", "Pump") + kTail},
+        {"add to missing file", BookStep::Add, "000001", "Pump", true, "",
+         kHead + Line("000001", "Pump") + kTail},
         {"newest first", BookStep::Add, "000002", "Tank", true, "",
          kHead + Line("000002", "Tank") + Line("000001", "Pump") + kTail},
         {"ids compare exactly", BookStep::Add, "1", "Short", true, "",
@@ -93,31 +94,40 @@ TEST_F(AddressBookTest, FileBytesAfterEachOperation) {
         {"existing id refused", BookStep::Add, "000001", "Again", false, "Device ID already exists.",
          kHead + Line("1", "Short") + Line("000002", "Tank") + Line("000001", "Pump") + kTail},
         {"modify in place", BookStep::Modify, "000001", "P<&\"1\">", true, "",
-         kHead + Line("1", "Short") + Line("000002", "Tank") + Line("000001", "P&lt;&amp;&quot;1&quot;&gt;") + kTail},
+         kHead + Line("1", "Short") + Line("000002", "Tank") + Line("000001", "P&lt;&amp;&quot;1&quot;&gt;") +
+             kTail},
         {"modify unknown", BookStep::Modify, "999999", "X", false, "The ID is not exist !",
-         kHead + Line("1", "Short") + Line("000002", "Tank") + Line("000001", "P&lt;&amp;&quot;1&quot;&gt;") + kTail},
+         kHead + Line("1", "Short") + Line("000002", "Tank") + Line("000001", "P&lt;&amp;&quot;1&quot;&gt;") +
+             kTail},
         {"delete middle", BookStep::Delete, "000002", "", true, "",
          kHead + Line("1", "Short") + Line("000001", "P&lt;&amp;&quot;1&quot;&gt;") + kTail},
         {"delete unknown", BookStep::Delete, "000002", "", false, "The ID is not exist !",
          kHead + Line("1", "Short") + Line("000001", "P&lt;&amp;&quot;1&quot;&gt;") + kTail},
-        {"delete first", BookStep::Delete, "1", "", true, "", kHead + Line("000001", "P&lt;&amp;&quot;1&quot;&gt;") + kTail},
+        {"delete first", BookStep::Delete, "1", "", true, "",
+         kHead + Line("000001", "P&lt;&amp;&quot;1&quot;&gt;") + kTail},
         {"delete last", BookStep::Delete, "000001", "", true, "", kHead + kTail},
-        {"add to empty root", BookStep::Add, "000003", "\xe9t\xe9", true, "", kHead + Line("000003", "\xe9t\xe9") + kTail},
+        {"add to empty root", BookStep::Add, "000003", "\xe9t\xe9", true, "",
+         kHead + Line("000003", "\xe9t\xe9") + kTail},
     };
     for (const BookStep& s : steps) {
         SCOPED_TRACE(s.label);
         m_prompts.Clear();
         bool result = false;
         switch (s.op) {
-        case BookStep::Add: result = Add(s.id, s.name); break;
-        case BookStep::Modify:
-            result = ModifyDeviceBookEntry(s.id, s.name, "WIFI", "S-" + s.id, "E-" + s.id, "10.0.0.5", "5000");
+        case BookStep::Add:
+            result = Add(s.id, s.name);
             break;
-        case BookStep::Delete: result = DeleteDeviceBookEntry(s.id, "", "", "", "", "", ""); break;
+        case BookStep::Modify:
+            result =
+                ModifyDeviceBookEntry(s.id, s.name, "WIFI", "S-" + s.id, "E-" + s.id, "10.0.0.5", "5000");
+            break;
+        case BookStep::Delete:
+            result = DeleteDeviceBookEntry(s.id, "", "", "", "", "", "");
+            break;
         }
         EXPECT_EQ(result, s.result);
-        EXPECT_EQ(m_prompts.Texts(), s.message.empty() ? std::vector<std::string>{}
-                                                       : std::vector<std::string>{s.message});
+        EXPECT_EQ(m_prompts.Texts(),
+                  s.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{s.message});
         const std::string bytes = Read(BookPath());
         EXPECT_EQ(Masked(bytes), s.file);
         EXPECT_EQ(bytes.find("S-"), std::string::npos) << "password stored in the clear";
@@ -143,13 +153,14 @@ TEST_F(AddressBookTest, FileBytesAfterEachOperation) {
 TEST_F(AddressBookTest, LoadsByPosition) {
     // Attributes are taken by position, whatever their names; missing positions are empty and
     // positions beyond the seventh are ignored. Plain passwords typed in by hand read as plain.
-    Write(BookPath(), kHead +
-                          "<Records Name=\"n\" ID=\"1\" DataType=\"WIFI\" SetupPassword=\"plain1\" "
-                          "EnquiryPassword=\"plain2\" />\r\n"
-                          "<Other ID=\"x\" />\r\n"
-                          "<Records ID=\"2\" Name=\"a&amp;b\" T=\"t\" S=\"s\" E=\"e\" I=\"i\" P=\"p\" X=\"x\" />\r\n"
-                          "<Records ID=\"3\" ID=\"4\" />\r\n" +
-                          kTail);
+    Write(BookPath(),
+          kHead +
+              "<Records Name=\"n\" ID=\"1\" DataType=\"WIFI\" SetupPassword=\"plain1\" "
+              "EnquiryPassword=\"plain2\" />\r\n"
+              "<Other ID=\"x\" />\r\n"
+              "<Records ID=\"2\" Name=\"a&amp;b\" T=\"t\" S=\"s\" E=\"e\" I=\"i\" P=\"p\" X=\"x\" />\r\n"
+              "<Records ID=\"3\" ID=\"4\" />\r\n" +
+              kTail);
     LoadDeviceBook();
     const DeviceBook book = CopyDeviceBook();
     ASSERT_EQ(book.Count(), 3u);
@@ -166,7 +177,7 @@ TEST_F(AddressBookTest, LoadsByPosition) {
 
 TEST_F(AddressBookTest, BadFilesGiveEmptyTables) {
     for (const std::string& bytes : {std::string("<HEALTHCHECK><Records ID=\"1\" />"), std::string(""),
-                                    std::string("<OTHER><Records ID=\"1\" /></OTHER>")}) {
+                                     std::string("<OTHER><Records ID=\"1\" /></OTHER>")}) {
         Write(BookPath(), bytes);
         LoadDeviceBook();
         EXPECT_EQ(CopyDeviceBook().Count(), 0u);
@@ -192,7 +203,8 @@ TEST_F(AddressBookTest, WritersLeaveFilesTheyCannotReadAlone) {
     // absent ID.
     EXPECT_FALSE(ModifyDeviceBookEntry("1", "n", "WIFI", "s", "e", "", ""));
     EXPECT_FALSE(DeleteDeviceBookEntry("1", "", "", "", "", "", ""));
-    EXPECT_EQ(m_prompts.Texts(), (std::vector<std::string>{"The ID is not exist !", "The ID is not exist !"}));
+    EXPECT_EQ(m_prompts.Texts(),
+              (std::vector<std::string>{"The ID is not exist !", "The ID is not exist !"}));
     EXPECT_EQ(Read(BookPath()), noRoot);
 }
 
@@ -277,7 +289,8 @@ TEST_F(AddressBookTest, ChannelBookFileAfterEachOperation) {
 }
 
 TEST_F(AddressBookTest, RemovingADuplicatedDeviceTakesTheFirst) {
-    Write(BookPath(), kHead + "<Records ID=\"1\" Name=\"first\" />\r\n<Records ID=\"1\" Name=\"second\" />\r\n" + kTail);
+    Write(BookPath(),
+          kHead + "<Records ID=\"1\" Name=\"first\" />\r\n<Records ID=\"1\" Name=\"second\" />\r\n" + kTail);
     ASSERT_TRUE(DeleteDeviceBookEntry("1", "", "", "", "", "", ""));
     EXPECT_EQ(Read(BookPath()), kHead + "<Records ID=\"1\" Name=\"second\" />\r\n" + kTail);
     // Changing adds the attributes the element lacks, at its end; the ID stays as written.
@@ -308,19 +321,18 @@ TEST_P(ChannelNameTest, LooksUpTheDevicesOwnList) {
     EXPECT_EQ(GetChannelName(GetParam().id, GetParam().code), GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ChannelNameTest,
-                         ::testing::Values(ChannelCase{"000001", "A03", "Tank level"},
-                                           ChannelCase{"000001", "A01", "Pump"}, ChannelCase{"000001", "A02", ""},
-                                           ChannelCase{"000001", "A07", ""}, ChannelCase{"000001", "K01", ""},
-                                           ChannelCase{"000001", "D01", "Door"},
-                                           ChannelCase{"000001", "P02", "Flow"},
-                                           ChannelCase{"000001", "O04", "Siren"},
-                                           ChannelCase{"000002", "A01", "Other"},
-                                           ChannelCase{"000002", "D01", ""}, ChannelCase{"000009", "A01", ""},
-                                           ChannelCase{"000001", "", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChannelNameTest,
+    ::testing::Values(ChannelCase{"000001", "A03", "Tank level"}, ChannelCase{"000001", "A01", "Pump"},
+                      ChannelCase{"000001", "A02", ""}, ChannelCase{"000001", "A07", ""},
+                      ChannelCase{"000001", "K01", ""}, ChannelCase{"000001", "D01", "Door"},
+                      ChannelCase{"000001", "P02", "Flow"}, ChannelCase{"000001", "O04", "Siren"},
+                      ChannelCase{"000002", "A01", "Other"}, ChannelCase{"000002", "D01", ""},
+                      ChannelCase{"000009", "A01", ""}, ChannelCase{"000001", "", ""}));
 
 TEST_F(AddressBookTest, SelectionKeepsLastFoundDevice) {
-    Write(ChannelPath(), kHead + "<Records ID=\"000001\" A=\"A01:Pump;\" D=\"d\" P=\"p\" O=\"o\" />\r\n" + kTail);
+    Write(ChannelPath(),
+          kHead + "<Records ID=\"000001\" A=\"A01:Pump;\" D=\"d\" P=\"p\" O=\"o\" />\r\n" + kTail);
     LoadChannelBook();
     SelectChannelBookEntry("000001");
     SelectChannelBookEntry("000009");
