@@ -9,7 +9,17 @@ inline constexpr unsigned WM_LINK_STATE = plat::WM_USER + 12;     // lParam 0 ru
 inline constexpr unsigned WM_LIVE_CHECK = plat::WM_USER + 17;     // lParam 0 began, 1 start one, 2 ended
 inline constexpr unsigned WM_PROGRESS_CLOSE = plat::WM_USER + 21; // lParam 1: every logger answered
 inline constexpr unsigned WM_LIVE_RECORD = plat::WM_USER + 101;   // lParam const tagdatastruct*
-inline constexpr unsigned WM_RELAY_RESULT = plat::WM_USER + 102;  // lParam const TimeData*
+// lParam the reply point: const RelayReplyPoint* (RelayCommandSender.h), laid out as TimeData.
+inline constexpr unsigned WM_RELAY_RESULT = plat::WM_USER + 102;
+// A relay command that did not succeed (RelayCommandSender.h): wParam RelayFailure, lParam
+// const RelayReplyPoint*.
+inline constexpr unsigned WM_RELAY_FAILED = plat::WM_USER + 103;
+// Record download (RecordDownload.h): WM_HISTORY_COMMAND to the history view, code in lParam;
+// WM_DOWNLOAD_PROGRESS to the main window for its download bar, wParam DownloadBar, lParam value.
+inline constexpr unsigned WM_HISTORY_COMMAND = plat::WM_USER + 2;
+inline constexpr unsigned WM_DOWNLOAD_PROGRESS = plat::WM_USER + 162;
+// History view -> main window: lParam 1 starts the record download of g_HistoryQueryDevices.
+inline constexpr unsigned WM_HISTORY_DOWNLOAD = plat::WM_USER + 15;
 // The listener reports its bound socket to the main window (wParam: the link's run number).
 inline constexpr unsigned WM_LINK_BOUND = plat::WM_USER + 160;
 // Configuration page <-> main window.
