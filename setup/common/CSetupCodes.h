@@ -1,0 +1,20 @@
+// The protocol's two fixed access codes and the logger's factory passwords, held as settings of
+// the tool (section [Access] of its setting file) rather than written into every command.
+#pragma once
+
+#include <string>
+
+class CSetupCodes {
+public:
+    // Reads the setting file, writing the standard values for keys that are missing. A value
+    // that is not six plain characters is not used: the standard value stands in for it.
+    static void Load(const std::string& iniPath);
+
+    static const std::string& EnquiryCode();
+    static const std::string& SetupCode();
+    static const std::string& FactoryEnquiryPassword();
+    static const std::string& FactorySetupPassword();
+
+    // A credential as the protocol takes it: six printable characters without '#', ';' or ','.
+    static bool IsValidCode(const std::string& code);
+};

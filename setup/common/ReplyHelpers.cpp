@@ -1,0 +1,68 @@
+#include "setup/common/ReplyHelpers.h"
+
+#include <vector>
+
+std::string GetReplyField(const std::string& text, const std::string& key, int start, int* keyPos) {
+    if (keyPos)
+        *keyPos = -1;
+    if (start < 0 || static_cast<std::size_t>(start) >= text.size() || key.empty())
+        return std::string();
+    const std::size_t at = text.find(key, static_cast<std::size_t>(start));
+    if (at == std::string::npos)
+        return std::string();
+    if (keyPos)
+        *keyPos = static_cast<int>(at);
+    const std::size_t from = at + key.size();
+    const std::size_t end = text.find(';', from);
+    if (end == std::string::npos)
+        return std::string();
+    return text.substr(from, end - from);
+}
+
+std::string FormatLocalTime(const char* format, std::time_t when) {
+    std::string pinned;
+    for (const char* p = format; *p; ++p) {
+        if (p[0] == '%' && p[1] == 'X') {
+            pinned += "%H:%M:%S";
+            ++p;
+        } else {
+            pinned += *p;
+        }
+    }
+    std::tm local{};
+    localtime_r(&when, &local);
+    char buf[256];
+    const std::size_t n = std::strftime(buf, sizeof buf, pinned.c_str(), &local);
+    return std::string(buf, n);
+}
+
+namespace {
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty())
+        return;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+} // namespace
+
+std::string ShortenStationFields(std::string reply) {
+    if (reply.find("STA:") != std::string::npos || reply.find("STS:") != std::string::npos ||
+        reply.find("STC") != std::string::npos) {
+        const std::string field = GetReplyField(reply, ":");
+        if (field.size() >= 10)
+            ReplaceAll(reply, field, field.substr(0, 6));
+    }
+    int pos = 0;
+    while (true) {
+        int at = -1;
+        GetReplyField(reply, "STD:", pos, &at);
+        if (at < 0)
+            break;
+        const int colon = at + 3;
+        const std::string field = GetReplyField(reply, ":", colon);
+        if (field.size() >= 10)
+            ReplaceAll(reply, field, field.substr(0, 6));
+        pos = colon + 1;
+    }
+    return reply;
+}

@@ -1,0 +1,19 @@
+// Helpers for reading logger replies and stamping log entries.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+// The text between the end of the first `key` at or after `start` and the next ";". Empty when
+// the key is missing, `start` lies outside the text or no ";" follows. `keyPos` gets the key's
+// position or -1.
+std::string GetReplyField(const std::string& text, const std::string& key, int start = 0,
+                          int* keyPos = nullptr);
+
+// strftime in the C conventions of the tools ("%X" is "%H:%M:%S"), local time.
+std::string FormatLocalTime(const char* format, std::time_t when);
+
+// Station ids in reply heads carry the three-digit code after them ("123456,001"); the logs show
+// the six-digit id alone. Replaces the first field after each of `heads` when it is at least ten
+// characters long.
+std::string ShortenStationFields(std::string reply);

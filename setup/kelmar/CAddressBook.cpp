@@ -1,0 +1,335 @@
+#include "setup/kelmar/CAddressBook.h"
+
+#include "platform/system/System.h"
+#include "platform/ui/Prompt.h"
+#include "setup/common/CListCtrl.h"
+#include "setup/common/CListCtrlEditBase.h"
+#include "setup/common/CSetupCodes.h"
+#include "setup/common/SetupMessages.h"
+#include "setup/kelmar/KelmarCommands.h"
+#include "setup/kelmar/KelmarGlobals.h"
+#include "shared/XmlDocument.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+constexpr const char* RootName = "HEALTHCHECK";
+constexpr const char* RecordName = "Records";
+
+QPixmap StatusPicture(bool connected) {
+    QPixmap pixmap(14, 14);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(60, 60, 60));
+    painter.setBrush(connected ? QColor(0, 190, 0) : QColor(200, 40, 40));
+    painter.drawEllipse(1, 1, 12, 12);
+    return pixmap;
+}
+
+// The "Connect Status" cell shows a picture in place of its "1" or "0".
+class StatusDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const bool connected = index.data(Qt::DisplayRole).toString() == QStringLiteral("1");
+        const QPixmap picture = StatusPicture(connected);
+        const QRect r = option.rect;
+        painter->drawPixmap(r.left() + (r.width() - picture.width()) / 2,
+                            r.top() + (r.height() - picture.height()) / 2, picture);
+    }
+};
+
+std::string AttributeAt(const CXmlDocument& doc, int position) {
+    const std::string name = doc.GetAttributeName(position);
+    return name.empty() ? std::string() : doc.GetAttribute(name);
+}
+
+std::string OpenPassword(const std::string& stored) {
+    std::string plain;
+    return plat::UnsealSecret(stored, plain) ? plain : std::string();
+}
+
+int PortIndex(const std::string& portText) {
+    if (portText.size() <= 3)
+        return -1;
+    return std::atoi(portText.c_str() + 3) - 1;
+}
+} // namespace
+
+CAddressBook::CAddressBook(plat::Window* mainWindow, QWidget* parent) : plat::Dialog(parent), m_main(mainWindow) {
+    AddControl(IDC_BOOK_GROUP,
+               new QGroupBox(QStringLiteral("Device ID                Enquiry Password          Setup Password"
+                                            "            USB Port")),
+               QRect(10, 10, 900, 70));
+    auto* id = AddControl(IDC_BOOK_DEVICE_ID, new QLineEdit, QRect(20, 40, 150, 24));
+    auto* enquiry = AddControl(IDC_BOOK_ENQUIRY_PWD, new QLineEdit, QRect(190, 40, 150, 24));
+    auto* setup = AddControl(IDC_BOOK_SETUP_PWD, new QLineEdit, QRect(360, 40, 150, 24));
+    for (QLineEdit* edit : {id, enquiry, setup}) {
+        edit->setReadOnly(true);
+        edit->setMaxLength(6);
+    }
+    AddControl(IDC_BOOK_PORT, new QComboBox, QRect(530, 40, 110, 24));
+    AddControl(IDC_BOOK_CONNECT, new QPushButton(QStringLiteral("Connect")), QRect(660, 38, 80, 28));
+    AddControl(IDC_BOOK_DISCONNECT, new QPushButton(QStringLiteral("Disconnect")), QRect(750, 38, 80, 28));
+    AddControl(IDC_BOOK_DELETE, new QPushButton(QStringLiteral("Delete")), QRect(840, 38, 60, 28));
+    AddControl(IDC_BOOK_ADD, new QPushButton(QStringLiteral("Add")), QRect(840, 8, 60, 24));
+    AddControl(IDC_BOOK_FOCUS_SINK, new QLineEdit, QRect(0, 0, 1, 1));
+    AddControl(plat::IDOK, new QPushButton(QStringLiteral("OK")), QRect(0, 0, 1, 1));
+    AddControl(plat::IDCANCEL, new QPushButton(QStringLiteral("Cancel")), QRect(0, 0, 1, 1));
+    for (int hidden : {IDC_BOOK_ADD, IDC_BOOK_FOCUS_SINK, plat::IDOK, plat::IDCANCEL})
+        ShowItem(hidden, false);
+
+    auto* list = AddControl(IDC_BOOK_LIST, new CListCtrl, QRect(10, 90, 900, 420));
+    list->setItemDelegateForColumn(BookStatusColumn, new StatusDelegate(list));
+    list->onClick = [this](const QPoint& p, Qt::MouseButton) { OnListClick(p); };
+    list->onDoubleClick = [this](const QPoint& p) { OnListDoubleClick(p); };
+
+    OnCommand(IDC_BOOK_CONNECT, [this] { OnBnClickedConnect(); });
+    OnCommand(IDC_BOOK_DISCONNECT, [this] { OnBnClickedDisconnect(); });
+    OnCommand(IDC_BOOK_DELETE, [this] { OnBnClickedDelete(); });
+    OnCommand(IDC_BOOK_ADD, [this] { OnBnClickedAdd(); });
+    OnNotify(IDC_BOOK_DEVICE_ID, plat::Notify::KillFocus, [this] { OnKillFocusDeviceId(); });
+}
+
+CListCtrl* CAddressBook::List() const {
+    return ItemAs<CListCtrl>(IDC_BOOK_LIST);
+}
+
+std::string CAddressBook::BookPath() {
+    return plat::JoinPath(plat::GetExeFolder(), "Addressbook.xml");
+}
+
+bool CAddressBook::OnInitDialog() {
+    m_bookPath = BookPath();
+    CListCtrl* list = List();
+    if (list->columnCount() == 0) {
+        const int width = static_cast<int>(120 * g_DisplayScale);
+        list->InsertColumn(0, "", 0);
+        int c = 1;
+        for (const char* caption :
+             {"Device ID", "Model", "Enquiry Password", "Setup Password", "USB Port ", "Connect Status"})
+            list->InsertColumn(c++, caption, width);
+    }
+    LoadAddressBook();
+    auto* combo = ItemAs<QComboBox>(IDC_BOOK_PORT);
+    if (combo->count() == 0)
+        for (int port = 1; port <= 16; ++port)
+            combo->addItem(QStringLiteral("COM%1").arg(port));
+    combo->setCurrentIndex(-1);
+    return true;
+}
+
+void CAddressBook::InsertRow(int row, const AddressBookRecord& record, const std::string& status) {
+    CListCtrl* list = List();
+    row = list->InsertItem(row, "");
+    list->SetItemText(row, 1, record.Device_ID);
+    list->SetItemText(row, 2, record.Device_Type);
+    list->SetItemText(row, 3, MaskedSecret(record.Enquiry_PWD));
+    list->SetItemText(row, 4, MaskedSecret(record.Setup_PWD));
+    list->SetItemText(row, 5, record.Device_USBCom);
+    list->SetItemText(row, BookStatusColumn, status);
+}
+
+bool CAddressBook::LoadAddressBook() {
+    if (m_bookPath.empty())
+        m_bookPath = BookPath();
+    CXmlDocument doc;
+    if (!doc.LoadFile(m_bookPath) || !doc.FindElement(RootName) || !doc.EnterElement())
+        return false;
+    List()->DeleteAllItems();
+    g_AddressBook.clear();
+    int row = 0;
+    while (doc.FindElement(RecordName)) {
+        AddressBookRecord record;
+        record.Device_ID = AttributeAt(doc, 0);
+        record.Device_Type = AttributeAt(doc, 1);
+        record.Enquiry_PWD = OpenPassword(AttributeAt(doc, 2));
+        record.Setup_PWD = OpenPassword(AttributeAt(doc, 3));
+        record.Device_USBCom = AttributeAt(doc, 4);
+        InsertRow(row++, record, "");
+        g_AddressBook[record.Device_ID] = record;
+    }
+    return true;
+}
+
+bool CAddressBook::SaveAddressBook() {
+    if (m_bookPath.empty())
+        m_bookPath = BookPath();
+    CXmlDocument doc;
+    doc.AddProcessingInstruction("xml");
+    doc.SetAttribute(doc.GetCurrentPosition(), "version", "1.0");
+    doc.SetAttribute(doc.GetCurrentPosition(), "encoding", "ISO-8859-1");
+    if (!doc.AddElement(RootName, "", 0))
+        return false;
+    for (const auto& [key, record] : g_AddressBook) {
+        const std::string enquiry = plat::SealSecret(record.Enquiry_PWD);
+        const std::string setup = plat::SealSecret(record.Setup_PWD);
+        // A password that cannot be protected is not written in clear: the save fails whole.
+        if (!plat::IsSealed(enquiry) || !plat::IsSealed(setup))
+            return false;
+        if (!doc.EnterElement() ||
+            !doc.AddElement(RecordName, "", CXmlDocument::InsertBefore | CXmlDocument::BlankBeforeSlash))
+            return false;
+        const int e = doc.GetCurrentPosition();
+        const bool set = doc.SetAttribute(e, "Device_ID", record.Device_ID) &&
+                         doc.SetAttribute(e, "Device_Type", record.Device_Type) &&
+                         doc.SetAttribute(e, "Enquiry_PWD", enquiry) && doc.SetAttribute(e, "Setup_PWD", setup) &&
+                         doc.SetAttribute(e, "Device_USBCom", record.Device_USBCom);
+        if (!set || !doc.LeaveElement())
+            return false;
+    }
+    return plat::WriteFileAtomic(m_bookPath, doc.FileBytes());
+}
+
+void CAddressBook::ClearFields() {
+    SetItemText(IDC_BOOK_DEVICE_ID, "");
+    SetItemText(IDC_BOOK_ENQUIRY_PWD, "");
+    SetItemText(IDC_BOOK_SETUP_PWD, "");
+    ItemAs<QComboBox>(IDC_BOOK_PORT)->setCurrentIndex(-1);
+}
+
+void CAddressBook::SelectPort(const std::string& portText) {
+    auto* combo = ItemAs<QComboBox>(IDC_BOOK_PORT);
+    const int index = PortIndex(portText);
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+void CAddressBook::ShowEntry(const std::string& deviceId, const std::string& enquiryPassword,
+                             const std::string& setupPassword, const std::string& portText) {
+    SetItemText(IDC_BOOK_DEVICE_ID, deviceId);
+    SetItemText(IDC_BOOK_ENQUIRY_PWD, MaskedSecret(enquiryPassword));
+    SetItemText(IDC_BOOK_SETUP_PWD, MaskedSecret(setupPassword));
+    SelectPort(portText);
+}
+
+void CAddressBook::RefreshDeviceList() {
+    List()->DeleteAllItems();
+    ClearFields();
+    for (const auto& [key, record] : g_AddressBook)
+        InsertRow(0, record, record.m_usbLink == 1 ? "1" : "0");
+    SaveAddressBook();
+}
+
+void CAddressBook::SendRequest(int code, const std::string& text) {
+    if (m_main)
+        m_main->SendMessage(WM_SETUP_REQUEST, static_cast<plat::WPARAM>(code), TextParam(text));
+}
+
+void CAddressBook::OnBnClickedConnect() {
+    const std::string port = GetItemText(IDC_BOOK_PORT);
+    if (port.empty()) {
+        plat::MessageBox(this, "Please Select USB Port!");
+        return;
+    }
+    for (const auto& [key, record] : g_AddressBook)
+        if (record.m_usbLink == 1) {
+            SendRequest(6, "USB");
+            break;
+        }
+    SendRequest(3, port);
+}
+
+void CAddressBook::OnBnClickedDisconnect() {
+    for (const auto& [key, record] : g_AddressBook)
+        if (record.m_usbLink == 1) {
+            SendRequest(6, "USB");
+            return;
+        }
+}
+
+void CAddressBook::OnBnClickedDelete() {
+    const std::string id = GetItemText(IDC_BOOK_DEVICE_ID);
+    if (id.empty()) {
+        plat::MessageBox(this, "Please select device records.");
+        return;
+    }
+    auto it = g_AddressBook.find(id);
+    if (it == g_AddressBook.end())
+        return;
+    ClearFields();
+    g_AddressBook.erase(it);
+    RefreshDeviceList();
+}
+
+void CAddressBook::OnBnClickedAdd() {
+    const std::string id = GetItemText(IDC_BOOK_DEVICE_ID);
+    if (id.empty()) {
+        plat::MessageBox(this, "Please fill in Device ID");
+        return;
+    }
+    const int index = ItemAs<QComboBox>(IDC_BOOK_PORT)->currentIndex();
+    const std::string port = index >= 0 ? "COM" + std::to_string(index + 1) : std::string();
+    auto it = g_AddressBook.find(id);
+    if (it == g_AddressBook.end()) {
+        AddressBookRecord record;
+        record.Device_ID = id;
+        record.Enquiry_PWD = CSetupCodes::FactoryEnquiryPassword();
+        record.Setup_PWD = CSetupCodes::FactorySetupPassword();
+        record.Device_USBCom = port;
+        g_AddressBook[id] = record;
+    } else {
+        it->second.Enquiry_PWD = CSetupCodes::FactoryEnquiryPassword();
+        it->second.Setup_PWD = CSetupCodes::FactorySetupPassword();
+        it->second.Device_USBCom = port;
+        it->second.Device_ID = id;
+        it->second.m_usbLink = 0;
+    }
+    RefreshDeviceList();
+    ClearFields();
+}
+
+void CAddressBook::OnKillFocusDeviceId() {
+    const std::string text = GetItemText(IDC_BOOK_DEVICE_ID);
+    if (text.empty() || text.size() > 5)
+        return;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%06d", std::atoi(text.c_str()) % 1000000);
+    SetItemText(IDC_BOOK_DEVICE_ID, buf);
+}
+
+void CAddressBook::OnListClick(const QPoint& point) {
+    CListCtrl* list = List();
+    if (list->SelectedRows().empty()) {
+        ClearFields();
+        if (QWidget* sink = Item(IDC_BOOK_FOCUS_SINK))
+            sink->setFocus();
+        return;
+    }
+    int row = -1, column = -1;
+    if (!CListCtrlEditBase::HitTestCell(point, *list, row, column) || row < 0)
+        return;
+    SetItemText(IDC_BOOK_DEVICE_ID, list->GetItemText(row, 1));
+    SetItemText(IDC_BOOK_ENQUIRY_PWD, list->GetItemText(row, 3));
+    SetItemText(IDC_BOOK_SETUP_PWD, list->GetItemText(row, 4));
+    SelectPort(list->GetItemText(row, 5));
+}
+
+void CAddressBook::OnListDoubleClick(const QPoint& point) {
+    CListCtrl* list = List();
+    int row = -1, column = -1;
+    if (!CListCtrlEditBase::HitTestCell(point, *list, row, column) || row < 0)
+        return;
+    SetItemText(IDC_BOOK_DEVICE_ID, list->GetItemText(row, 1));
+    SetItemText(IDC_BOOK_ENQUIRY_PWD, list->GetItemText(row, 3));
+    SetItemText(IDC_BOOK_SETUP_PWD, list->GetItemText(row, 4));
+    SelectPort(list->GetItemText(row, 5));
+    auto it = g_AddressBook.find(list->GetItemText(row, 1));
+    if (it == g_AddressBook.end())
+        return;
+    if (column == BookStatusColumn && it->second.m_usbLink == 1) {
+        SendRequest(6, "USB");
+        return;
+    }
+    const std::string port = list->GetItemText(row, 5);
+    if (!port.empty())
+        SendRequest(3, port);
+}

@@ -1,0 +1,154 @@
+// The main window of KelmarTool: a three-step wizard over one logger on the USB serial link
+// (address book, Wi-Fi module page, device pages). It owns the serial port and the command in
+// progress, writes commands, reads and judges the replies, and shows the result line.
+#pragma once
+
+#include "platform/ui/Window.h"
+#include "setup/common/CMyComm.h"
+#include "setup/kelmar/KelmarPageHooks.h"
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+class CAddressBook;
+class CDataLog;
+class CMyTableCtrl;
+
+inline constexpr int IDC_MAIN_DEVICE_ID = 1000;
+inline constexpr int IDC_MAIN_MODEL = 1001;
+inline constexpr int IDC_MAIN_CONNECTION = 1002;
+inline constexpr int IDC_PROGRESS = 1008;
+inline constexpr int IDC_CHECK = 1009;
+inline constexpr int IDC_BUTTON2 = 1010;
+inline constexpr int IDC_BUTTON3 = 1011;
+inline constexpr int IDC_VER = 1012;
+inline constexpr int IDC_STATUS = 1013;
+inline constexpr int IDC_CLEAR = 1014;
+inline constexpr int IDC_BATCH = 1015;
+inline constexpr int IDC_INIT = 1016;
+inline constexpr int IDC_MAIN_TAB = 1017;
+inline constexpr int IDC_RESULT_PICTURE = 1023;
+inline constexpr int IDC_EXIT = 1024;
+inline constexpr int IDC_STOP = 1029;
+inline constexpr int IDC_RESULT_LINE = 1030;
+inline constexpr int IDC_LOCAL_IP = 1289;
+inline constexpr int IDC_TITLE = 1329;
+inline constexpr int IDC_NEXT = 1332;
+inline constexpr int IDC_BACK = 1333;
+inline constexpr int IDC_VERSION = 1334;
+
+inline constexpr unsigned IDT_COMMAND_PROGRESS = 3;
+inline constexpr unsigned IDT_READ_ROUND = 5; // the read rounds of one reply
+
+class CKelvaro_SetupDlg : public plat::Dialog {
+    Q_OBJECT
+public:
+    explicit CKelvaro_SetupDlg(QWidget* parent = nullptr);
+    ~CKelvaro_SetupDlg() override;
+
+    bool OnInitDialog() override;
+    void OnOK() override {} // Enter does nothing
+    void OnTimer(unsigned id) override;
+
+    // ---- requests of the pages (WM_SETUP_REQUEST)
+    plat::LRESULT OnSetupRequest(int code, const std::string& text);
+    void ConnectPort(int code, const std::string& portText);
+    void DisconnectPort(const std::string& text);
+    void OnBnClickedNext();
+    void OnBnClickedBack();
+    void OnBnClickedStop();
+
+    // ---- the command engine
+    void SendDeviceCommand(const std::string& text);
+    void SendRawCommand(const std::string& text);
+    void StartCommandProgress();
+    void ShowCommandResult(int transport);
+    void OnCommEvent();
+    void LogSentCommand(const std::string& text);
+    void LogReceivedReply(const std::string& text);
+
+    // ---- the reply dispatcher
+    void DispatchReply(int transport, const std::string& text);
+    void OnEnquiryReply(const std::string& text, int id, int transport);
+    void OnSetReply(const std::string& text, int id, int transport);
+    void OnSettingReply(const std::string& text, int id, int transport);
+    void OnBatchCommandReply(const std::string& text, int id, int transport);
+    void OnRecordDataReply(const std::string& text, int id, int transport);
+    void OnInitReply(const std::string& text, int id, int transport);
+    void OnCalibrationReply(const std::string& text, int id, int transport);
+    void OnAlertTextReadReply(const std::string& text, int id, int transport);
+    void OnAlertTextSetReply(const std::string& text, int id, int transport);
+
+    // ---- what tests and the pages look at
+    CMyComm& Comm() { return m_comm; }
+    CommandRecord& Record() { return m_comm.Record(); }
+    CAddressBook* AddressBookPage() const { return m_addressBook; }
+    CDataLog* DataLog() const { return m_dataLog; }
+    plat::Dialog* WifiPage() const { return m_wifiPage; }
+    plat::Dialog* DevicePages() const { return m_devicePages; }
+    KelmarPageHooks& Hooks() { return m_hooks; }
+    std::string ResultLine() const { return GetItemText(IDC_RESULT_LINE); }
+    bool ResultShowsSuccess() const { return m_resultSuccess; }
+    const std::string& DeviceId() const { return m_deviceId; }
+    const std::string& ModelName() const { return m_modelName; }
+    const std::string& Connection() const { return m_connection; }
+    int LinkMode() const { return m_linkMode; }
+    int WizardStep() const { return m_wizardStep; }
+    int Connecting() const { return m_connecting; }
+    int TickCount() const { return m_tickCount; }
+    bool Stopped() const { return m_stop != 0; }
+    bool ReadingReply() const { return m_reading; }
+    int RepliesDispatched() const { return m_dispatched; }
+    void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
+
+protected:
+    void OnClose() override;
+
+private:
+    void CreateControls();
+    void SetResultPicture(bool success);
+    void EnableHiddenButtons(bool on);
+    void SetConnectedLogger(const std::string& deviceId, const std::string& model, const std::string& connection);
+    void ShowTitle(const std::string& text) { SetItemText(IDC_TITLE, text); }
+    void SendNext(int id, const std::string& text); // sets the ids, then SendDeviceCommand
+    void ReadRound();
+    int RoundMs() const;
+    void PageReply(int id, const std::string& text);
+    void RecordReply(int id, const std::string& text);
+    int CurrentTab() const;
+    void TellPagesDeviceId(const std::string& deviceId);
+    void RefreshBook();
+    void StoreConnectedPasswords(const std::string& enquiry, const std::string& setup);
+    void StoreConnectedId(const std::string& newId);
+    void ShowProgressControls(bool show);
+    void OnTabSelChange();
+    void OnHiddenCheck();
+    void OnHiddenClear();
+
+    CMyComm m_comm;
+    CAddressBook* m_addressBook = nullptr;
+    plat::Dialog* m_wifiPage = nullptr;
+    plat::Dialog* m_devicePages = nullptr;
+    CDataLog* m_dataLog = nullptr;
+    CMyTableCtrl* m_tab = nullptr;
+    KelmarPageHooks m_hooks;
+    std::function<std::time_t()> m_clock;
+
+    std::string m_deviceId;
+    std::string m_modelName;
+    std::string m_connection;
+    int m_linkMode = -1;
+    int m_wizardStep = 0;
+    int m_connecting = 0;
+    int m_restartPending = 0;
+    unsigned char m_stop = 0;
+    int m_tickCount = 0;
+    bool m_resultSuccess = false;
+
+    // One reply being read in rounds.
+    bool m_reading = false;
+    std::string m_readReply;
+    int m_readElapsedMs = 0;
+    int m_dispatched = 0;
+};

@@ -1,0 +1,30 @@
+// What the main window asks of the Wi-Fi module page and the device pages. The pages register
+// these when they are built; a missing one does nothing (the defaults below).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace plat {
+class Window;
+}
+
+struct KelmarPageHooks {
+    // The module page's reply parser: -1 for a reply it cannot read.
+    std::function<int(int commandId, const std::string& reply)> parseModuleReply;
+    std::function<void()> clearWifiPage;
+    // After the work mode was accepted: first work status, parameters on, first Wi-Fi mode.
+    std::function<void()> resetWifiModeControls;
+    // Empties every device page (a fresh logger behind the link).
+    std::function<void()> clearDevicePages;
+    // The device pages' current tab (0 general, 2 sensor input, 3 digital and pulse, ...).
+    std::function<int()> currentTab;
+    // The connected logger's id and model, for the pages that show or depend on them.
+    std::function<void(const std::string& deviceId)> setDeviceId;
+    std::function<void(const std::string& modelName)> setModelName;
+    // The batch page's judgement of a row's reply.
+    std::function<void(const std::string& reply)> onBatchReply;
+    // The container of the device pages receives WM_PAGE_REPLY, the record page WM_RECORD_REPLY.
+    plat::Window* pageContainer = nullptr;
+    plat::Window* recordPage = nullptr;
+};
