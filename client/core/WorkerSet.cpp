@@ -2,15 +2,23 @@
 
 #include "platform/ui/Window.h"
 
-void WorkerSet::Start(std::function<void()> body) {
+#include <system_error>
+
+bool WorkerSet::Start(std::function<void()> body) {
     std::lock_guard lock(m_mutex);
     ReapLocked();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    m_workers.push_back({std::thread([body = std::move(body), done] {
-                             body();
-                             done->store(true);
-                         }),
-                         done});
+    std::thread thread;
+    try {
+        thread = std::thread([body = std::move(body), done] {
+            body();
+            done->store(true);
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    m_workers.push_back({std::move(thread), done});
+    return true;
 }
 
 void WorkerSet::ReapLocked() {

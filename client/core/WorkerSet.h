@@ -16,7 +16,8 @@ public:
     WorkerSet& operator=(const WorkerSet&) = delete;
     ~WorkerSet() { JoinAll(); }
 
-    void Start(std::function<void()> body);
+    // False when the system refuses a new thread; `body` is then not run.
+    bool Start(std::function<void()> body);
     // Waits until every thread has ended (pumping sent messages on the UI thread) and joins them.
     void JoinAll();
     std::size_t Running() const;

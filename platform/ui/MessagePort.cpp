@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <chrono>
 #include <mutex>
 #include <set>
 
@@ -11,6 +12,7 @@ namespace plat {
 namespace {
 // Ports that have sends waiting, so a UI thread that waits for a worker can run them.
 std::mutex g_pendingMutex;
+std::condition_variable g_pendingCv;
 std::set<std::shared_ptr<MessagePort>> g_pending;
 
 void SchedulePending(const std::shared_ptr<MessagePort>& port) {
@@ -18,10 +20,16 @@ void SchedulePending(const std::shared_ptr<MessagePort>& port) {
         std::lock_guard lock(g_pendingMutex);
         g_pending.insert(port);
     }
+    g_pendingCv.notify_all();
     if (auto* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [] { PumpSentMessages(); }, Qt::QueuedConnection);
 }
 } // namespace
+
+void WaitForSentMessages(int milliseconds) {
+    std::unique_lock lock(g_pendingMutex);
+    g_pendingCv.wait_for(lock, std::chrono::milliseconds(milliseconds), [] { return !g_pending.empty(); });
+}
 
 void PumpSentMessages() {
     std::set<std::shared_ptr<MessagePort>> ports;
@@ -54,7 +62,7 @@ LRESULT MessagePort::Send(unsigned msg, WPARAM wParam, LPARAM lParam) {
     lock.unlock();
     SchedulePending(shared_from_this());
     lock.lock();
-    m_doneCv.wait(lock, [&] { return request.done; });
+    request.doneCv.wait(lock, [&] { return request.done; });
     return request.result;
 }
 
@@ -100,12 +108,10 @@ void MessagePort::Drain() {
             owner = m_owner;
         }
         LRESULT result = owner->Dispatch(request->msg, request->wParam, request->lParam);
-        {
-            std::lock_guard lock(m_mutex);
-            request->result = result;
-            request->done = true;
-        }
-        m_doneCv.notify_all();
+        std::lock_guard lock(m_mutex);
+        request->result = result;
+        request->done = true;
+        request->doneCv.notify_one();
     }
 }
 
@@ -115,10 +121,10 @@ void MessagePort::Close() {
     for (Request* request : m_queue) {
         request->result = 0;
         request->done = true;
+        request->doneCv.notify_one();
     }
     m_queue.clear();
     m_owner = nullptr;
-    m_doneCv.notify_all();
 }
 
 } // namespace plat

@@ -30,9 +30,10 @@ private:
         LPARAM lParam;
         LRESULT result = 0;
         bool done = false;
+        // One per request: a busy window with many waiting senders wakes only the one served.
+        std::condition_variable doneCv;
     };
     mutable std::mutex m_mutex;
-    std::condition_variable m_doneCv;
     std::deque<Request*> m_queue;
     Window* m_owner;
     bool m_open = true;

@@ -37,16 +37,24 @@ bool IsUiThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
+void WaitForSentMessages(int milliseconds);
+
 bool WaitPumping(const std::function<bool()>& done, int timeoutMs) {
     auto start = std::chrono::steady_clock::now();
+    const bool ui = IsUiThread();
     for (;;) {
-        if (IsUiThread())
+        if (ui)
             PumpSentMessages();
         if (done())
             return true;
         if (timeoutMs >= 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Wakes early when a worker starts waiting on the UI thread; `done` has no signal of its
+        // own, so it is looked at again after a short while in any case.
+        if (ui)
+            WaitForSentMessages(1);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
