@@ -1,6 +1,6 @@
 #include "centre/CentreListener.h"
 
-#include "centre/FrameJoiner.h"
+#include "shared/FrameJoiner.h"
 #include "centre/FrameTools.h"
 #include "platform/net/TcpListener.h"
 #include "platform/ui/Prompt.h"

@@ -1,54 +1,82 @@
 #include "shared/FrameJoiner.h"
 
-std::vector<std::string> FrameJoiner::Feed(std::string_view bytes) {
-    std::vector<std::string> frames;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (m_pending.empty()) {
-            // Look for the start of the next frame; a lone "#" or "#S" at the end may be one.
-            std::size_t start = bytes.find('#', i);
-            if (start == std::string_view::npos)
-                return frames;
-            std::string_view head = bytes.substr(start, 3);
-            if (std::string_view("#ST").substr(0, head.size()) != head) {
-                i = start + 1;
-                continue;
-            }
-            m_pending.assign(head);
-            i = start + head.size();
-            if (head.size() < 3)
-                return frames;
-            continue;
-        }
-        if (m_pending.size() < 3) {
-            // The start was cut: complete "#ST" or give it up.
-            std::size_t need = 3 - m_pending.size();
-            std::string_view more = bytes.substr(i, need);
-            std::string candidate = m_pending + std::string(more);
-            if (std::string_view("#ST").substr(0, candidate.size()) != candidate) {
-                m_pending.clear();
-                continue; // rescan these bytes as fresh input
-            }
-            m_pending = candidate;
-            i += more.size();
-            continue;
-        }
-        std::size_t end = bytes.find('#', i);
-        std::size_t take = (end == std::string_view::npos ? bytes.size() : end + 1) - i;
-        if (m_pending.size() + take > m_maxFrame) {
-            ++m_overflows;
-            m_pending.clear();
-            if (end == std::string_view::npos)
-                return frames;
-            i = end; // the "#" that would have closed it may open the next frame
-            continue;
-        }
-        m_pending.append(bytes.substr(i, take));
-        i += take;
-        if (end != std::string_view::npos) {
-            frames.push_back(std::move(m_pending));
-            m_pending.clear();
-        }
-    }
-    return frames;
+void FrameJoiner::Reset() {
+    m_buffer.clear();
+    m_inFrame = false;
+    m_scanFrom = 0;
 }
+
+FrameJoiner::Result FrameJoiner::Feed(const std::string& text) {
+    Result result;
+    const bool startedIdle = !m_inFrame && m_buffer.empty();
+    const std::size_t carried = m_buffer.size();
+    m_buffer += text;
+    std::string& buf = m_buffer;
+    std::size_t pos = m_inFrame ? m_scanFrom : 0;
+    std::size_t frameStart = 0; // a pending frame always starts at 0
+    bool sawStart = m_inFrame;
+    bool frameFromThisRead = false;
+    std::string rest; // what stays for the next read
+
+    for (;;) {
+        if (!m_inFrame) {
+            auto s = buf.find("#ST", pos);
+            if (s == std::string::npos) {
+                // Keep a tail that may grow into "#ST" with the next read.
+                std::size_t tail = 0;
+                if (buf.size() >= pos + 2 && buf.compare(buf.size() - 2, 2, "#S") == 0)
+                    tail = 2;
+                else if (buf.size() >= pos + 1 && buf.back() == '#')
+                    tail = 1;
+                if (tail)
+                    sawStart = true;
+                rest = buf.substr(buf.size() - tail);
+                break;
+            }
+            m_inFrame = true;
+            sawStart = true;
+            frameStart = s;
+            frameFromThisRead = s >= carried;
+            pos = s + 3;
+            continue;
+        }
+        auto e = buf.find('#', pos);
+        if (e == std::string::npos) {
+            if (buf.size() - frameStart > m_limit) {
+                result.overflow = true;
+                Reset();
+                return result;
+            }
+            rest = buf.substr(frameStart);
+            m_scanFrom = buf.size() - frameStart;
+            break;
+        }
+        // "#ST" while a frame is open starts a new frame: the unfinished one is dropped.
+        if (buf.compare(e, 3, "#ST") == 0) {
+            m_inFrame = false;
+            pos = e;
+            continue;
+        }
+        // "#S" at the very end may be such a start too; wait for the next read to tell.
+        if (e + 2 == buf.size() && buf[e + 1] == 'S') {
+            rest = buf.substr(frameStart);
+            m_scanFrom = e - frameStart;
+            break;
+        }
+        if (e + 1 - frameStart > m_limit) {
+            result.overflow = true;
+            Reset();
+            return result;
+        }
+        result.frames.push_back(buf.substr(frameStart, e + 1 - frameStart));
+        result.lastFrameWhole = frameFromThisRead;
+        m_inFrame = false;
+        pos = e + 1;
+    }
+    result.notFrame = startedIdle && !sawStart;
+    m_buffer = std::move(rest);
+    if (!m_inFrame)
+        m_scanFrom = 0;
+    return result;
+}
+

@@ -1,34 +1,42 @@
-// Finds logger frames ("#ST" up to the next "#") in a byte stream that arrives in pieces, for
-// one connection: a frame split over two reads is joined, two frames in one read come out as
-// two. Bytes outside a frame are dropped. A frame that grows past the bound without its closing
-// "#" is dropped, so a peer can never make the buffer grow without end.
+// Finds the logger frames ("#ST" to the next "#") in the byte stream of one connection, for the
+// client's link and the data centre alike. Frames may arrive split over several reads, several in
+// one read, or with one read ending a frame and starting the next; each connection has its own
+// joiner, so pieces of two peers never mix. Bytes outside a frame are dropped.
 #pragma once
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 class FrameJoiner {
 public:
-    explicit FrameJoiner(std::size_t maxFrame = 8192) : m_maxFrame(maxFrame) {}
+    // 64 KiB: far above the longest frame a logger sends, small enough that a peer which
+    // never closes its frame cannot eat the server's memory. The client's link passes its
+    // 8192-byte read size.
+    static constexpr std::size_t DefaultLimit = 64 * 1024;
 
-    // Appends the bytes of one read and returns the frames they complete, in order.
-    std::vector<std::string> Feed(std::string_view bytes);
-    // Same, calling `onFrame` for each, without collecting.
-    template <class F> void Feed(std::string_view bytes, F&& onFrame) {
-        for (auto& frame : Feed(bytes))
-            onFrame(frame);
-    }
+    struct Result {
+        std::vector<std::string> frames; // complete frames, "#ST" ... "#", in stream order
+        // The last complete frame began and ended in this read (it arrived in one piece).
+        bool lastFrameWhole = false;
+        // The read neither began nor continued a frame: it may be a reply text or dump data.
+        bool notFrame = false;
+        // The pending frame passed the limit; the caller drops the connection.
+        bool overflow = false;
+    };
 
-    // Bytes held of a frame not yet closed.
-    const std::string& Pending() const { return m_pending; }
-    // Frames dropped because they passed the bound.
-    std::size_t Overflows() const { return m_overflows; }
-    void Clear() { m_pending.clear(); }
+    explicit FrameJoiner(std::size_t limit = DefaultLimit) : m_limit(limit) {}
+
+    Result Feed(const std::string& text);
+    bool Pending() const { return m_inFrame; }
+    std::size_t PendingSize() const { return m_inFrame ? m_buffer.size() : 0; }
+    void Reset();
 
 private:
-    std::size_t m_maxFrame;
-    std::string m_pending;
-    std::size_t m_overflows = 0;
+    std::size_t m_limit;
+    // A frame begun but not closed (starting with "#ST"), or the last one or two bytes of a
+    // read that may be the start of "#ST".
+    std::string m_buffer;
+    bool m_inFrame = false;
+    std::size_t m_scanFrom = 0; // where the search for the closing "#" resumes
 };

@@ -242,7 +242,7 @@ void CDeviceLink::TcpSessionThread(std::shared_ptr<plat::TcpConnection> connecti
             if (status == plat::NetStatus::Ok) {
                 idle = kIdleRounds;
                 connection->Send(kAck);
-                for (const auto& frame : joiner.Feed(bytes))
+                for (const auto& frame : joiner.Feed(bytes).frames)
                     Deliver(TextUpToZero(frame));
             } else if (status == plat::NetStatus::TimedOut) {
                 if (--idle < 0)
@@ -289,7 +289,7 @@ void CDeviceLink::UdpListenerThread(unsigned run, LinkConfig cfg, PortPtr mainPo
         socket.SendTo(kAck, fromIp, fromPort);
         // A datagram stands alone: frames are never joined across datagrams.
         FrameJoiner joiner(kReadSize);
-        for (const auto& frame : joiner.Feed(bytes))
+        for (const auto& frame : joiner.Feed(bytes).frames)
             Deliver(TextUpToZero(frame));
     }
     release();

@@ -42,9 +42,9 @@ LoggerReply ReadLoggerReply(plat::TcpConnection& connection, int timeoutMs,
             reply.text.append(bytes, 0, zero);
             textEnded = zero != std::string::npos;
         }
-        for (auto& frame : joiner.Feed(bytes))
+        for (auto& frame : joiner.Feed(bytes).frames)
             reply.frames.push_back(TextUpToZero(frame));
-        if (joiner.Pending().empty())
+        if (!joiner.Pending())
             break;
     }
     return reply;

@@ -3,51 +3,95 @@
 #include <gtest/gtest.h>
 
 namespace {
-
 struct JoinCase {
     const char* name;
     std::vector<std::string> reads;
-    std::vector<std::string> frames;
-    std::string pending;
+    std::vector<std::string> frames; // every frame found, in order
 };
+
+std::vector<std::string> FramesOf(FrameJoiner& joiner, const std::vector<std::string>& reads) {
+    std::vector<std::string> all;
+    for (const auto& r : reads) {
+        auto result = joiner.Feed(r);
+        all.insert(all.end(), result.frames.begin(), result.frames.end());
+    }
+    return all;
+}
+} // namespace
 
 class Joining : public ::testing::TestWithParam<JoinCase> {};
 
-TEST_P(Joining, FramesComeOutWholeAndInOrder) {
-    const JoinCase& c = GetParam();
-    FrameJoiner joiner(64);
-    std::vector<std::string> got;
-    for (const auto& read : c.reads)
-        for (auto& f : joiner.Feed(read))
-            got.push_back(f);
-    EXPECT_EQ(got, c.frames);
-    EXPECT_EQ(joiner.Pending(), c.pending);
+TEST_P(Joining, FindsFramesInTheStream) {
+    FrameJoiner joiner;
+    EXPECT_EQ(FramesOf(joiner, GetParam().reads), GetParam().frames);
 }
 
+const std::string A = "#STA:000001,123;A01:1;#";
+const std::string B = "#STA:000002,456;A01:2;#";
+
 INSTANTIATE_TEST_SUITE_P(
-    Table, Joining,
-    ::testing::Values(
-        JoinCase{"one", {"#STA:1,001;A01:5;#"}, {"#STA:1,001;A01:5;#"}, ""},
-        JoinCase{"two_in_one_read", {"#STA:1,001;#\r\n#STB:2,002;#"}, {"#STA:1,001;#", "#STB:2,002;#"}, ""},
-        JoinCase{"split", {"#STA:1,0", "01;A01:5;#"}, {"#STA:1,001;A01:5;#"}, ""},
-        JoinCase{"split_in_start", {"xx#", "S", "TA:1;#"}, {"#STA:1;#"}, ""},
-        JoinCase{"end_and_next_start", {"#STA:1;", "#@#ST", "B:2;#"}, {"#STA:1;#", "#STB:2;#"}, ""},
-        JoinCase{"false_start", {"#SX#STA:9;#"}, {"#STA:9;#"}, ""},
-        JoinCase{"garbage_only", {"hello", "@888"}, {}, ""},
-        JoinCase{"open_frame_waits", {"#STA:1,001;A01"}, {}, "#STA:1,001;A01"},
-        // Past the bound of 64 bytes the open frame is dropped and the stream picks up again.
-        JoinCase{"overflow", {"#STA:" + std::string(70, 'x'), "y;#STA:2;#"}, {"#STA:2;#"}, ""}),
+    Cases, Joining,
+    ::testing::Values(JoinCase{"OnePiece", {A}, {A}},
+                      JoinCase{"ThreePieces", {"#STA:000001,", "123;A01", ":1;#"}, {A}},
+                      JoinCase{"TwoInOneRead", {A + B}, {A, B}},
+                      JoinCase{"ReadEndsOneAndStartsNext",
+                               {A.substr(0, 10), A.substr(10) + B.substr(0, 7), B.substr(7)},
+                               {A, B}},
+                      JoinCase{"SplitInsideTheStartMark", {"#", "S", "TA:000001,123;A01:1;#"}, {A}},
+                      JoinCase{"SplitAfterHashOfNextStart", {A + "#S", "TA:000002,456;A01:2;#"}, {A, B}},
+                      JoinCase{"NewStartDropsUnfinished", {"#STA:000009,999;A01:", B}, {B}},
+                      JoinCase{"NewStartInsideOneRead", {"#STA:000009,999;" + B}, {B}},
+                      JoinCase{"JunkAroundFrames", {"\r\nxyz" + A + "\r\n", "noise" + B}, {A, B}},
+                      JoinCase{"ByteByByte",
+                               [] {
+                                   std::vector<std::string> v;
+                                   for (char c : A + B)
+                                       v.push_back(std::string(1, c));
+                                   return v;
+                               }(),
+                               {A, B}},
+                      JoinCase{"NoFrame", {"Password is error!", "12345"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Joining, ReportsWholeFramesAndNonFrameReads) {
+    FrameJoiner joiner;
+    auto whole = joiner.Feed(A);
+    EXPECT_TRUE(whole.lastFrameWhole);
+    EXPECT_FALSE(whole.notFrame);
+    auto other = joiner.Feed("\x01\x02\x03");
+    EXPECT_TRUE(other.notFrame);
+    EXPECT_TRUE(other.frames.empty());
+    joiner.Feed(A.substr(0, 5));
+    EXPECT_TRUE(joiner.Pending());
+    auto rest = joiner.Feed(A.substr(5));
+    ASSERT_EQ(rest.frames.size(), 1u);
+    EXPECT_FALSE(rest.lastFrameWhole); // joined from pieces
+    EXPECT_FALSE(rest.notFrame);       // it continued a frame
+}
+
+TEST(Joining, UnclosedFrameIsDroppedAtTheLimit) {
+    FrameJoiner joiner(1000);
+    auto first = joiner.Feed("#STA:000001,123;" + std::string(900, 'x'));
+    EXPECT_FALSE(first.overflow);
+    auto second = joiner.Feed(std::string(200, 'x'));
+    EXPECT_TRUE(second.overflow);
+    EXPECT_FALSE(joiner.Pending());
+    // A frame of exactly the limit still passes.
+    FrameJoiner exact(A.size());
+    EXPECT_EQ(exact.Feed(A).frames.size(), 1u);
+    FrameJoiner tight(A.size() - 1);
+    EXPECT_TRUE(tight.Feed(A).overflow);
+}
+
 
 TEST(Joining, AFloodWithoutEndNeverHoldsMoreThanTheBound) {
     FrameJoiner joiner(8192);
     joiner.Feed("#STA:");
+    bool overflowed = false;
     for (int i = 0; i < 1000; ++i) {
-        joiner.Feed(std::string(1024, 'z'));
-        ASSERT_LE(joiner.Pending().size(), 8192u);
+        overflowed |= joiner.Feed(std::string(1024, 'z')).overflow;
+        ASSERT_LE(joiner.PendingSize(), 8192u);
     }
-    EXPECT_GT(joiner.Overflows(), 0u);
-    EXPECT_EQ(joiner.Feed("#STA:ok;#"), std::vector<std::string>{"#STA:ok;#"});
+    EXPECT_TRUE(overflowed);
+    EXPECT_EQ(joiner.Feed("#STA:ok;#").frames, std::vector<std::string>{"#STA:ok;#"});
 }
-
-} // namespace
