@@ -1,5 +1,5 @@
 #include "client/core/CDatalogClientApp.h"
-#include "client/core/CLoginDlg.h"
+#include "client/core/CDatalogClientDlg.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
     plat::SetAppName(QFileInfo(QString::fromLocal8Bit(argv[0])).baseName().toStdString());
     CDatalogClientApp app;
     app.runMainWindow = [] {
-        CLoginDlg login;
-        return login.DoModal();
+        CDatalogClientDlg mainWindow;
+        return mainWindow.DoModal();
     };
     return app.InitInstance();
 }

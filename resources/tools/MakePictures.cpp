@@ -11,6 +11,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 
 #include <cmath>
 #include <cstdio>
@@ -132,6 +133,82 @@ QImage DarkLabel(const QString& text, bool accent) {
     return image;
 }
 
+// A page button of the main window's top strip: the word on the dark strip, grey when normal and
+// blue when its page is on show; pure green around it is keyed out.
+QImage PageButtonPicture(const QString& text, bool highlighted) {
+    QImage image(100, 28, QImage::Format_RGB32);
+    image.fill(QColor(0, 255, 0));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = highlighted ? QColor(0, 102, 204) : QColor(70, 70, 70);
+    const QColor border = highlighted ? QColor(90, 170, 240) : QColor(110, 110, 110);
+    p.setPen(QPen(border, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 97, 25), 5, 5);
+    p.setFont(Face(15, true));
+    p.setPen(highlighted ? QColor(255, 255, 255) : QColor(200, 200, 200));
+    p.drawText(image.rect(), Qt::AlignCenter, text);
+    return image;
+}
+
+// The minimise and exit buttons of the top strip; pure red is keyed out.
+QImage StripButton(int w, int h, bool exitButton, bool hover) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 0));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor back = hover ? (exitButton ? QColor(200, 50, 50) : QColor(90, 90, 90)) : QColor(40, 40, 40);
+    p.setPen(Qt::NoPen);
+    p.setBrush(back);
+    p.drawRect(QRectF(0, 0, w, h));
+    p.setPen(QPen(QColor(235, 235, 235), 1.6, Qt::SolidLine, Qt::RoundCap));
+    const QPointF c(w / 2.0, h / 2.0);
+    if (exitButton) {
+        p.drawLine(c + QPointF(-4, -4), c + QPointF(4, 4));
+        p.drawLine(c + QPointF(-4, 4), c + QPointF(4, -4));
+    } else {
+        p.drawLine(c + QPointF(-5, 4), c + QPointF(5, 4));
+    }
+    return image;
+}
+
+// A round lamp on the dark strip.
+QImage Lamp(const QColor& colour) {
+    QImage image(24, 24, QImage::Format_RGB32);
+    image.fill(QColor(40, 40, 40));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient glow(QPointF(10, 9), 11);
+    glow.setColorAt(0, colour.lighter(170));
+    glow.setColorAt(1, colour);
+    p.setPen(QPen(QColor(20, 20, 20), 1));
+    p.setBrush(glow);
+    p.drawEllipse(QRectF(3.5, 3.5, 17, 17));
+    return image;
+}
+
+// The program icon: a gauge needle over a trace.
+QImage ProgramIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size / 32.0;
+    p.setPen(QPen(QColor(0, 80, 160), 1.5 * s));
+    p.setBrush(QColor(0, 120, 215));
+    p.drawRoundedRect(QRectF(1.5 * s, 1.5 * s, 29 * s, 29 * s), 6 * s, 6 * s);
+    QPainterPath trace;
+    trace.moveTo(5 * s, 22 * s);
+    trace.lineTo(11 * s, 16 * s);
+    trace.lineTo(16 * s, 20 * s);
+    trace.lineTo(21 * s, 10 * s);
+    trace.lineTo(27 * s, 14 * s);
+    p.setPen(QPen(QColor(255, 255, 255), 2.4 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(trace);
+    return image;
+}
+
 void WriteGif(const QString& rel, int w, int h, const std::vector<QImage>& frames,
               const std::vector<int>& delays, bool clearBackground) {
     const auto palette = gifenc::DrawingPalette();
@@ -237,6 +314,24 @@ int main(int argc, char** argv) {
     Save(DarkLabel("Page 1", true), "bitmaps/417.png");
     Save(DarkLabel("Page 2", true), "bitmaps/419.png");
     Save(DarkLabel("Page 3", true), "bitmaps/418.png");
+
+    // Main window: page buttons (Function, Live, History, System), minimise and exit, the link
+    // lamps and the program icon.
+    Save(PageButtonPicture("Function", false), "bitmaps/288.png");
+    Save(PageButtonPicture("Function", true), "bitmaps/289.png");
+    Save(PageButtonPicture("Live", false), "bitmaps/229.png");
+    Save(PageButtonPicture("Live", true), "bitmaps/232.png");
+    Save(PageButtonPicture("History", false), "bitmaps/231.png");
+    Save(PageButtonPicture("History", true), "bitmaps/230.png");
+    Save(PageButtonPicture("System", false), "bitmaps/350.png");
+    Save(StripButton(30, 18, false, false), "bitmaps/357.png");
+    Save(StripButton(30, 18, false, true), "bitmaps/358.png");
+    Save(StripButton(40, 18, true, false), "bitmaps/359.png");
+    Save(StripButton(40, 18, true, true), "bitmaps/360.png");
+    Save(Lamp(QColor(0, 110, 230)), "bitmaps/441.png");
+    Save(Lamp(QColor(120, 120, 120)), "bitmaps/442.png");
+    Save(ProgramIcon(32), "bitmaps/128.png");
+    Save(ProgramIcon(24), "bitmaps/237.png");
 
     // Reset Notice: black is keyed out.
     Save(Button(160, 32, "Reset Current Profile", false, black, 15), "bitmaps/269.png");

@@ -1,0 +1,10 @@
+#include "client/core/CLiveDataDlg.h"
+
+std::array<std::int32_t, 4> ProfileModeCounts{};
+
+CLiveDataDlg::CLiveDataDlg(QWidget* parent) : plat::Dialog(parent) {
+    SetBackground(QColor(40, 40, 40));
+    OnMessage(WM_LIVE_COMMAND, [](plat::WPARAM, plat::LPARAM) -> plat::LRESULT { return 0; });
+    // The record belongs to the sending link thread; nothing here keeps it.
+    OnMessage(WM_LIVE_RECORD, [](plat::WPARAM, plat::LPARAM) -> plat::LRESULT { return 0; });
+}
