@@ -1,4 +1,5 @@
 #include "tools/loggersim/KelmarSerialLogger.h"
+#include "tools/loggersim/NetTypes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -68,24 +69,6 @@ std::vector<std::string> Split(const std::string& s, char sep) {
         if (at == std::string::npos)
             return parts;
         start = at + 1;
-    }
-}
-
-// Interval codes of the logging interval ("SA") and of record frames ("D").
-int CodeSeconds(int code) {
-    switch (code) {
-    case 1:
-        return 300;
-    case 2:
-        return 900;
-    case 3:
-        return 1800;
-    case 4:
-        return 3600;
-    case 5:
-        return 60;
-    default:
-        return 0;
     }
 }
 
@@ -311,7 +294,7 @@ void KelmarSerialLogger::AddRecord(const KelmarRecord& record) {
 }
 int KelmarSerialLogger::IntervalSeconds() const {
     const Entry* sa = Find("SA");
-    return sa && AllDigits(sa->value) ? CodeSeconds(std::stoi(sa->value)) : 0;
+    return sa && AllDigits(sa->value) ? loggersim::IntervalSeconds(std::stoi(sa->value)) : 0;
 }
 void KelmarSerialLogger::AddRecords(const std::string& firstTime, int count) {
     std::time_t t;
@@ -394,7 +377,7 @@ std::string KelmarSerialLogger::RecordsAnswer(const std::string& from, int count
         return "No record!";
     const Entry* sa = Find("SA");
     const int code = sa && AllDigits(sa->value) ? std::stoi(sa->value) : 0;
-    const int step = CodeSeconds(code);
+    const int step = loggersim::IntervalSeconds(code);
     // One frame holds records that lie one interval apart, as the reader reckons their times.
     std::vector<const KelmarRecord*> frame{&*first};
     std::time_t last;

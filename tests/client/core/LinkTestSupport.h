@@ -3,6 +3,7 @@
 // loggers, and waits that serve the workers' SendMessage calls.
 #pragma once
 
+#include "ClientFixture.h"
 #include "client/core/AddressBook.h"
 #include "client/core/ClientGlobals.h"
 #include "client/core/ClientMessages.h"
@@ -131,47 +132,8 @@ public:
     std::function<void(const Message&)> onMessage;
 };
 
-// A program folder of its own with an empty address book, and the shared flags as at start.
-class LinkFixture : public ::testing::Test {
+class LinkFixture : public ClientFixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvane-link-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        plat::SetExeFolderForTest(m_folder);
-        plat::SetSealKeyFileForTest(m_folder + "/key/seal.key");
-        TextTriple triple;
-        SetDeviceBookFile(triple.First, "addressbook.xml");
-        SetChannelBookFile(triple.First, "devicDataInfo.xml");
-        LoadDeviceBook();
-        LoadChannelBook();
-        ResetGlobals();
-    }
-    void TearDown() override {
-        ResetGlobals();
-        plat::SetExeFolderForTest("");
-        plat::SetSealKeyFileForTest("");
-        std::filesystem::remove_all(m_folder);
-        LoadDeviceBook();
-    }
-    static void ResetGlobals() {
-        g_LinkStopped = true;
-        g_PassiveLinkRunning = false;
-        g_ActiveLinkRunning = false;
-        g_LiveCheckRunning = false;
-        g_RelaySenderIdle = true;
-        HistoryDownloadIdle = true;
-        LiveFramesBlocked = false;
-        HistoryQueryKind = 0;
-        CurrentHistoryProfile = 0;
-        RelayCommandMap.With([](auto& m) { m.clear(); });
-        g_PollBusy.With([](auto& m) { m.clear(); });
-        g_AnsweredDevices.With([](auto& s) { s.clear(); });
-        g_HistoryQueryDevices.clear();
-        g_LiveCheckDevices.clear();
-        for (auto& list : g_RecvMsgLists)
-            list.clear();
-    }
     // Enters the logger in addressbook.xml (and in devicDataInfo.xml unless told otherwise).
     static void AddToBook(const loggersim::NetLogger& logger, uint16_t port, bool channelEntry = true) {
         ASSERT_TRUE(AddDeviceBookEntry(logger.deviceId, "Logger " + logger.deviceId, "WIFI",
@@ -182,7 +144,6 @@ protected:
         }
     }
     static void AddIdsToBook(std::initializer_list<std::string> ids);
-    std::string m_folder;
 };
 
 // A logger with two analog channels, two inputs and four relays, sending when asked.

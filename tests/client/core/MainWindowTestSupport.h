@@ -3,6 +3,7 @@
 // what they are sent.
 #pragma once
 
+#include "ClientFixture.h"
 #include "client/core/AddressBook.h"
 #include "client/core/CDatalogClientDlg.h"
 #include "client/core/ClientGlobals.h"
@@ -86,51 +87,16 @@ inline std::function<void(plat::Dialog&)> LoginChoose(int linkMode, bool toggleA
     };
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ClientFixture {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvane-main-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        plat::SetExeFolderForTest(m_folder);
-        plat::SetSealKeyFileForTest(m_folder + "/key/seal.key");
-        // The configuration page sets the same paths when it opens; loggers may be entered before.
-        TextTriple triple;
-        SetDeviceBookFile(triple.First, "addressbook.xml");
-        SetChannelBookFile(triple.First, "devicDataInfo.xml");
-        LoadDeviceBook();
-        LoadChannelBook();
-        ResetGlobals();
+        ClientFixture::SetUp();
         m_prompts = std::make_unique<plat::ScriptedPrompts>();
     }
     void TearDown() override {
         m_dlg.reset();
         m_prompts.reset();
-        ResetGlobals();
-        plat::SetExeFolderForTest("");
-        plat::SetSealKeyFileForTest("");
-        std::filesystem::remove_all(m_folder);
-        LoadDeviceBook();
-        LoadChannelBook();
-    }
-    static void ResetGlobals() {
-        g_Settings = SystemSettings();
-        g_LinkStopped = true;
-        g_PassiveLinkRunning = false;
-        g_ActiveLinkRunning = false;
-        g_LiveCheckRunning = false;
-        g_RelaySenderIdle = true;
-        HistoryDownloadIdle = true;
-        LiveFramesBlocked = false;
-        RelayCommandMap.With([](auto& m) { m.clear(); });
-        g_PollBusy.With([](auto& m) { m.clear(); });
-        g_LiveCheckDevices.clear();
-        g_HistoryQueryDevices.clear();
-        ProfileDisplayModes.fill(0);
-        ProfileModeCounts.fill(0);
-        g_CurrentPage = 0;
-        plat::g_LayoutScaleX = 1.0;
-        plat::g_LayoutScaleY = 1.0;
+        ClientFixture::TearDown();
     }
 
     // The settings the window reads at start, stored as the program stores them.
@@ -206,7 +172,6 @@ protected:
                button->NormalImage() == plat::LoadBitmapResource(image);
     }
 
-    std::string m_folder;
     std::unique_ptr<plat::ScriptedPrompts> m_prompts;
     std::unique_ptr<M> m_dlg;
     std::vector<Message> liveCommands;
