@@ -104,6 +104,9 @@ void CentreListener::AcceptThread() {
             link->Close();
             return;
         }
+        // The receive waits without a time-out, as a logger may stay quiet for long; keep-alive
+        // ends the connections whose peer vanished without a word, so their threads go too.
+        link->SetKeepAlive(60, 10, 5);
         ReapFinished();
         auto connection = std::make_shared<Connection>();
         connection->info.socket = link.get();

@@ -113,8 +113,11 @@ CCDirectModeConfigDlg::CCDirectModeConfigDlg(QWidget* parent)
 }
 
 CCDirectModeConfigDlg::~CCDirectModeConfigDlg() {
-    // Release workers blocked in a send to this page before waiting for them.
+    // Release workers blocked in a send to this page before waiting for them, and end a mail
+    // exchange under way, so closing never waits out a slow mail server.
     ClosePort();
+    m_alarmSender->Abort();
+    m_testSender->Abort();
     StopAlarmThread();
     if (m_testThread.joinable())
         m_testThread.join();

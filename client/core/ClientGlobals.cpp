@@ -13,6 +13,7 @@ std::vector<DeviceInfo> g_NetDeviceList;
 std::map<std::string, DeviceTypeDef> g_DeviceTypes;
 std::map<std::string, ChannelCofactor> ChannelCofactorMap;
 std::array<std::vector<RecvMsgStruct>, 10> g_RecvMsgLists;
+std::mutex g_RecvMsgListsMutex;
 
 std::atomic<bool> g_LinkStopped{true};
 std::atomic<bool> g_PassiveLinkRunning{false};

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,7 +35,10 @@ extern std::map<std::string, DeviceEntry> g_LiveCheckDevices;
 extern std::vector<DeviceInfo> g_NetDeviceList;
 extern std::map<std::string, DeviceTypeDef> g_DeviceTypes;
 extern std::map<std::string, ChannelCofactor> ChannelCofactorMap;
-extern std::array<std::vector<RecvMsgStruct>, 10> g_RecvMsgLists;  // one per history profile
+// One per history profile; the record download appends from its thread, so every access takes
+// g_RecvMsgListsMutex.
+extern std::array<std::vector<RecvMsgStruct>, 10> g_RecvMsgLists;
+extern std::mutex g_RecvMsgListsMutex;
 
 extern std::atomic<bool> g_LinkStopped;          // true at start
 extern std::atomic<bool> g_PassiveLinkRunning;

@@ -10,6 +10,9 @@
 #include "platform/system/System.h"
 #include "platform/ui/MessagePort.h"
 
+#include <iterator>
+#include <mutex>
+
 #include <chrono>
 #include <cstdio>
 
@@ -127,7 +130,8 @@ void LoadQueryIntoPaneList(int profile, const std::shared_ptr<plat::MessagePort>
         return;
     std::string bytes;
     if (plat::ReadFile(path, bytes) && profile >= 0 && profile < static_cast<int>(g_RecvMsgLists.size())) {
-        std::vector<RecvMsgStruct>& list = g_RecvMsgLists[static_cast<std::size_t>(profile)];
+        // Built here on the download thread, appended under the lists' lock in one step.
+        std::vector<RecvMsgStruct> list;
         std::size_t pos = 0;
         while (pos < bytes.size()) {
             std::size_t end = bytes.find('\n', pos);
@@ -163,6 +167,9 @@ void LoadQueryIntoPaneList(int profile, const std::shared_ptr<plat::MessagePort>
             }
             list.push_back(std::move(record));
         }
+        std::lock_guard lock(g_RecvMsgListsMutex);
+        auto& target = g_RecvMsgLists[static_cast<std::size_t>(profile)];
+        target.insert(target.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
     }
     if (ViewExists(historyView))
         historyView->Send(WM_HISTORY_COMMAND, 0, 0);
@@ -236,6 +243,9 @@ bool CRecordDownload::Pause() {
 }
 
 void CRecordDownload::StartDownload() {
+    // One download at a time: a second would delete the query file under the first.
+    if (!HistoryDownloadIdle.load())
+        return;
     Bar(DownloadBarShow, 0);
     Bar(DownloadBarPosition, 0);
     const std::string path = QueryFilePath();

@@ -144,6 +144,19 @@ bool CMailSender::Send(const plat::CMailMessage& message, const char* successTex
     plat::CMailConnection connection;
     connection.SetTimeouts(m_connectTimeoutMs, m_replyTimeoutMs);
     connection.TreatPeerAsRemoteForTest(m_peerRemoteForTest);
+    {
+        std::lock_guard lock(m_abortMutex);
+        if (m_aborted.load())
+            connection.Abort();
+        m_current = &connection;
+    }
+    struct Unregister {
+        CMailSender* sender;
+        ~Unregister() {
+            std::lock_guard lock(sender->m_abortMutex);
+            sender->m_current = nullptr;
+        }
+    } unregister{this};
     if (!connection.Connect(m_server, m_loginCode, m_senderAddress, m_password, port, std::string())) {
         m_resultText = Format("Can't link with mailbox! Error:%d.CString: %s.", connection.GetLastErrorCode(),
                               connection.GetLastError());
@@ -206,4 +219,11 @@ bool CMailSender::SendAlarmMail(const std::string& recipients, const std::string
     if (!message)
         return false;
     return Send(*message, "E-mail send successful.");
+}
+
+void CMailSender::Abort() {
+    std::lock_guard lock(m_abortMutex);
+    m_aborted = true;
+    if (m_current)
+        m_current->Abort();
 }

@@ -2,11 +2,14 @@
 // A sender is used by one thread at a time; the caller fills the fields before it starts it.
 #pragma once
 
+#include <atomic>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace plat {
+class CMailConnection;
 class CMailMessage;
 }
 
@@ -38,6 +41,9 @@ public:
     // The alarm text reaches the e-mail only through the body, which the caller sets to it.
     bool SendAlarmMail(const std::string& recipients, const std::string& alarmText);
     std::string GetResultText() const { return m_resultText; }
+    // From another thread: ends the send under way and refuses later ones, so a program that
+    // stops never waits out a slow mail server.
+    void Abort();
 
     // Test hooks for the kit: time-outs, and treating a loopback server as remote.
     void SetTimeoutsForTest(int connectMs, int replyMs);
@@ -74,4 +80,7 @@ private:
     bool m_peerRemoteForTest = false;
     int m_connectTimeoutMs = 30000;
     int m_replyTimeoutMs = 60000;
+    std::mutex m_abortMutex;
+    std::atomic<bool> m_aborted{false};
+    plat::CMailConnection* m_current = nullptr; // the connection of the send under way
 };

@@ -25,6 +25,8 @@ public:
                  const std::string& password, int port, const std::string& bindAddress = {});
     bool SendMessage(const CMailMessage& message);
     void Disconnect();
+    // From another thread: ends the exchange under way; see CMailTransport::Abort.
+    void Abort() { m_transport.Abort(); }
 
     bool IsConnected() const { return m_connected; }
     bool IsTls() const { return m_transport.IsTls(); }

@@ -1,5 +1,6 @@
 #include "platform/mail/CMailTransport.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -134,6 +135,8 @@ bool CMailTransport::IsLoopbackAddress(const sockaddr* address, socklen_t length
 bool CMailTransport::Connect(const std::string& host, int port, const std::string& bindAddress,
                              int connectTimeoutMs, int ioTimeoutMs) {
     Close();
+    if (m_aborted.load())
+        return Fail("The mail server connection was stopped.", ECANCELED);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -173,11 +176,21 @@ bool CMailTransport::Connect(const std::string& host, int port, const std::strin
         int result = ::connect(fd, entry->ai_addr, entry->ai_addrlen);
         if (result != 0 && errno == EINPROGRESS) {
             pollfd watch{fd, POLLOUT, 0};
-            int ready;
-            do {
-                ready = ::poll(&watch, 1, connectTimeoutMs);
-            } while (ready < 0 && errno == EINTR);
-            if (ready == 0) {
+            int ready = 0;
+            // In slices, so an abort from another thread is seen within a tenth of a second.
+            for (int waited = 0; waited < connectTimeoutMs && !m_aborted.load();) {
+                const int slice = std::min(100, connectTimeoutMs - waited);
+                ready = ::poll(&watch, 1, slice);
+                if (ready < 0 && errno == EINTR)
+                    continue;
+                if (ready != 0)
+                    break;
+                waited += slice;
+            }
+            if (m_aborted.load()) {
+                ready = -1;
+                errno = ECANCELED;
+            } else if (ready == 0) {
                 errno = ETIMEDOUT;
             } else if (ready > 0) {
                 int soError = 0;
@@ -190,6 +203,8 @@ bool CMailTransport::Connect(const std::string& host, int port, const std::strin
         if (result != 0) {
             lastErrno = errno;
             ::close(fd);
+            if (m_aborted.load())
+                break;
             continue;
         }
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -201,7 +216,12 @@ bool CMailTransport::Connect(const std::string& host, int port, const std::strin
         socklen_t peerLength = sizeof peer;
         m_peerLoopback = getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
                          IsLoopbackAddress(reinterpret_cast<sockaddr*>(&peer), peerLength);
-        m_fd = fd;
+        SetFd(fd);
+        if (m_aborted.load()) {
+            freeaddrinfo(list);
+            Close();
+            return Fail("The mail server connection was stopped.", ECANCELED);
+        }
         freeaddrinfo(list);
         m_error.clear();
         m_errorCode = 0;
@@ -329,6 +349,19 @@ long CMailTransport::Receive(char* buffer, std::size_t size) {
     }
 }
 
+void CMailTransport::SetFd(int fd) {
+    std::lock_guard lock(m_fdMutex);
+    m_fd = fd;
+}
+
+void CMailTransport::Abort() {
+    m_aborted = true;
+    std::lock_guard lock(m_fdMutex);
+    // shutdown wakes a blocked send or receive (TLS included); the owner still closes.
+    if (m_fd >= 0)
+        ::shutdown(m_fd, SHUT_RDWR);
+}
+
 void CMailTransport::Close() {
     if (m_ssl != nullptr) {
         // Best effort close_notify; a dead peer must not hold us up beyond the socket time-out.
@@ -341,6 +374,7 @@ void CMailTransport::Close() {
         SSL_CTX_free(m_context);
         m_context = nullptr;
     }
+    std::lock_guard lock(m_fdMutex);
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

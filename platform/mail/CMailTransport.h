@@ -2,7 +2,9 @@
 // wrapped in TLS whose server certificate is checked against the system store.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <sys/socket.h>
 
@@ -29,6 +31,9 @@ public:
     // Bytes read (> 0), 0 when the peer closed, -1 on error or time-out.
     long Receive(char* buffer, std::size_t size);
     void Close();
+    // From another thread: ends a connect, send or receive under way at once (they fail), and
+    // every later Connect. For a program that stops while a mail server is slow to answer.
+    void Abort();
 
     bool IsOpen() const { return m_fd >= 0; }
     bool IsTls() const { return m_ssl != nullptr; }
@@ -41,7 +46,11 @@ public:
 private:
     bool Fail(const std::string& text, int code);
 
+    void SetFd(int fd);
+
     int m_fd = -1;
+    std::atomic<bool> m_aborted{false};
+    std::mutex m_fdMutex; // Abort's shutdown against Close and Connect
     SSL_CTX* m_context = nullptr;
     SSL* m_ssl = nullptr;
     bool m_peerLoopback = false;

@@ -122,6 +122,22 @@ void TcpConnection::SetNoDelay(bool on) {
     ::setsockopt(m_handle.Fd(), IPPROTO_TCP, TCP_NODELAY, &flag, sizeof flag);
 }
 
+void TcpConnection::SetKeepAlive(int idleSeconds, int intervalSeconds, int probes) {
+    if (!m_handle.IsOpen())
+        return;
+    int on = 1;
+    ::setsockopt(m_handle.Fd(), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(m_handle.Fd(), IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds);
+    ::setsockopt(m_handle.Fd(), IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds);
+    ::setsockopt(m_handle.Fd(), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
+bool TcpConnection::KeepAliveOn() const {
+    int on = 0;
+    socklen_t len = sizeof on;
+    return m_handle.IsOpen() && ::getsockopt(m_handle.Fd(), SOL_SOCKET, SO_KEEPALIVE, &on, &len) == 0 && on;
+}
+
 uint16_t TcpConnection::LocalPort() const {
     return BoundPort(m_handle.Fd());
 }

@@ -30,6 +30,10 @@ public:
     void SetReceiveTimeout(int ms) { m_receiveTimeoutMs = ms; }
     int ReceiveTimeout() const { return m_receiveTimeoutMs; }
     void SetNoDelay(bool on);
+    // TCP keep-alive: a peer that vanished without a word (a modem reset, a NAT entry gone)
+    // ends the connection with Error after idle + interval * probes seconds of silence.
+    void SetKeepAlive(int idleSeconds, int intervalSeconds, int probes);
+    bool KeepAliveOn() const;
 
     void Stop() { m_handle.Stop(); }
     bool Stopped() const { return m_handle.Stopped(); }

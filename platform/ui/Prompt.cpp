@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 
 namespace plat {
 
@@ -156,8 +157,24 @@ void MessageBoxAsync(const std::string& text, const std::string& caption, unsign
     auto* app = QCoreApplication::instance();
     if (!app)
         return;
+    // A box already up or queued with the same words is not stacked again: a peer repeating a
+    // reply must not pile up boxes (each runs a nested loop) faster than a person closes them.
+    static std::mutex shownMutex;
+    static std::set<std::string> shown;
+    std::string key = title + '\n' + text;
+    {
+        std::lock_guard lock(shownMutex);
+        if (!shown.insert(key).second)
+            return;
+    }
     QMetaObject::invokeMethod(
-        app, [text, title, style] { Prompts().MessageBox(nullptr, text, title, style); }, Qt::QueuedConnection);
+        app,
+        [text, title, style, key] {
+            Prompts().MessageBox(nullptr, text, title, style);
+            std::lock_guard lock(shownMutex);
+            shown.erase(key);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace plat

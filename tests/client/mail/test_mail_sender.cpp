@@ -11,6 +11,8 @@
 #include <netinet/in.h>
 #include <regex>
 #include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using mailtest::Bytes;
 using mailtest::Header;
@@ -276,6 +278,34 @@ TEST_F(MailSenderTest, ConnectFailuresGiveTheLinkText) {
     EXPECT_FALSE(badPort.SendToAddress("one@mail.test"));
     EXPECT_TRUE(std::regex_match(badPort.GetResultText(), linkText)) << badPort.GetResultText();
     EXPECT_TRUE(m_server.Messages().empty());
+}
+
+// A server that takes the connection and never greets: only Abort ends the wait for the
+// greeting before its time-out (a minute here), and the result says the exchange failed.
+TEST(MailSenderAbort, AbortEndsAnExchangeWithASilentServer) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+
+    CMailSender sender;
+    sender.SetAccount(g_User, "127.0.0.1", std::to_string(ntohs(address.sin_port)), g_Password, "No Login");
+    sender.SetTimeoutsForTest(60000, 60000);
+    sender.SetTestRecipients("one@mail.test");
+    std::thread worker([&] { sender.SendTestMail(); });
+    const int accepted = accept(listener, nullptr, nullptr); // connected: the greeting wait begins
+    sender.Abort();
+    worker.join();
+    EXPECT_EQ(sender.GetResultText().rfind("Can't link with mailbox! Error:", 0), 0u) << sender.GetResultText();
+    EXPECT_EQ(sender.GetResultText().find("did not answer in time"), std::string::npos) << sender.GetResultText();
+    // An aborted sender stays stopped.
+    EXPECT_FALSE(sender.SendToAddress("one@mail.test"));
+    close(accepted);
+    close(listener);
 }
 
 TEST_F(MailSenderTest, PasswordIsNotSentInClearToARemoteServer) {

@@ -208,3 +208,20 @@ TEST(Prompts, WorkerMessageBoxRunsOnUiThreadAndRecords) {
     EXPECT_EQ(prompts.Boxes()[0].text, "Port occupied!");
     EXPECT_EQ(prompts.Boxes()[0].caption, AppName());
 }
+
+TEST(Prompts, RepeatedAsyncBoxesAreNotStacked) {
+    ScriptedPrompts prompts;
+    std::thread worker([] {
+        for (int i = 0; i < 50; ++i)
+            MessageBoxAsync("Password is error!");
+        MessageBoxAsync("CHEACKFAIL");
+    });
+    worker.join();
+    ProcessUntil([&] { return prompts.Boxes().size() >= 2; }, 2000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"Password is error!", "CHEACKFAIL"}));
+    // Once closed, the same words may come up again.
+    MessageBoxAsync("Password is error!");
+    ProcessUntil([&] { return prompts.Boxes().size() >= 3; }, 2000);
+    EXPECT_EQ(prompts.Boxes().size(), 3u);
+}
