@@ -89,7 +89,10 @@ bool CDatalogClientDlg::RunStartupDialog() {
     m_login.LinkMode = g_Settings.LinkMode;
     m_login.PageProfile = g_Settings.PageProfile;
     m_login.AutoLogin = g_Settings.AutoLogin;
-    if (m_login.DoModal() != plat::IDOK)
+    const bool ok = m_login.DoModal() == plat::IDOK;
+    // Built again when the dialog next opens.
+    m_login.ReleaseTitleButton();
+    if (!ok)
         return false;
     // The link of the old mode stops before the new mode is stored, as it reads the settings.
     if (m_login.LinkMode != g_Settings.LinkMode && LinkRuns() && !g_LinkStopped.load())

@@ -21,6 +21,7 @@ constexpr int kCaptionButtonHeight = 22; // the caption button height of the sys
 // ---------------------------------------------------------------- CWETitleBtn
 
 void CWETitleBtn::Create(plat::Window* owner) {
+    Destroy();
     m_owner = owner;
     QImage strip = plat::LoadBitmapResource(273);
     if (strip.isNull())
@@ -38,6 +39,16 @@ void CWETitleBtn::Create(plat::Window* owner) {
         }
         m_images[i] = part;
     }
+}
+
+void CWETitleBtn::Destroy() {
+    m_owner = nullptr;
+    for (QImage& image : m_images)
+        image = QImage();
+    m_width = 32;
+    m_height = 16;
+    m_state = 0;
+    m_pressed = false;
 }
 
 QRect CWETitleBtn::Rect(int windowWidth) const {
@@ -152,8 +163,8 @@ QRect CLoginDlg::Dlu(int x, int y, int w, int h) const {
 bool CLoginDlg::OnInitDialog() {
     setWindowTitle(QStringLiteral("Corvane"));
     SetBackground(kSurface);
-    if (!m_titleButton.IsCreated())
-        m_titleButton.Create(this);
+    ResetRunState();
+    m_titleButton.Create(this);
     ShowLinkModeImages(LinkMode);
     ShowPageProfileImages(PageProfile);
     SetChecked(IDC_AUTO_RUN, AutoLogin != 0);
@@ -170,6 +181,18 @@ void CLoginDlg::SetChoiceImage(int id, int resource) {
     m_shown[id] = resource;
     if (auto* b = ItemAs<plat::ImageButton>(id))
         b->SetImages(plat::LoadBitmapResource(resource), QImage(), Qt::white);
+}
+
+void CLoginDlg::ResetRunState() {
+    // The dialog object outlives its runs; a value out of range must not keep the last run's
+    // highlight.
+    for (int id : {IDC_ACTIVE_MODE, IDC_PASSIVE_MODE, IDC_PROFILE_1, IDC_PROFILE_2, IDC_PROFILE_3}) {
+        m_shown.erase(id);
+        if (auto* b = ItemAs<plat::ImageButton>(id))
+            b->SetImages(QImage(), QImage(), Qt::white);
+    }
+    m_titleDown = false;
+    m_dragging = false;
 }
 
 int CLoginDlg::ShownImage(int id) const {

@@ -14,7 +14,9 @@ class ImageButton;
 // WM_CLOSE to its owner.
 class CWETitleBtn {
 public:
+    // Builds the pictures afresh, in the normal state; Destroy lets them go between runs.
     void Create(plat::Window* owner);
+    void Destroy();
     bool IsCreated() const { return m_owner != nullptr; }
     // The button's rectangle in window coordinates for a window of that width.
     QRect Rect(int windowWidth) const;
@@ -63,6 +65,8 @@ public:
     bool OnInitDialog() override;
     void ShowLinkModeImages(int linkMode);
     void ShowPageProfileImages(int pageProfile);
+    // The title button's pictures exist only during a run; its owner lets them go after each.
+    void ReleaseTitleButton() { m_titleButton.Destroy(); }
 
     // The resource number a choice button shows now (for the dialog's own redraw and tests).
     int ShownImage(int id) const;
@@ -78,6 +82,8 @@ protected:
 
 private:
     void SetChoiceImage(int id, int resource);
+    // Each run starts as a new window would: no choice highlighted, the title button at rest.
+    void ResetRunState();
     QRect Dlu(int x, int y, int w, int h) const;
 
     QImage m_banner;

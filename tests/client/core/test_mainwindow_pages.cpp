@@ -189,6 +189,7 @@ TEST_F(StartupRerun, TheSameLinkModeKeepsTheLinkRunning) {
     EXPECT_TRUE(g_PassiveLinkRunning.load());
     EXPECT_EQ(dlg.Link().BoundPort(), m_port);
     EXPECT_EQ(ProfileModeCounts, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+    EXPECT_FALSE(dlg.StartupDialog().TitleButton().IsCreated());
     EXPECT_EQ(liveCommands, (std::vector<Message>{{0, 6}, {0, 5}, {0, 7}}));
     // Frames still arrive.
     const std::size_t before = records.size();
@@ -218,7 +219,8 @@ TEST_F(StartupRerun, CancelChangesNothing) {
     EXPECT_TRUE(liveCommands.empty());
     EXPECT_TRUE(historyCommands.empty());
     EXPECT_TRUE(g_PassiveLinkRunning.load());
-    EXPECT_TRUE(linkStates.empty());
+    EXPECT_TRUE(linkStates.empty());    // The title button's pictures go with the run on either answer.
+    EXPECT_FALSE(dlg.StartupDialog().TitleButton().IsCreated());
 }
 
 TEST_F(StartupRerun, AutoRunConnectsTheNewModeAtOnce) {

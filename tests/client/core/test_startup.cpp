@@ -105,6 +105,44 @@ TEST(LoginDialog, EscapeCancels) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+// The dialog object is reused for every run: each run starts as a new window would, whatever
+// the last one left behind.
+TEST(LoginDialog, ARerunStartsAsANewWindow) {
+    plat::ScriptedPrompts prompts;
+    prompts.unendedResult = -1;
+    CLoginDlg dlg;
+    dlg.LinkMode = 0;
+    dlg.PageProfile = 1;
+    prompts.modalScripts.push_back([&](plat::Dialog& d) {
+        ASSERT_EQ(dlg.ShownImage(CLoginDlg::IDC_PROFILE_2), 377);
+        // Left with the title button held down.
+        QTest::mousePress(&d, Qt::LeftButton, Qt::NoModifier, dlg.TitleButton().Rect(d.width()).center());
+        ASSERT_TRUE(dlg.TitleButton().Pressed());
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDCANCEL);
+    dlg.ReleaseTitleButton();
+    EXPECT_FALSE(dlg.TitleButton().IsCreated());
+
+    dlg.LinkMode = 7;
+    dlg.PageProfile = 5;
+    prompts.modalScripts.push_back([&](plat::Dialog& d) {
+        for (int id : {CLoginDlg::IDC_ACTIVE_MODE, CLoginDlg::IDC_PASSIVE_MODE, CLoginDlg::IDC_PROFILE_1,
+                       CLoginDlg::IDC_PROFILE_2, CLoginDlg::IDC_PROFILE_3})
+            EXPECT_EQ(dlg.ShownImage(id), 0) << id;
+        EXPECT_TRUE(dlg.TitleButton().IsCreated());
+        EXPECT_EQ(dlg.TitleButton().State(), 0);
+        EXPECT_FALSE(dlg.TitleButton().Pressed());
+        // A release over the button without a press of this run closes nothing.
+        QTest::mouseRelease(&d, Qt::LeftButton, Qt::NoModifier, dlg.TitleButton().Rect(d.width()).center());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(d.IsRunning());
+        d.Fire(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.PageProfile, 5);
+}
+
 // The single-instance rule across real processes: a child holds the lock, then dies by SIGKILL.
 TEST(Startup, SecondInstanceIsRefusedUntilTheFirstDies) {
     char dir[] = "/tmp/corvane-lockXXXXXX";
