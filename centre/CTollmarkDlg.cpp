@@ -128,6 +128,11 @@ void CTollmarkDlg::CreateControls() {
 
     // Command sending: built and wired, but nothing shows it.
     AddControl(IDC_SEND_GROUP, new QGroupBox(QStringLiteral("Send Command")), QRect(10, 640, 1004, 110));
+    QLabel* sendLabels[] = {Label(this, "Destination IP:", QRect(20, 660, 100, 24)),
+                            Label(this, "Port:", QRect(280, 660, 40, 24)),
+                            Label(this, "Sending Buffer:", QRect(20, 700, 100, 24))};
+    for (QLabel* label : sendLabels)
+        label->hide();
     AddControl(IDC_DEST_IP, new QLineEdit, QRect(120, 660, 140, 24));
     AddControl(IDC_DEST_PORT, new QLineEdit, QRect(320, 660, 80, 24));
     AddControl(IDC_COMMAND, new QLineEdit, QRect(120, 700, 500, 24));

@@ -181,6 +181,7 @@ void CentreListener::Serve(Connection& connection) {
         std::string text = received.substr(0, received.find('\0'));
         if (text.empty())
             return;
+        const bool wasPending = joiner.Pending();
         FrameJoiner::Result found = joiner.Feed(text);
         if (found.overflow)
             return;
@@ -198,9 +199,12 @@ void CentreListener::Serve(Connection& connection) {
                 plat::MessageBoxAsync("CHEACKFAIL");
             continue;
         }
-        for (const std::string& frame : found.frames) {
-            // "#ST:" has no kind letter: not a frame of any logger.
-            if (frame.size() > 3 && frame[3] == ':')
+        for (std::size_t i = 0; i < found.frames.size(); ++i) {
+            const std::string& frame = found.frames[i];
+            const bool whole = i + 1 == found.frames.size() ? found.lastFrameWhole : (i > 0 || !wasPending);
+            // A one-piece "#ST:" text has no kind letter and is no logger's frame; a joined one
+            // is judged by its header like any other.
+            if (whole && frame.size() > 3 && frame[3] == ':')
                 continue;
             if (!HasValidHeader(frame))
                 return;

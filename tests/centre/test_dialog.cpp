@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -100,6 +101,13 @@ TEST_F(DialogTest, StartsStoppedWithClockFolderAndModes) {
         for (int id : {IDC_DEST_IP, IDC_DEST_PORT, IDC_COMMAND, IDC_CLEAR_SEND_BUFFER, IDC_SEND,
                        IDC_SEND_GPRS, IDC_SEND_HEX})
             EXPECT_FALSE(d.IsItemVisible(id)) << id;
+        std::vector<std::string> hiddenLabels, shownLabels;
+        for (QLabel* label : d.findChildren<QLabel*>())
+            (label->isHidden() ? hiddenLabels : shownLabels).push_back(label->text().toStdString());
+        for (const char* text : {"Destination IP:", "Port:", "Sending Buffer:"})
+            EXPECT_NE(std::find(hiddenLabels.begin(), hiddenLabels.end(), text), hiddenLabels.end()) << text;
+        for (const char* text : {"Local IP:", "Port:", "GPRS Ethernet Data Logger", "Data Receiving Centre V1.1.6"})
+            EXPECT_NE(std::find(shownLabels.begin(), shownLabels.end(), text), shownLabels.end()) << text;
         auto addresses = plat::LocalIPv4Addresses(false);
         EXPECT_EQ(d.GetItemText(IDC_LOCAL_IP), addresses.empty() ? std::string() : addresses.front());
         m_now += 61;
@@ -110,7 +118,7 @@ TEST_F(DialogTest, StartsStoppedWithClockFolderAndModes) {
 
 TEST_F(DialogTest, APortThatIsNotOneTo65535IsRefused) {
     Run([&](CTollmarkDlg& d) {
-        for (const char* text : {"", "abc", "0", "70000", "65536", "4001x", "-1"}) {
+        for (const char* text : {"", "abc", "0", "70000", "65536", "4001x", "-1", " "}) {
             m_prompts.Clear();
             d.SetItemText(IDC_PORT, text);
             QTest::mouseClick(d.ItemAs<QPushButton>(IDC_CONNECT), Qt::LeftButton);
@@ -212,6 +220,23 @@ TEST_F(DialogTest, LongFramesAreWrappedWithoutLosingCharacters) {
         EXPECT_EQ(times[2], "  ");
         EXPECT_EQ(times[3], "  ");
         EXPECT_NE(Slurp(DayFile()).find(":" + frame + "\r\n"), std::string::npos);
+    });
+}
+
+// A frame holding "@888" is shown and logged whole: no part of what a logger sent is cut away.
+TEST_F(DialogTest, AFrameHoldingTheAcknowledgementIsKeptWhole) {
+    Run([&](CTollmarkDlg& d) {
+        uint16_t port = Connect(d);
+        TestClient c;
+        ASSERT_TRUE(c.Connect(port));
+        const std::string frame = "#STA:000001,123;@888123456789#";
+        const std::string kept = frame;
+        ASSERT_TRUE(c.Send(frame));
+        ASSERT_TRUE(ProcessUntil([&] { return d.List(IDC_DATA_LIST)->count() == 2; }));
+        EXPECT_EQ(Lines(d.List(IDC_DATA_LIST))[1], kept);
+        const std::string source = "127.0.0.1  (" + std::to_string(c.LocalPort()) + ")";
+        EXPECT_EQ(Slurp(DayFile()), "-->2025-01-05 23:59:58" + std::string(40, '-') + "\r\n" + source + ":" +
+                                        kept + "\r\n");
     });
 }
 

@@ -151,6 +151,14 @@ TEST_F(ListenerTest, AFrameWithoutKindLetterIsIgnored) {
     ASSERT_TRUE(c->Send(LiveFrame("000001")));
     EXPECT_EQ(c->Read(4), "@888");
     EXPECT_EQ(Collect(1).size(), 1u);
+    // Only the one-piece form is passed over: joined from pieces, it is judged by its header.
+    ASSERT_TRUE(c->Send("#ST:000002,123;"));
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(c->Send("A01:1;#"));
+    EXPECT_EQ(c->Read(4), "@888");
+    auto taken = Collect(2);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[1].data, "#ST:000002,123;A01:1;#");
 }
 
 TEST_F(ListenerTest, HexDumpOnlyOfShortDataRightAfterAWholeFrame) {
