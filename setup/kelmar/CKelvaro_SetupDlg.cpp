@@ -12,18 +12,23 @@
 #include "setup/common/SetupMessages.h"
 #include "setup/kelmar/CAddressBook.h"
 #include "setup/kelmar/CEmptyPage.h"
+#include "setup/kelmar/CKelmarAboutDlg.h"
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarGlobals.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -84,6 +89,12 @@ CKelvaro_SetupDlg::CKelvaro_SetupDlg(QWidget* parent)
     OnMessage(WM_SETUP_REQUEST, [this](plat::WPARAM code, plat::LPARAM text) {
         return OnSetupRequest(static_cast<int>(code), MessageText(text));
     });
+    OnMessage(WM_TRANSPORT_NOTIFY, [this](plat::WPARAM code, plat::LPARAM text) {
+        return OnTransportNotify(static_cast<int>(code), MessageText(text));
+    });
+    OnMessage(WM_TRANSPORT_NOTIFY_POST, [this](plat::WPARAM code, plat::LPARAM text) {
+        return OnTransportNotifyPost(static_cast<int>(code), MessageText(text));
+    });
     OnCommand(IDC_STOP, [this] { OnBnClickedStop(); });
     OnCommand(IDC_NEXT, [this] { OnBnClickedNext(); });
     OnCommand(IDC_BACK, [this] { OnBnClickedBack(); });
@@ -96,8 +107,11 @@ CKelvaro_SetupDlg::CKelvaro_SetupDlg(QWidget* parent)
     OnCommand(IDC_BATCH, [] {});
     OnCommand(IDC_EXIT, [this] { EndDialog(plat::IDOK); });
     OnCommand(IDC_VER, [this] {
-        if (!m_deviceId.empty())
-            SendNext(CMD_VERSION, CSetupCodes::EnquiryCode() + "#VAR#");
+        if (m_deviceId.empty())
+            return;
+        SendNext(CMD_VERSION, CSetupCodes::EnquiryCode() + "#VAR#");
+        if (m_hooks.showFirstTab)
+            m_hooks.showFirstTab();
     });
     OnCommand(IDC_STATUS, [this] {
         if (!m_deviceId.empty())
@@ -112,6 +126,10 @@ CKelvaro_SetupDlg::CKelvaro_SetupDlg(QWidget* parent)
             plat::MessageBox(this, "Press <Ctrl> Key + Init");
     });
     m_comm.Port().SetOnComm([this] { OnCommEvent(); });
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        g_ScreenDpi = static_cast<int>(screen->logicalDotsPerInch());
+        FitToScreen(screen->availableGeometry().size());
+    }
 }
 
 CKelvaro_SetupDlg::~CKelvaro_SetupDlg() {
@@ -125,14 +143,7 @@ void CKelvaro_SetupDlg::CreateControls() {
     resize(frame.size());
     const int w = frame.width(), h = frame.height();
     g_DisplayScale = w / 1024.0;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        g_ScreenDpi = static_cast<int>(screen->logicalDotsPerInch());
-        const QSize available = screen->availableGeometry().size();
-        if (w > available.width() || h > available.height()) {
-            resize(size().boundedTo(available));
-            move(0, 0);
-        }
-    }
+    m_fullSize = frame.size();
 
     AddControl(IDC_TITLE, new QLabel, QRect(10, 6, w - 20, 24));
     AddControl(IDC_PROGRESS, new QProgressBar, QRect(10, h - 36, w / 3, 22));
@@ -165,6 +176,45 @@ void CKelvaro_SetupDlg::CreateControls() {
         ShowItem(id, false);
 }
 
+void CKelvaro_SetupDlg::FitToScreen(const QSize& available) {
+    if (m_fullSize.width() <= available.width() && m_fullSize.height() <= available.height())
+        return;
+    move(0, 0);
+    resize(m_fullSize.boundedTo(available));
+    // Twenty steps over the part that does not fit, one per line, five per page.
+    for (QScrollBar** bar : {&m_vScroll, &m_hScroll}) {
+        if (!*bar) {
+            *bar = new QScrollBar(bar == &m_vScroll ? Qt::Vertical : Qt::Horizontal, this);
+            (*bar)->setRange(0, 20);
+            (*bar)->setSingleStep(1);
+            (*bar)->setPageStep(5);
+            connect(*bar, &QScrollBar::valueChanged, this, [this] { ScrollClientArea(); });
+        }
+        (*bar)->show();
+        (*bar)->raise();
+    }
+    const int thick = m_vScroll->sizeHint().width();
+    m_vScroll->setGeometry(width() - thick, 0, thick, height() - thick);
+    m_hScroll->setGeometry(0, height() - thick, width() - thick, thick);
+    ScrollClientArea();
+}
+
+QPoint CKelvaro_SetupDlg::ScrollStep() const {
+    return QPoint(std::max(0, m_fullSize.width() - width()) / 20, std::max(0, m_fullSize.height() - height()) / 20);
+}
+
+void CKelvaro_SetupDlg::ScrollClientArea() {
+    const QPoint step = ScrollStep();
+    const QPoint offset(m_hScroll ? m_hScroll->value() * step.x() : 0, m_vScroll ? m_vScroll->value() * step.y() : 0);
+    const QPoint delta = m_scrollOffset - offset;
+    if (delta.isNull())
+        return;
+    m_scrollOffset = offset;
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child != m_vScroll && child != m_hScroll)
+            child->move(child->pos() + delta);
+}
+
 bool CKelvaro_SetupDlg::OnInitDialog() {
     m_stop = 0;
     setWindowTitle(QStringLiteral("KelmarTool"));
@@ -174,7 +224,7 @@ bool CKelvaro_SetupDlg::OnInitDialog() {
     ShowProgressControls(false);
     ShowTitle(TitleAddressBook);
 
-    const QRect client = rect().adjusted(0, 34, 0, -46);
+    const QRect client = QRect(QPoint(0, 0), m_fullSize).adjusted(0, 34, 0, -46).translated(-m_scrollOffset);
     for (plat::Dialog* page : {static_cast<plat::Dialog*>(m_addressBook), m_wifiPage, m_devicePages}) {
         page->Create(this);
         page->setGeometry(client);
@@ -198,6 +248,20 @@ void CKelvaro_SetupDlg::OnClose() {
     if (m_wizardStep == 1 || m_wizardStep == 2)
         return;
     EndDialog(plat::IDOK);
+}
+
+void CKelvaro_SetupDlg::OnSysCommand(unsigned id) {
+    if (id != IDM_ABOUTBOX)
+        return;
+    CKelmarAboutDlg about(this);
+    about.DoModal();
+}
+
+void CKelvaro_SetupDlg::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* about = menu.addAction(QStringLiteral("&About KelmarTool..."));
+    if (menu.exec(event->globalPos()) == about)
+        OnSysCommand(IDM_ABOUTBOX);
 }
 
 void CKelvaro_SetupDlg::ShowProgressControls(bool show) {
@@ -426,6 +490,37 @@ void CKelvaro_SetupDlg::OnBnClickedBack() {
     EnableItem(IDC_BACK, false);
 }
 
+plat::LRESULT CKelvaro_SetupDlg::OnTransportNotify(int code, const std::string& text) {
+    switch (code) {
+    case 1:
+    case 2:
+        EnableItem(IDC_MAIN_TAB, true);
+        DispatchReply(code, text);
+        break;
+    case 3:
+        RefreshBook();
+        ShowCommandResult(2);
+        break;
+    case 4:
+        for (auto& [key, record] : g_AddressBook)
+            record.m_networkAnswer = 0;
+        RefreshBook();
+        ShowCommandResult(2);
+        break;
+    case 5: ShowCommandResult(2); break;
+    case 6: ShowCommandResult(3); break;
+    case 7: ShowCommandResult(1); break;
+    default: break;
+    }
+    return 0;
+}
+
+plat::LRESULT CKelvaro_SetupDlg::OnTransportNotifyPost(int code, const std::string& text) {
+    m_notifyText = text;
+    PostMessage(WM_TRANSPORT_NOTIFY, static_cast<plat::WPARAM>(code), TextParam(m_notifyText));
+    return 0;
+}
+
 void CKelvaro_SetupDlg::OnBnClickedStop() {
     m_stop = 1;
     g_WifiReadQueue.clear();
@@ -451,7 +546,10 @@ void CKelvaro_SetupDlg::OnTabSelChange() {
 
 void CKelvaro_SetupDlg::OnHiddenCheck() {
     // The hidden tab control holds no tabs, so neither case is reached from the window.
-    if (m_tab->GetCurSel() == 2) {
+    const int tab = m_tab->GetCurSel();
+    if (tab == 1 && m_hooks.enquireCurrentPage) {
+        m_hooks.enquireCurrentPage();
+    } else if (tab == 2) {
         g_WifiReadQueue = {{6009, "AT+WMODE\r\n"},  {6013, "AT+WMODE\r\n"}, {6016, "AT+WSSSID\r\n"},
                            {6018, "AT+WSKEY\r\n"},  {6020, "AT+WANN\r\n"},  {6023, "AT+NETP\r\n"},
                            {6025, "AT+TCPTO\r\n"}};
@@ -460,8 +558,17 @@ void CKelvaro_SetupDlg::OnHiddenCheck() {
 }
 
 void CKelvaro_SetupDlg::OnHiddenClear() {
-    if (m_tab->GetCurSel() == 5)
-        m_dataLog->ClearLogs();
+    const std::function<void()>* clear = nullptr;
+    switch (m_tab->GetCurSel()) {
+    case 1: clear = &m_hooks.clearCurrentDevicePage; break;
+    case 2: clear = &m_hooks.clearWifiPage; break;
+    case 3: clear = &m_hooks.clearBatchList; break;
+    case 4: clear = &m_hooks.clearRecordPage; break;
+    case 5: m_dataLog->ClearLogs(); break;
+    default: break;
+    }
+    if (clear && *clear)
+        (*clear)();
 }
 
 // ---------------------------------------------------------------- the engine

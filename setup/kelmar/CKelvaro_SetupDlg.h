@@ -14,6 +14,7 @@
 class CAddressBook;
 class CDataLog;
 class CMyTableCtrl;
+class QScrollBar;
 
 inline constexpr int IDC_MAIN_DEVICE_ID = 1000;
 inline constexpr int IDC_MAIN_MODEL = 1001;
@@ -38,6 +39,8 @@ inline constexpr int IDC_NEXT = 1332;
 inline constexpr int IDC_BACK = 1333;
 inline constexpr int IDC_VERSION = 1334;
 
+inline constexpr unsigned IDM_ABOUTBOX = 16; // "&About KelmarTool..." of the window menu
+
 inline constexpr unsigned IDT_COMMAND_PROGRESS = 3;
 inline constexpr unsigned IDT_READ_ROUND = 5; // the read rounds of one reply
 
@@ -50,6 +53,8 @@ public:
     bool OnInitDialog() override;
     void OnOK() override {} // Enter does nothing
     void OnTimer(unsigned id) override;
+    // The window menu's commands: IDM_ABOUTBOX opens the About box.
+    void OnSysCommand(unsigned id);
 
     // ---- requests of the pages (WM_SETUP_REQUEST)
     plat::LRESULT OnSetupRequest(int code, const std::string& text);
@@ -58,6 +63,9 @@ public:
     void OnBnClickedNext();
     void OnBnClickedBack();
     void OnBnClickedStop();
+    // Notices of the held network and raw serial transports (nothing in this tool sends them).
+    plat::LRESULT OnTransportNotify(int code, const std::string& text);
+    plat::LRESULT OnTransportNotifyPost(int code, const std::string& text);
 
     // ---- the command engine
     void SendDeviceCommand(const std::string& text);
@@ -101,12 +109,21 @@ public:
     bool ReadingReply() const { return m_reading; }
     int RepliesDispatched() const { return m_dispatched; }
     void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
+    // A screen smaller than the window: the window takes the screen's size at its top-left
+    // corner and scrolls its client area in twenty steps each way.
+    void FitToScreen(const QSize& available);
+    QScrollBar* VerticalScrollBar() const { return m_vScroll; }
+    QScrollBar* HorizontalScrollBar() const { return m_hScroll; }
 
 protected:
     void OnClose() override;
+    // The window menu ("&About KelmarTool...") on a right-click on the window itself.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void CreateControls();
+    QPoint ScrollStep() const;
+    void ScrollClientArea();
     void SetResultPicture(bool success);
     void EnableHiddenButtons(bool on);
     void SetConnectedLogger(const std::string& deviceId, const std::string& model, const std::string& connection);
@@ -151,4 +168,11 @@ private:
     std::string m_readReply;
     int m_readElapsedMs = 0;
     int m_dispatched = 0;
+    // The text a posted transport notice carries until it is handled.
+    std::string m_notifyText;
+    // The window's size before it was fitted to the screen, and how far the client area scrolled.
+    QSize m_fullSize;
+    QPoint m_scrollOffset;
+    QScrollBar* m_vScroll = nullptr;
+    QScrollBar* m_hScroll = nullptr;
 };

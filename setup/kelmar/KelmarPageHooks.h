@@ -22,6 +22,13 @@ struct KelmarPageHooks {
     // The connected logger's id and model, for the pages that show or depend on them.
     std::function<void(const std::string& deviceId)> setDeviceId;
     std::function<void(const std::string& modelName)> setModelName;
+    // The main window's held Check, Clear and Ver buttons: the current device page's enquiry,
+    // emptying the current device page, the batch list or the record page, and the first tab.
+    std::function<void()> enquireCurrentPage;
+    std::function<void()> clearCurrentDevicePage;
+    std::function<void()> clearBatchList;
+    std::function<void()> clearRecordPage;
+    std::function<void()> showFirstTab;
     // The batch page's judgement of a row's reply.
     std::function<void(const std::string& reply)> onBatchReply;
     // The container of the device pages receives WM_PAGE_REPLY, the record page WM_RECORD_REPLY.

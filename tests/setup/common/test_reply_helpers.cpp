@@ -53,7 +53,10 @@ TEST(DataLog, NewestEntryFirstWithItsStamp) {
     EXPECT_TRUE(log.LogText(IDC_RECV_LOG).empty());
     log.SetClock([] { return std::time_t(1736121598); });
     log.OnShowWindow();
-    EXPECT_EQ(log.GetItemText(IDC_RECV_HEADING).substr(0, 37), "->[1 / 5 / 2025]-----------------Recv");
+    EXPECT_EQ(log.GetItemText(IDC_RECV_HEADING),
+              "->[1 / 5 / 2025]" + std::string(17, '-') + "Recv Data logs" + std::string(81, '-'));
+    EXPECT_EQ(log.GetItemText(IDC_SEND_HEADING),
+              "->[1 / 5 / 2025]" + std::string(17, '-') + "Send Command logs" + std::string(75, '-'));
     log.ClearLogs();
     EXPECT_TRUE(log.LogText(IDC_SEND_LOG).empty());
     EXPECT_EQ(log.GetItemText(IDC_SEND_HEADING).substr(0, 16), "->[1 / 5 / 2025]"); // headings stay

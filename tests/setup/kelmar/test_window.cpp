@@ -2,10 +2,13 @@
 #include "KelmarFixture.h"
 
 #include "setup/common/CSetupCodes.h"
+#include "setup/common/CMyTableCtrl.h"
+#include "setup/kelmar/CKelmarAboutDlg.h"
 #include "setup/kelmar/CKelvaro_SetupApp.h"
 #include "shared/XmlDocument.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 
 namespace {
 void WriteBook(const std::string& folder, const std::string& records) {
@@ -88,6 +91,92 @@ TEST_F(MainWindow, TheCloseBoxEndsTheProgramOnTheAddressBook) {
     Window().close();
     EXPECT_FALSE(Window().IsRunning());
     EXPECT_EQ(Window().Result(), plat::IDOK);
+}
+
+TEST_F(MainWindow, TheWindowMenuOpensTheAboutBox) {
+    Window();
+    std::string version;
+    m_prompts.modalScripts.push_back([&](plat::Dialog& about) {
+        version = about.GetItemText(CKelmarAboutDlg::IDC_VERSION_TEXT);
+        QTest::mouseClick(about.ItemAs<QPushButton>(plat::IDOK), Qt::LeftButton);
+    });
+    Window().OnSysCommand(IDM_ABOUTBOX);
+    EXPECT_EQ(version, "KelmarTool Version 1.0.4");
+    ASSERT_EQ(m_prompts.modalRuns.size(), 1u);
+    Window().OnSysCommand(IDM_ABOUTBOX + 1); // any other command opens nothing
+    EXPECT_EQ(m_prompts.modalRuns.size(), 1u);
+}
+
+TEST_F(MainWindow, TransportNoticesRefreshTheBookAndEndTheProgress) {
+    Window();
+    AddressBookRecord entry;
+    entry.Device_ID = "000004";
+    entry.m_networkAnswer = 1;
+    g_AddressBook[entry.Device_ID] = entry;
+    Window().SendMessage(WM_TRANSPORT_NOTIFY, 4);
+    EXPECT_EQ(g_AddressBook["000004"].m_networkAnswer, 0);
+    ASSERT_EQ(Book().List()->GetItemCount(), 1);
+    EXPECT_EQ(FileIds(Folder() + "/Addressbook.xml"), std::vector<std::string>{"000004"});
+
+    Window().Record().m_resultCode = 0;
+    Window().SetItemText(IDC_RESULT_LINE, "Command Progressing ...");
+    const std::string text = "anything";
+    Window().SendMessage(WM_TRANSPORT_NOTIFY_POST, 6, reinterpret_cast<plat::LPARAM>(&text));
+    EXPECT_EQ(Window().ResultLine(), "Command Progressing ..."); // posted, not handled yet
+    ASSERT_TRUE(ProcessUntil([&] { return Window().ResultLine() == "Command Success"; }, 2000));
+}
+
+TEST_F(MainWindow, ASmallScreenGivesAScrollingWindowAtTheCorner) {
+    // The template's size, whatever screen the tests run on.
+    const QSize full = plat::DialogUnitsToPixels(Window().font(), 0, 0, 575, 390).size();
+    auto* next = Window().ItemAs<QPushButton>(IDC_NEXT);
+    const QSize screen(full.width() - 200, full.height() - 100);
+    Window().FitToScreen(screen);
+    EXPECT_EQ(Window().pos(), QPoint(0, 0));
+    EXPECT_EQ(Window().size(), screen);
+    for (QScrollBar* bar : {Window().VerticalScrollBar(), Window().HorizontalScrollBar()}) {
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_EQ(bar->minimum(), 0);
+        EXPECT_EQ(bar->maximum(), 20);
+        EXPECT_EQ(bar->pageStep(), 5);
+        bar->setValue(0);
+    }
+    const QPoint at = next->pos();
+    Window().VerticalScrollBar()->setValue(20); // to the end: the part that did not fit shows
+    Window().HorizontalScrollBar()->setValue(1);
+    EXPECT_EQ(next->pos(), at - QPoint(200 / 20, 100 / 20 * 20));
+    Window().VerticalScrollBar()->setValue(0);
+    Window().HorizontalScrollBar()->setValue(0);
+    EXPECT_EQ(next->pos(), at);
+}
+
+TEST_F(MainWindow, TheHeldClearAndCheckButtonsActByTheHiddenTab) {
+    Window();
+    std::string done;
+    KelmarPageHooks& hooks = Window().Hooks();
+    hooks.clearCurrentDevicePage = [&] { done += "page "; };
+    hooks.clearWifiPage = [&] { done += "wifi "; };
+    hooks.clearBatchList = [&] { done += "batch "; };
+    hooks.clearRecordPage = [&] { done += "record "; };
+    hooks.enquireCurrentPage = [&] { done += "enquiry "; };
+    auto* tab = Window().ItemAs<CMyTableCtrl>(IDC_MAIN_TAB);
+    for (int i = 0; i < 6; ++i)
+        tab->InsertTab(i, std::to_string(i));
+    Window().DataLog()->PrependEntry(IDC_SEND_LOG, "#STATUS#", 0);
+    const std::pair<int, const char*> table[] = {{0, ""},        {1, "page "},   {2, "wifi "},
+                                                 {3, "batch "},  {4, "record "}, {5, ""}};
+    for (const auto& [index, expected] : table) {
+        done.clear();
+        tab->SetCurSel(index);
+        Window().ItemAs<QAbstractButton>(IDC_CLEAR)->click();
+        EXPECT_EQ(done, expected) << index;
+    }
+    EXPECT_TRUE(SentLog().empty()); // tab 5: the command logs
+    done.clear();
+    tab->SetCurSel(1);
+    Window().ItemAs<QAbstractButton>(IDC_CHECK)->click();
+    EXPECT_EQ(done, "enquiry ");
 }
 
 TEST_F(MainWindow, OneInstanceOnly) {
@@ -175,10 +264,55 @@ TEST_F(MainWindow, DeleteRemovesTheChosenEntry) {
 
 TEST_F(MainWindow, TheDeviceIdFieldIsPaddedWhenTheFocusLeaves) {
     Window();
-    const std::pair<const char*, const char*> table[] = {{"12", "000012"}, {"x", "000000"}, {"123456", "123456"}};
+    // The number the text starts with: a sign or a blank in front is no digit.
+    const std::pair<const char*, const char*> table[] = {
+        {"12", "000012"}, {"x", "000000"},     {"123456", "123456"},
+        {"12ab", "000012"}, {"-12", "000000"}, {" 12", "000000"},    {"+5", "000000"}};
     for (const auto& [typed, shown] : table) {
         Book().SetItemText(IDC_BOOK_DEVICE_ID, typed);
         Book().OnKillFocusDeviceId();
-        EXPECT_EQ(Book().GetItemText(IDC_BOOK_DEVICE_ID), shown);
+        EXPECT_EQ(Book().GetItemText(IDC_BOOK_DEVICE_ID), shown) << typed;
     }
+}
+
+TEST_F(MainWindow, TheBookFileHoldsFiveAttributesInTheirOrder) {
+    Window();
+    AddressBookRecord a;
+    a.Device_ID = "000001";
+    a.Device_Type = "Kelmar-A";
+    a.Enquiry_PWD = "111111";
+    a.Setup_PWD = "222222";
+    a.Device_USBCom = "COM1";
+    a.Phone_Number = "not written";
+    a.m_usbLink = 1; // never stored
+    AddressBookRecord b = a;
+    b.Device_ID = "000002";
+    b.Device_Type = "Kelmar-B";
+    b.Device_USBCom = "COM12";
+    g_AddressBook = {{a.Device_ID, a}, {b.Device_ID, b}};
+    Book().RefreshDeviceList();
+    std::string file;
+    ASSERT_TRUE(plat::ReadFile(Folder() + "/Addressbook.xml", file));
+    // The sealed passwords differ on every save; the rest of the text is fixed.
+    std::string shown;
+    for (std::size_t at = 0; at < file.size();) {
+        const std::size_t seal = file.find("\"sealed1:", at);
+        if (seal == std::string::npos) {
+            shown += file.substr(at);
+            break;
+        }
+        shown += file.substr(at, seal - at) + "\"S";
+        at = file.find('"', seal + 1);
+    }
+    EXPECT_EQ(shown, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<HEALTHCHECK>\r\n"
+                     "<Records Device_ID=\"000002\" Device_Type=\"Kelmar-B\" Enquiry_PWD=\"S\" Setup_PWD=\"S\" "
+                     "Device_USBCom=\"COM12\" />\r\n"
+                     "<Records Device_ID=\"000001\" Device_Type=\"Kelmar-A\" Enquiry_PWD=\"S\" Setup_PWD=\"S\" "
+                     "Device_USBCom=\"COM1\" />\r\n</HEALTHCHECK>\r\n");
+    g_AddressBook.clear();
+    ASSERT_TRUE(Book().LoadAddressBook());
+    ASSERT_EQ(g_AddressBook.count("000002"), 1u);
+    EXPECT_EQ(g_AddressBook["000002"].Setup_PWD, "222222");
+    EXPECT_EQ(g_AddressBook["000002"].Device_USBCom, "COM12");
+    EXPECT_EQ(g_AddressBook["000002"].m_usbLink, 0);
 }
