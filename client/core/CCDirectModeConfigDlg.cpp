@@ -58,7 +58,7 @@ public:
 std::string HeaderText(bool open, int group) { return std::string(open ? "-" : "+") + "    " + kGroups[group].title; }
 
 std::string Code(char letter, int number) {
-    char code[8];
+    char code[16];
     std::snprintf(code, sizeof code, "%c%02d", letter, number);
     return code;
 }

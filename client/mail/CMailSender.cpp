@@ -13,21 +13,24 @@ namespace {
 
 constexpr const char* RefusedText = "E-mail not sent: an address, a name or the subject holds a line break.";
 
+// The result texts: a number for "%d", a text for "%s".
 std::string Format(const char* pattern, int number, const std::string& text) {
-    const int size = std::snprintf(nullptr, 0, pattern, number, text.c_str());
-    std::string out(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(out.data(), out.size(), pattern, number, text.c_str());
-    out.resize(static_cast<std::size_t>(size));
+    std::string out;
+    for (const char* p = pattern; *p; ++p) {
+        if (p[0] == '%' && p[1] == 'd') {
+            out += std::to_string(number);
+            ++p;
+        } else if (p[0] == '%' && p[1] == 's') {
+            out += text;
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
     return out;
 }
 
-std::string Format(const char* pattern, const std::string& text) {
-    const int size = std::snprintf(nullptr, 0, pattern, text.c_str());
-    std::string out(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(out.data(), out.size(), pattern, text.c_str());
-    out.resize(static_cast<std::size_t>(size));
-    return out;
-}
+std::string Format(const char* pattern, const std::string& text) { return Format(pattern, 0, text); }
 
 bool IsRegularFile(const std::string& path) {
     struct stat info {};

@@ -54,7 +54,7 @@ LRESULT MessagePort::Send(unsigned msg, WPARAM wParam, LPARAM lParam) {
         }
         return owner->Dispatch(msg, wParam, lParam);
     }
-    Request request{msg, wParam, lParam};
+    Request request(msg, wParam, lParam);
     std::unique_lock lock(m_mutex);
     if (!m_open)
         return 0;

@@ -25,6 +25,7 @@ public:
 
 private:
     struct Request {
+        Request(unsigned m, WPARAM w, LPARAM l) : msg(m), wParam(w), lParam(l) {}
         unsigned msg;
         WPARAM wParam;
         LPARAM lParam;

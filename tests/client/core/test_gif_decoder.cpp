@@ -217,13 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         Corruption{"sub-block length past the end",
                    [](std::string d) {
-                       d[kFirstDescriptor + 11] = '\xFF';
+                       d.replace(kFirstDescriptor + 11, 1, 1, '\xFF');
                        return d;
                    },
                    false, false},
         Corruption{"local colour table claimed past the end",
                    [](std::string d) {
-                       d[kFirstDescriptor + 9] = '\x87';
+                       d.replace(kFirstDescriptor + 9, 1, 1, '\x87');
                        return d;
                    },
                    false, false},

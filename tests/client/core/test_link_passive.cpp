@@ -286,7 +286,7 @@ TEST_F(PassiveLinkTest, FramesOfLoggersOutsideTheBookAreAnsweredButDropped) {
 }
 
 TEST_F(PassiveLinkTest, ASilentConnectionEndsAfterSeventeenTimeOuts) {
-    m_link->SetReceiveTimeoutForTest(20);
+    m_link->SetReceiveTimeoutForTest(60);
     Configure(NetProtocol::Tcp, FreeTcpPort());
     ASSERT_TRUE(StartAndWaitRunning());
     RawPeer peer(m_link->BoundPort());
@@ -295,9 +295,9 @@ TEST_F(PassiveLinkTest, ASilentConnectionEndsAfterSeventeenTimeOuts) {
     std::string bytes;
     peer.Connection().SetReceiveTimeout(2000);
     EXPECT_EQ(peer.ReceiveOnce(bytes), plat::NetStatus::Closed);
-    // The listener still takes new loggers.
+    // The listener still takes new loggers; the connection's thread ends after its socket.
     EXPECT_TRUE(g_PassiveLinkRunning.load());
-    EXPECT_EQ(m_link->Threads(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return m_link->Threads() == 1u; }));
 }
 
 TEST_F(PassiveLinkTest, StopAndStartAHundredTimesLeavesNothingBehind) {
