@@ -64,33 +64,32 @@ void UploadStamp(std::string_view tm, const std::tm& now, tagdatastruct& record)
         at[0] = from[pos];
         at[1] = from[pos + 1];
     };
-    std::size_t len = tm.size();
-    if (len == 10 || len == 12) {  // YYMMDDHHMM[SS]
-        put(date, tm, 4);
+    // Where each field stands in the four forms of "TM:"; the separators are not examined.
+    struct Form {
+        std::size_t length, day, month, year, hour, minute, second; // second 0: none, ":00"
+    };
+    static constexpr Form kForms[] = {
+        {10, 4, 2, 0, 6, 8, 0},    // YYMMDDHHMM
+        {12, 4, 2, 0, 6, 8, 10},   // YYMMDDHHMMSS
+        {16, 0, 3, 8, 11, 14, 0},  // DD?MM?YYYY?HH?MM
+        {19, 0, 3, 8, 11, 14, 17}, // DD?MM?YYYY?HH?MM?SS
+    };
+    const Form* form = nullptr;
+    for (const Form& f : kForms)
+        if (f.length == tm.size())
+            form = &f;
+    if (form) {
+        put(date, tm, form->day);
         date[2] = '-';
-        put(date + 3, tm, 2);
+        put(date + 3, tm, form->month);
         std::memcpy(date + 5, "-20", 3);
-        put(date + 8, tm, 0);
-        put(time, tm, 6);
+        put(date + 8, tm, form->year);
+        put(time, tm, form->hour);
         time[2] = ':';
-        put(time + 3, tm, 8);
+        put(time + 3, tm, form->minute);
         time[5] = ':';
-        if (len == 12)
-            put(time + 6, tm, 10);
-        else
-            time[6] = time[7] = '0';
-    } else if (len == 16 || len == 19) {  // DD?MM?YYYY?HH?MM[?SS]
-        put(date, tm, 0);
-        date[2] = '-';
-        put(date + 3, tm, 3);
-        std::memcpy(date + 5, "-20", 3);
-        put(date + 8, tm, 8);
-        put(time, tm, 11);
-        time[2] = ':';
-        put(time + 3, tm, 14);
-        time[5] = ':';
-        if (len == 19)
-            put(time + 6, tm, 17);
+        if (form->second)
+            put(time + 6, tm, form->second);
         else
             time[6] = time[7] = '0';
     } else {

@@ -1,5 +1,6 @@
 // The address book files after each operation, the tables loaded from them, sealing of the
 // passwords, and the writers' failures.
+#include "ClientFixture.h"
 #include "client/core/AddressBook.h"
 #include "platform/system/System.h"
 #include "platform/ui/ScriptedPrompts.h"
@@ -32,26 +33,14 @@ std::string Line(const std::string& id, const std::string& name, const std::stri
            "\" DevicePort=\"" + port + "\" />\r\n";
 }
 
-class AddressBookTest : public ::testing::Test {
+class AddressBookTest : public ClientFixture {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvane-book-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        plat::SetExeFolderForTest(m_folder);
-        plat::SetSealKeyFileForTest(m_folder + "/key/seal.key");
+        ClientFixture::SetUp();
         TextTriple triple;
         SetDeviceBookFile(triple.First, "addressbook.xml");
         EXPECT_EQ(triple.First, m_folder);
-        SetChannelBookFile(triple.First, "devicDataInfo.xml");
-        LoadDeviceBook();
-        LoadChannelBook();
         g_SelectedChannelNames.With([](DeviceChannelNames& s) { s = DeviceChannelNames(); });
-    }
-    void TearDown() override {
-        plat::SetExeFolderForTest("");
-        plat::SetSealKeyFileForTest("");
-        std::filesystem::remove_all(m_folder);
     }
 
     std::string BookPath() const { return m_folder + "/addressbook.xml"; }
@@ -69,7 +58,6 @@ protected:
         return AddDeviceBookEntry(id, name, "WIFI", "S-" + id, "E-" + id, ip, "5000");
     }
 
-    std::string m_folder;
     plat::ScriptedPrompts m_prompts;
 };
 
