@@ -57,8 +57,8 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
                          const std::string& file);
 // key empty (std::nullopt in Windows) is not offered; use the functions below.
-bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& file);
+bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
+                               const std::string& file);
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file);
 bool DeletePrivateProfileSection(const std::string& section, const std::string& file);
 // Section names in file order; keys of one section in file order; "key=value" lines of a section.

@@ -10,8 +10,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 
 class QTimer;
 class QEventLoop;
@@ -79,7 +79,9 @@ public:
     // Binds what a control reports. Buttons, check boxes and radio buttons report Clicked;
     // combo and list boxes SelChange and DoubleClicked; edits EditChange, SetFocus, KillFocus.
     void OnNotify(int id, Notify code, std::function<void()> handler);
-    void OnCommand(int id, std::function<void()> handler) { OnNotify(id, Notify::Clicked, std::move(handler)); }
+    void OnCommand(int id, std::function<void()> handler) {
+        OnNotify(id, Notify::Clicked, std::move(handler));
+    }
     // Runs what the control's report would run, as a click, selection or edit by a person does.
     void Fire(int id, Notify code = Notify::Clicked);
 

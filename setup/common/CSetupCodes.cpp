@@ -37,10 +37,18 @@ void CSetupCodes::Load(const std::string& iniPath) {
     Held() = fresh;
 }
 
-const std::string& CSetupCodes::EnquiryCode() { return Held().enquiry; }
-const std::string& CSetupCodes::SetupCode() { return Held().setup; }
-const std::string& CSetupCodes::FactoryEnquiryPassword() { return Held().factoryEnquiry; }
-const std::string& CSetupCodes::FactorySetupPassword() { return Held().factorySetup; }
+const std::string& CSetupCodes::EnquiryCode() {
+    return Held().enquiry;
+}
+const std::string& CSetupCodes::SetupCode() {
+    return Held().setup;
+}
+const std::string& CSetupCodes::FactoryEnquiryPassword() {
+    return Held().factoryEnquiry;
+}
+const std::string& CSetupCodes::FactorySetupPassword() {
+    return Held().factorySetup;
+}
 
 bool CSetupCodes::IsValidCode(const std::string& code) {
     if (code.size() != 6)

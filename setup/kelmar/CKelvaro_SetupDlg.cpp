@@ -150,7 +150,8 @@ void CKelvaro_SetupDlg::CreateControls() {
     ItemAs<QProgressBar>(IDC_PROGRESS)->setRange(0, 100);
     AddControl(IDC_STOP, new QPushButton(QStringLiteral("Stop")), QRect(20 + w / 3, h - 38, 80, 26));
     AddControl(IDC_RESULT_PICTURE, new QLabel, QRect(110 + w / 3, h - 36, 22, 22));
-    AddControl(IDC_RESULT_LINE, new QLabel(QStringLiteral("Print info")), QRect(140 + w / 3, h - 36, 260, 22));
+    AddControl(IDC_RESULT_LINE, new QLabel(QStringLiteral("Print info")),
+               QRect(140 + w / 3, h - 36, 260, 22));
     AddControl(IDC_VERSION, new QLabel(QStringLiteral("Version 1.0.4")), QRect(w - 330, h - 36, 100, 22));
     AddControl(IDC_BACK, new QPushButton(QStringLiteral("Back")), QRect(w - 210, h - 38, 90, 28));
     AddControl(IDC_NEXT, new QPushButton(QStringLiteral("Next")), QRect(w - 110, h - 38, 90, 28));
@@ -160,9 +161,9 @@ void CKelvaro_SetupDlg::CreateControls() {
     AddControl(IDC_MAIN_MODEL, new QLineEdit);
     AddControl(IDC_MAIN_CONNECTION, new QLineEdit);
     const std::pair<int, const char*> buttons[] = {
-        {IDC_CHECK, "   Check"}, {IDC_BUTTON2, "#2"}, {IDC_BUTTON3, "#3"},    {IDC_VER, "Ver"},
-        {IDC_STATUS, "    Status"}, {IDC_CLEAR, "   Clear"}, {IDC_BATCH, "   Batch"}, {IDC_INIT, "Init"},
-        {IDC_EXIT, ""}};
+        {IDC_CHECK, "   Check"}, {IDC_BUTTON2, "#2"},        {IDC_BUTTON3, "#3"},
+        {IDC_VER, "Ver"},        {IDC_STATUS, "    Status"}, {IDC_CLEAR, "   Clear"},
+        {IDC_BATCH, "   Batch"}, {IDC_INIT, "Init"},         {IDC_EXIT, ""}};
     for (const auto& [id, text] : buttons)
         AddControl(id, new plat::ImageButton(QString::fromLatin1(text)));
     m_tab = AddControl(IDC_MAIN_TAB, new CMyTableCtrl);
@@ -170,9 +171,9 @@ void CKelvaro_SetupDlg::CreateControls() {
     AddControl(IDC_LOCAL_IP, new QLabel(QStringLiteral("Kelvaro_Setup")));
     AddControl(plat::IDOK, new QPushButton(QStringLiteral("OK")));
     AddControl(plat::IDCANCEL, new QPushButton(QStringLiteral("Cancel")));
-    for (int id : {IDC_MAIN_DEVICE_ID, IDC_MAIN_MODEL, IDC_MAIN_CONNECTION, IDC_CHECK, IDC_BUTTON2, IDC_BUTTON3,
-                   IDC_VER, IDC_STATUS, IDC_CLEAR, IDC_BATCH, IDC_INIT, IDC_EXIT, IDC_MAIN_TAB, IDC_LOCAL_IP,
-                   plat::IDOK, plat::IDCANCEL})
+    for (int id : {IDC_MAIN_DEVICE_ID, IDC_MAIN_MODEL, IDC_MAIN_CONNECTION, IDC_CHECK, IDC_BUTTON2,
+                   IDC_BUTTON3, IDC_VER, IDC_STATUS, IDC_CLEAR, IDC_BATCH, IDC_INIT, IDC_EXIT, IDC_MAIN_TAB,
+                   IDC_LOCAL_IP, plat::IDOK, plat::IDCANCEL})
         ShowItem(id, false);
 }
 
@@ -200,12 +201,14 @@ void CKelvaro_SetupDlg::FitToScreen(const QSize& available) {
 }
 
 QPoint CKelvaro_SetupDlg::ScrollStep() const {
-    return QPoint(std::max(0, m_fullSize.width() - width()) / 20, std::max(0, m_fullSize.height() - height()) / 20);
+    return QPoint(std::max(0, m_fullSize.width() - width()) / 20,
+                  std::max(0, m_fullSize.height() - height()) / 20);
 }
 
 void CKelvaro_SetupDlg::ScrollClientArea() {
     const QPoint step = ScrollStep();
-    const QPoint offset(m_hScroll ? m_hScroll->value() * step.x() : 0, m_vScroll ? m_vScroll->value() * step.y() : 0);
+    const QPoint offset(m_hScroll ? m_hScroll->value() * step.x() : 0,
+                        m_vScroll ? m_vScroll->value() * step.y() : 0);
     const QPoint delta = m_scrollOffset - offset;
     if (delta.isNull())
         return;
@@ -395,7 +398,8 @@ void CKelvaro_SetupDlg::ConnectPort(int, const std::string& portText) {
     m_comm.SetOwner(this);
     if (number < 1 || !port.SetCommPort(number) || !port.Open()) {
         // Nothing is sent through a port that did not open.
-        const std::string why = port.ErrorText().empty() ? portText + ": no such serial port" : port.ErrorText();
+        const std::string why =
+            port.ErrorText().empty() ? portText + ": no such serial port" : port.ErrorText();
         plat::MessageBox(this, why, std::string(), plat::MB_OK | plat::MB_ICONERROR);
         return;
     }
@@ -507,10 +511,17 @@ plat::LRESULT CKelvaro_SetupDlg::OnTransportNotify(int code, const std::string& 
         RefreshBook();
         ShowCommandResult(2);
         break;
-    case 5: ShowCommandResult(2); break;
-    case 6: ShowCommandResult(3); break;
-    case 7: ShowCommandResult(1); break;
-    default: break;
+    case 5:
+        ShowCommandResult(2);
+        break;
+    case 6:
+        ShowCommandResult(3);
+        break;
+    case 7:
+        ShowCommandResult(1);
+        break;
+    default:
+        break;
     }
     return 0;
 }
@@ -550,8 +561,8 @@ void CKelvaro_SetupDlg::OnHiddenCheck() {
     if (tab == 1 && m_hooks.enquireCurrentPage) {
         m_hooks.enquireCurrentPage();
     } else if (tab == 2) {
-        g_WifiReadQueue = {{6009, "AT+WMODE\r\n"},  {6013, "AT+WMODE\r\n"}, {6016, "AT+WSSSID\r\n"},
-                           {6018, "AT+WSKEY\r\n"},  {6020, "AT+WANN\r\n"},  {6023, "AT+NETP\r\n"},
+        g_WifiReadQueue = {{6009, "AT+WMODE\r\n"}, {6013, "AT+WMODE\r\n"}, {6016, "AT+WSSSID\r\n"},
+                           {6018, "AT+WSKEY\r\n"}, {6020, "AT+WANN\r\n"},  {6023, "AT+NETP\r\n"},
                            {6025, "AT+TCPTO\r\n"}};
         SendNext(6010, "+++");
     }
@@ -560,12 +571,23 @@ void CKelvaro_SetupDlg::OnHiddenCheck() {
 void CKelvaro_SetupDlg::OnHiddenClear() {
     const std::function<void()>* clear = nullptr;
     switch (m_tab->GetCurSel()) {
-    case 1: clear = &m_hooks.clearCurrentDevicePage; break;
-    case 2: clear = &m_hooks.clearWifiPage; break;
-    case 3: clear = &m_hooks.clearBatchList; break;
-    case 4: clear = &m_hooks.clearRecordPage; break;
-    case 5: m_dataLog->ClearLogs(); break;
-    default: break;
+    case 1:
+        clear = &m_hooks.clearCurrentDevicePage;
+        break;
+    case 2:
+        clear = &m_hooks.clearWifiPage;
+        break;
+    case 3:
+        clear = &m_hooks.clearBatchList;
+        break;
+    case 4:
+        clear = &m_hooks.clearRecordPage;
+        break;
+    case 5:
+        m_dataLog->ClearLogs();
+        break;
+    default:
+        break;
     }
     if (clear && *clear)
         (*clear)();
@@ -755,8 +777,8 @@ void CKelvaro_SetupDlg::LogSentCommand(const std::string& text) {
 }
 
 void CKelvaro_SetupDlg::LogReceivedReply(const std::string& text) {
-    const std::string shown =
-        text == "initialize succesed!" ? "Initialization Completed!" : ReceivedLogText(text, g_CurrentCommandId);
+    const std::string shown = text == "initialize succesed!" ? "Initialization Completed!"
+                                                             : ReceivedLogText(text, g_CurrentCommandId);
     m_dataLog->PrependEntry(IDC_RECV_LOG, shown, m_clock());
 }
 
@@ -800,8 +822,11 @@ void CKelvaro_SetupDlg::DispatchReply(int transport, const std::string& text) {
             ShowCommandResult(3);
             m_linkMode = 1;
             WorkModeRetries = 0;
-            g_WifiReadQueue = {{6016, "AT+WSSSID\r\n"}, {6018, "AT+WSKEY\r\n"}, {6020, "AT+WANN\r\n"},
-                               {6023, "AT+NETP\r\n"},   {6025, "AT+TCPTO\r\n"}};
+            g_WifiReadQueue = {{6016, "AT+WSSSID\r\n"},
+                               {6018, "AT+WSKEY\r\n"},
+                               {6020, "AT+WANN\r\n"},
+                               {6023, "AT+NETP\r\n"},
+                               {6025, "AT+TCPTO\r\n"}};
             SendNext(CMD_WIFI_ESCAPE, "+++");
             return;
         }
@@ -907,7 +932,8 @@ void CKelvaro_SetupDlg::DispatchReply(int transport, const std::string& text) {
         }
     } else if (id == CMD_RESET) {
         OnInitReply(text, id, transport);
-    } else if (InRange(id, 10000, 10010) || id == CMD_GROUP0 || id == CMD_RELAY_STATUS || id == CMD_SENSOR_GROUP3) {
+    } else if (InRange(id, 10000, 10010) || id == CMD_GROUP0 || id == CMD_RELAY_STATUS ||
+               id == CMD_SENSOR_GROUP3) {
         OnEnquiryReply(text, id, transport);
     } else if (id == CMD_STATUS || id == CMD_RECORD_QUERY || id == CMD_RECORD_RANGE) {
         OnRecordDataReply(text, id, transport);
@@ -947,7 +973,9 @@ void CKelvaro_SetupDlg::OnEnquiryReply(const std::string& text, int id, int tran
             if (dc == std::string::npos)
                 model = "Kelmar-B";
             else if (dc + 3 < text.size() && text[dc + 3] != ';')
-                model = text[dc + 3] == '0' ? "Kelmar-A" : text[dc + 3] == '1' ? "Kelmar-B" : std::string(1, text[dc + 3]);
+                model = text[dc + 3] == '0'   ? "Kelmar-A"
+                        : text[dc + 3] == '1' ? "Kelmar-B"
+                                              : std::string(1, text[dc + 3]);
             const std::size_t ps = text.find("PS:");
             if (ps != std::string::npos) {
                 const std::size_t comma = text.find(',', ps + 3);
@@ -1071,8 +1099,9 @@ void CKelvaro_SetupDlg::OnSetReply(const std::string& text, int id, int) {
 
 void CKelvaro_SetupDlg::OnSettingReply(const std::string& text, int, int) {
     CommandRecord& record = m_comm.Record();
-    record.m_resultCode =
-        Contains(text, "Set success!") ? RESULT_SUCCESS : Contains(text, "fail") ? RESULT_FAIL : RESULT_DATA;
+    record.m_resultCode = Contains(text, "Set success!") ? RESULT_SUCCESS
+                          : Contains(text, "fail")       ? RESULT_FAIL
+                                                         : RESULT_DATA;
     ShowCommandResult(3);
 }
 
