@@ -1,9 +1,13 @@
-# corvane_library(<target> [DEPS <targets>...])
-# Every .cpp of the calling folder except main.cpp becomes one static library; headers are found
-# from the source root ("platform/ui/Window.h").
+# corvane_library(<target> [SUBDIRS <folders>...] [DEPS <targets>...])
+# Every .cpp of the calling folder (and of the SUBDIRS named) except main.cpp becomes one static
+# library; headers are found from the source root ("platform/ui/Window.h").
 function(corvane_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPS;SUBDIRS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(sub ${ARG_SUBDIRS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${patterns})
   list(FILTER srcs EXCLUDE REGEX "main\\.cpp$")
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")

@@ -7,6 +7,7 @@
 #include "client/widgets/CreateCalibriFont.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Resources.h"
+#include "platform/system/LocalTime.h"
 #include "platform/ui/ImageButton.h"
 
 #include <QFrame>
@@ -352,10 +353,7 @@ void CDatalogClientDlg::OnPaint(QPainter& painter) {
 std::tm CDatalogClientDlg::Now() const {
     if (m_clock)
         return m_clock();
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
+    return plat::LocalTime(std::time(nullptr));
 }
 
 void CDatalogClientDlg::OnTimer(unsigned id) {
@@ -379,10 +377,7 @@ void CDatalogClientDlg::OnTimer(unsigned id) {
 
 void CDatalogClientDlg::OnClockTimer() {
     const std::tm now = Now();
-    char text[64];
-    if (std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &now) == 0)
-        text[0] = '\0';
-    SetItemText(IDC_CLOCK, text);
+    SetItemText(IDC_CLOCK, plat::FormatTime("%d/%m/%Y %H:%M:%S", now));
 }
 
 void CDatalogClientDlg::OnLiveCheckTimer() {

@@ -2,6 +2,7 @@
 
 #include "client/link/FrameText.h"
 #include "client/records/ClientGlobals.h"
+#include "platform/system/LocalTime.h"
 #include "platform/ui/MessagePort.h"
 
 #include <array>
@@ -95,11 +96,8 @@ void UploadStamp(std::string_view tm, const std::tm& now, tagdatastruct& record)
     } else {
         // The clock's time in the same HH:MM:SS form as a frame's own, so that the time keys of
         // records with and without a time sort and read alike.
-        char buf[16];
-        std::strftime(buf, sizeof buf, "%d-%m-%Y", &now);
-        std::memcpy(date, buf, 10);
-        std::strftime(buf, sizeof buf, "%H:%M:%S", &now);
-        std::memcpy(time, buf, 8);
+        std::memcpy(date, plat::FormatTime("%d-%m-%Y", now).c_str(), 10);
+        std::memcpy(time, plat::FormatTime("%H:%M:%S", now).c_str(), 8);
     }
     record.m_uploadDate.assign(date, 10);
     record.m_uploadTime.assign(time, 8);
@@ -242,13 +240,9 @@ void ParseBatch(const RecordSink& sink, std::string_view text, std::string_view 
     record.m_deviceId = deviceId;
     for (std::size_t k = 0; k < samples; ++k) {
         std::time_t at = start + static_cast<std::time_t>(k) * interval;
-        std::tm local{};
-        localtime_r(&at, &local);
-        char buf[16];
-        std::size_t n = std::strftime(buf, sizeof buf, "%d-%m-%Y", &local);
-        record.m_uploadDate.assign(buf, n);
-        n = std::strftime(buf, sizeof buf, "%H:%M:%S", &local);
-        record.m_uploadTime.assign(buf, n);
+        const std::tm local = plat::LocalTime(at);
+        record.m_uploadDate = plat::FormatTime("%d-%m-%Y", local);
+        record.m_uploadTime = plat::FormatTime("%H:%M:%S", local);
         // The same record carries over from sample to sample: an empty item keeps the value
         // of the sample before.
         for (int ch = 0; ch < AnalogCount; ++ch) {

@@ -4,7 +4,6 @@
 
 #include "client/records/ClientMessages.h"
 #include "client/records/tagdatastruct.h"
-#include "platform/ui/Window.h"
 
 #include <ctime>
 #include <functional>

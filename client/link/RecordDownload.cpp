@@ -7,6 +7,7 @@
 #include "client/link/LoggerReply.h"
 #include "client/records/ClientGlobals.h"
 #include "platform/net/TcpConnection.h"
+#include "platform/system/LocalTime.h"
 #include "platform/system/System.h"
 #include "platform/ui/MessagePort.h"
 
@@ -51,14 +52,6 @@ std::optional<std::time_t> MakeLocalTime(int year, int month, int day, int hour,
     if (value == static_cast<std::time_t>(-1))
         return std::nullopt;
     return value;
-}
-
-std::string FormatLocal(std::time_t value, const char* format) {
-    std::tm t{};
-    localtime_r(&value, &t);
-    char buf[32];
-    std::size_t n = std::strftime(buf, sizeof buf, format, &t);
-    return std::string(buf, n);
 }
 
 // The record time text "20YYMMDDHHMMSS" of a ";TM:" value in one of its four forms; empty for
@@ -152,8 +145,8 @@ void LoadQueryIntoPaneList(int profile, const std::shared_ptr<plat::MessagePort>
                     auto at = MakeLocalTime(2000 + Number(tm, 0, 2), Number(tm, 2, 2), Number(tm, 4, 2),
                                             Number(tm, 6, 2), Number(tm, 8, 2));
                     if (at) {
-                        record.m_uploadDate = FormatLocal(*at, "%d/%m/%Y");
-                        record.m_uploadTime = FormatLocal(*at, "%H:%M:%S");
+                        record.m_uploadDate = plat::FormatLocalTime("%d/%m/%Y", *at);
+                        record.m_uploadTime = plat::FormatLocalTime("%H:%M:%S", *at);
                     }
                 }
             }
@@ -215,7 +208,7 @@ RedeemReply ParseRedeemReply(RedeemLogger& logger, const std::string& text, bool
     if (*recordTime < logger.requestTime)
         return RedeemReply::Rejected;
     logger.requestTime = *recordTime + interval;
-    logger.requestText = FormatLocal(logger.requestTime, "%Y%m%d%H%M");
+    logger.requestText = plat::FormatLocalTime("%Y%m%d%H%M", logger.requestTime);
     ++logger.done;
     write = keep;
     return RedeemReply::Accepted;

@@ -4,6 +4,7 @@
 #include "client/link/LoggerReply.h"
 #include "client/records/ClientGlobals.h"
 #include "platform/net/TcpConnection.h"
+#include "platform/system/LocalTime.h"
 #include "platform/ui/MessagePort.h"
 
 #include <ctime>
@@ -12,15 +13,6 @@ namespace {
 
 const std::string kAck = "@888";
 constexpr int kSends = 3;
-
-std::string Now(const char* format) {
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    char buf[32];
-    std::size_t n = std::strftime(buf, sizeof buf, format, &t);
-    return std::string(buf, n);
-}
 
 } // namespace
 
@@ -117,8 +109,8 @@ void CRelayCommandSender::CommandSenderThread() {
     RelayReplyPoint point;
     point.m_value = reply.text;
     point.m_deviceId = command.m_deviceId;
-    point.m_time = Now("%H:%M:%S");
-    point.m_date = Now("%d-%m-%Y");
+    point.m_time = plat::FormatLocalTime("%H:%M:%S", std::time(nullptr));
+    point.m_date = plat::FormatLocalTime("%d-%m-%Y", std::time(nullptr));
     if (liveView) {
         if (succeeded)
             liveView->Send(WM_RELAY_RESULT, 0, reinterpret_cast<plat::LPARAM>(&point));

@@ -2,7 +2,7 @@
 // disagree on one.
 #pragma once
 
-#include "platform/ui/Window.h"
+#include "platform/ui/Messages.h"
 
 inline constexpr unsigned WM_LIVE_COMMAND = plat::WM_USER + 2;    // code in lParam
 inline constexpr unsigned WM_LINK_STATE = plat::WM_USER + 12;     // lParam 0 running, 1 stopped

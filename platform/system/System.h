@@ -30,6 +30,9 @@ bool ReadFile(const std::string& path, std::string& bytes);
 // Single instance: holds a lock file (flock) named after `name` in the user's runtime folder
 // while the process lives. False when another live process holds it. The lock goes with the
 // process however it ends.
+// Lock files go to this folder instead of the user's runtime folder; empty restores it.
+void SetInstanceLockFolderForTest(const std::string& folder);
+
 class InstanceLock {
 public:
     explicit InstanceLock(const std::string& name);

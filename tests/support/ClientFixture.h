@@ -9,21 +9,19 @@
 #include "client/settings/Settings.h"
 #include "platform/system/System.h"
 #include "platform/ui/Window.h"
+#include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
 
 class ClientFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        plat::SetExeFolderForTest(m_folder);
-        plat::SetSealKeyFileForTest(m_folder + "/key/seal.key");
+        m_program = std::make_unique<ProgramFolder>();
+        m_folder = m_program->Path();
+        ASSERT_FALSE(m_folder.empty());
         // The configuration page sets the same paths when it opens; loggers may be entered before.
         TextTriple triple;
         SetDeviceBookFile(triple.First, "addressbook.xml");
@@ -34,9 +32,7 @@ protected:
     }
     void TearDown() override {
         ResetGlobals();
-        plat::SetExeFolderForTest("");
-        plat::SetSealKeyFileForTest("");
-        std::filesystem::remove_all(m_folder);
+        m_program.reset();
         LoadDeviceBook();
         LoadChannelBook();
     }
@@ -64,5 +60,6 @@ protected:
         plat::g_LayoutScaleY = 1.0;
     }
 
+    std::unique_ptr<ProgramFolder> m_program;
     std::string m_folder;
 };

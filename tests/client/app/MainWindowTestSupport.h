@@ -15,6 +15,7 @@
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "support/ClientFixture.h"
+#include "support/Wait.h"
 #include "tools/loggersim/NetLogger.h"
 
 #include <QTest>
@@ -46,11 +47,6 @@ inline std::string ReadFile(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-// Waits on the UI thread, running what the workers wait for meanwhile.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    return plat::WaitPumping(done, timeoutMs);
 }
 
 inline uint16_t FreeTcpPort() {

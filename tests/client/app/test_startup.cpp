@@ -2,6 +2,7 @@
 #include "client/app/CLoginDlg.h"
 #include "platform/system/System.h"
 #include "platform/ui/ScriptedPrompts.h"
+#include "support/ProgramFolder.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -146,9 +147,7 @@ TEST(LoginDialog, ARerunStartsAsANewWindow) {
 
 // The single-instance rule across real processes: a child holds the lock, then dies by SIGKILL.
 TEST(Startup, SecondInstanceIsRefusedUntilTheFirstDies) {
-    char dir[] = "/tmp/corvane-lockXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    setenv("XDG_RUNTIME_DIR", dir, 1);
+    ProgramFolder program; // the lock lives in it, so a running Corvane does not matter
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();

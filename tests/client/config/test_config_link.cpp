@@ -7,6 +7,7 @@
 #include "platform/net/LocalAddresses.h"
 #include "platform/net/TcpListener.h"
 #include "platform/ui/MessagePort.h"
+#include "support/Wait.h"
 
 #include <QComboBox>
 
@@ -69,7 +70,6 @@ protected:
         m_host.link.configPage = page.Port();
         return page;
     }
-    bool WaitFor(const std::function<bool()>& done) { return plat::WaitPumping(done, 10000); }
 
     LinkHost m_host;
 };
@@ -82,7 +82,7 @@ TEST_F(LinkPage, ServerConnectListensAndThePageFollowsTheLinkState) {
     Type(P::IDC_LISTEN_PORT, std::to_string(port));
     Page().ItemAs<QComboBox>(P::IDC_LISTEN_PROTOCOL)->setCurrentIndex(1); // TCP
     Click(P::IDC_SERVER_CONNECT);
-    ASSERT_TRUE(WaitFor([] { return g_PassiveLinkRunning.load(); }));
+    ASSERT_TRUE(WaitUntil([] { return g_PassiveLinkRunning.load(); }));
     EXPECT_EQ(m_host.link.BoundPort(), port);
     EXPECT_EQ(g_Settings.ServerIP, "127.0.0.1");
     EXPECT_EQ(g_Settings.ServerProtocol, 1);
@@ -90,7 +90,7 @@ TEST_F(LinkPage, ServerConnectListensAndThePageFollowsTheLinkState) {
     EXPECT_NE(ini.find("S_Port=" + std::to_string(port)), std::string::npos) << ini;
     EXPECT_NE(ini.find("S_Protocal=1"), std::string::npos) << ini;
     // Running: the settings are locked, only Disconnect is enabled.
-    ASSERT_TRUE(WaitFor([&] { return !page.IsItemEnabled(P::IDC_SERVER_CONNECT); }));
+    ASSERT_TRUE(WaitUntil([&] { return !page.IsItemEnabled(P::IDC_SERVER_CONNECT); }));
     for (int id : {P::IDC_LISTEN_PORT, P::IDC_LOCAL_IP, P::IDC_LISTEN_PROTOCOL})
         EXPECT_FALSE(page.IsItemEnabled(id)) << id;
     EXPECT_TRUE(page.IsItemEnabled(P::IDC_SERVER_DISCONNECT));
@@ -100,7 +100,7 @@ TEST_F(LinkPage, ServerConnectListensAndThePageFollowsTheLinkState) {
     EXPECT_EQ(m_host.starts, 1);
 
     Click(P::IDC_SERVER_DISCONNECT);
-    ASSERT_TRUE(WaitFor([&] { return page.IsItemEnabled(P::IDC_SERVER_CONNECT); }));
+    ASSERT_TRUE(WaitUntil([&] { return page.IsItemEnabled(P::IDC_SERVER_CONNECT); }));
     EXPECT_TRUE(g_LinkStopped.load());
     EXPECT_FALSE(g_PassiveLinkRunning.load());
     EXPECT_FALSE(page.IsItemEnabled(P::IDC_SERVER_DISCONNECT));
@@ -116,7 +116,7 @@ TEST_F(LinkPage, ServerConnectOnAPortInUseLeavesThePageAsItWas) {
     Type(P::IDC_LISTEN_PORT, std::to_string(holder.LocalPort()));
     Page().ItemAs<QComboBox>(P::IDC_LISTEN_PROTOCOL)->setCurrentIndex(1);
     Click(P::IDC_SERVER_CONNECT);
-    ASSERT_TRUE(WaitFor([&] { return !Boxes().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Boxes().empty(); }));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Port occupied!"});
     m_host.link.JoinAll();
     plat::PumpSentMessages();
@@ -136,14 +136,14 @@ TEST_F(LinkPage, UploadConnectStartsTheActiveLinkAndLocksItsSet) {
     // What the main window runs at an Auto Run start.
     page.OnUploadConnect();
     EXPECT_TRUE(Boxes().empty());
-    ASSERT_TRUE(WaitFor([] { return g_ActiveLinkRunning.load(); }));
+    ASSERT_TRUE(WaitUntil([] { return g_ActiveLinkRunning.load(); }));
     EXPECT_FALSE(page.IsItemEnabled(P::IDC_UPLOAD_CONNECT));
     EXPECT_FALSE(page.IsItemEnabled(P::IDC_UPLOAD_INTERVAL));
     EXPECT_TRUE(page.IsItemEnabled(P::IDC_UPLOAD_DISCONNECT));
     const std::string ini = configtest::ReadFile(m_folder.File("SystemPara.ini"));
     EXPECT_NE(ini.find("C_UploadInterval=15 Minute"), std::string::npos) << ini;
     Click(P::IDC_UPLOAD_DISCONNECT);
-    ASSERT_TRUE(WaitFor([&] { return page.IsItemEnabled(P::IDC_UPLOAD_CONNECT); }));
+    ASSERT_TRUE(WaitUntil([&] { return page.IsItemEnabled(P::IDC_UPLOAD_CONNECT); }));
     EXPECT_FALSE(g_ActiveLinkRunning.load());
 }
 

@@ -7,6 +7,7 @@
 #include "client/mail/CMailSender.h"
 #include "platform/mail/SmtpTestServer.h"
 #include "platform/net/TcpListener.h"
+#include "support/Wait.h"
 
 #include <QComboBox>
 
@@ -52,7 +53,6 @@ protected:
             s.Adress1Enable = 1;
         });
     }
-    bool WaitFor(const std::function<bool()>& done, int ms = 10000) { return plat::WaitPumping(done, ms); }
 };
 
 // ---------------------------------------------------------------- account checks
@@ -293,7 +293,7 @@ TEST_F(MailPage, AlarmThreadDrainsTheQueueAgainstConcurrentAppends) {
         });
     for (auto& t : writers)
         t.join();
-    ASSERT_TRUE(WaitFor([&] { return fake.Sent() == 2 * kPerWriter; }, 60000)) << fake.Sent();
+    ASSERT_TRUE(WaitUntil([&] { return fake.Sent() == 2 * kPerWriter; }, 60000)) << fake.Sent();
     EXPECT_EQ(Queued(), 0u);
     // Each writer's texts left once each, oldest first.
     std::lock_guard lock(fake.mutex);
@@ -316,7 +316,7 @@ TEST_F(MailPage, AFailedAlarmMailIsTriedAgainAndEachFailureIsShown) {
     Queue("second");
     std::vector<std::string> shown;
     Page().SetAlarmIntervalForTest(20);
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         const std::string r = Result();
         if (!r.empty() && (shown.empty() || shown.back() != r))
             shown.push_back(r);
@@ -339,7 +339,7 @@ TEST_F(MailPage, AnAlarmMailFailingThreeTimesIsDroppedWithItsTextShown) {
     Queue("Device ID: 000099;\r\nA03 Low;\r\n");
     Queue("next alarm");
     Page().SetAlarmIntervalForTest(20);
-    ASSERT_TRUE(WaitFor([&] { return fake.Sent() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return fake.Sent() == 1; }));
     EXPECT_EQ(fake.calls.load(), 4);
     std::lock_guard lock(fake.mutex);
     EXPECT_EQ(fake.bodies[0], "next alarm");
@@ -361,7 +361,7 @@ TEST_F(MailPage, WithoutRecipientsOrAccountQueuedTextsAreDiscarded) {
     for (int i = 0; i < 5; ++i)
         Queue("alarm " + std::to_string(i));
     Page().SetAlarmIntervalForTest(5);
-    ASSERT_TRUE(WaitFor([] { return Queued() == 0; }));
+    ASSERT_TRUE(WaitUntil([] { return Queued() == 0; }));
     EXPECT_EQ(fake.calls.load(), 0);
 
     g_MailSettings.With([](MailSettings& s) {
@@ -369,7 +369,7 @@ TEST_F(MailPage, WithoutRecipientsOrAccountQueuedTextsAreDiscarded) {
         s.PW.clear();
     });
     Queue("no password");
-    ASSERT_TRUE(WaitFor([] { return Queued() == 0; }));
+    ASSERT_TRUE(WaitUntil([] { return Queued() == 0; }));
     EXPECT_EQ(fake.calls.load(), 0);
 }
 
@@ -398,7 +398,7 @@ TEST_F(MailPage, AlarmMailReachesALoopbackServerWithTheTextInTheBodyOnly) {
     });
     Page().SetAlarmIntervalForTest(20);
     Queue("Date/Time: 01-02-2024 10:00:00;\r\nDevice ID: 000012;\r\nDevice Name: Boiler;\r\nA01 High;\r\n");
-    ASSERT_TRUE(WaitFor([&] { return Queued() == 0 && !server.Messages().empty(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return Queued() == 0 && !server.Messages().empty(); }, 30000));
     const auto messages = server.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(mailtest::Header(messages[0], "Subject"), "Corvane Alarm Email");

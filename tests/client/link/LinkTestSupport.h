@@ -14,6 +14,7 @@
 #include "platform/ui/MessagePort.h"
 #include "platform/ui/Window.h"
 #include "support/ClientFixture.h"
+#include "support/Wait.h"
 #include "tools/loggersim/NetLogger.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,6 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-
-// Waits on the UI thread, running what the workers wait for meanwhile.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    return plat::WaitPumping(done, timeoutMs);
-}
 
 // A free loopback port at this moment.
 inline uint16_t FreeTcpPort() {
