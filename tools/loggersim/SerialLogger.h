@@ -44,9 +44,12 @@ public:
     bool Running() const { return m_running; }
     std::string SlavePath() const;
 
-    // Writes "[Ports] COMn=<slave path>" into SerialPorts.ini of `folder`, so that port n of a
-    // program run from that folder reaches this logger. False when not started or not written.
+    // Sets "COMn=<slave path>" in section [Ports] of SerialPorts.ini in `folder`, so that port n
+    // of a program run from that folder reaches this logger; the file's other lines are kept.
+    // False when not started or not written.
     bool WritePortMapping(int comPort, const std::string& folder) const;
+    // Takes that line out again, unless it now names another device (also after Stop).
+    bool RemovePortMapping(int comPort, const std::string& folder) const;
 
     void SetFaults(const Faults& faults);
     void ClearFaults() { SetFaults(Faults{}); }
