@@ -300,9 +300,14 @@ void SerialLogger::Send(const std::vector<Outgoing>& answers) {
         Faults f;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            f = m_faults;
-            if (m_faults.count > 0 && --m_faults.count == 0)
-                m_faults = Faults{};
+            if (m_faults.after > 0) {
+                --m_faults.after;
+                f = Faults{};
+            } else {
+                f = m_faults;
+                if (m_faults.count > 0 && --m_faults.count == 0)
+                    m_faults = Faults{};
+            }
         }
         if (!Pause(answer.delayMs + f.replyDelayMs))
             return;

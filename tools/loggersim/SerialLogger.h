@@ -30,6 +30,7 @@ public:
                                                10);
         bool silent = false; // read commands and answer nothing
         int count = -1;      // the faults apply to this many answers, then clear (-1: until changed)
+        int after = 0;       // ... starting after this many answers were sent without them
     };
 
     SerialLogger();
