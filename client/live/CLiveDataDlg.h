@@ -14,6 +14,7 @@
 // screen refresh, 103 chart graphics refresh (3 s each), 104 alarm sound replay (1 s).
 #pragma once
 
+#include "client/charts/ChartWindow.h"
 #include "client/live/LedCellConfig.h"
 #include "client/live/LiveGlobals.h"
 #include "client/records/ClientMessages.h"
@@ -135,8 +136,11 @@ public:
     plat::Rect LedRowRect(int row) const;
     // The pane area below the top bar and left of the LED column.
     plat::Rect PaneArea() const;
-    // Where pane k was last laid out; empty when it is not shown.
-    const plat::Rect& PaneRect(int pane) const { return m_paneRects[static_cast<std::size_t>(pane)]; }
+    // Where pane k was last laid out.
+    const plat::Rect& PaneRect(int pane) const {
+        return m_chartPanes[static_cast<std::size_t>(pane)].m_paneRect;
+    }
+    ChartWindow& Pane(int pane) { return m_chartPanes[static_cast<std::size_t>(pane)]; }
 
     // ---- intake and alarms
     void StartAlarmSound(int seconds);
@@ -290,7 +294,7 @@ private:
     bool m_paneTipShown = false;
     std::string m_graphicTipText;
     bool m_graphicTipShown = false;
-    std::array<plat::Rect, 9> m_paneRects{};
+    std::array<ChartWindow, 9> m_chartPanes;
     int m_activePane = -1;
     int m_singlePane = 0;
     int m_zoomedPane = 0;

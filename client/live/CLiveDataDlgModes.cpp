@@ -2,6 +2,7 @@
 // resetting and rebuilding the profiles from their files, and emptying a profile's data.
 #include "client/live/CLiveDataDlg.h"
 
+#include "client/charts/ReadChartIni.h"
 #include "client/records/ChartSlot.h"
 #include "client/records/PointLists.h"
 #include "client/records/ViewState.h"
@@ -102,6 +103,7 @@ void CLiveDataDlg::ResetModeState(int mode) {
             CurrentLiveProfile = p;
             for (int n = 8; n >= 0; --n) {
                 ChartSlotConfig[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)].m_alarmState = 0;
+                ReadChartIni(m_chartPanes[static_cast<std::size_t>(n)], p, n);
                 LedCellConfig& led = LedCellTable[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)];
                 led.m_deviceId.clear();
                 led.m_deviceName.clear();
@@ -115,6 +117,8 @@ void CLiveDataDlg::ResetModeState(int mode) {
             LiveZoomFlags[static_cast<std::size_t>(p)] = -1;
         }
         m_paneFollow.fill(1);
+        for (int k = 0; k < 9; ++k)
+            ReadChartIni(m_chartPanes[static_cast<std::size_t>(k)], 0, k);
         if (!(m_screenWidth > 800 && m_screenHeight > 600)) {
             // A small screen has no room for nine panes.
             m_defaultPageStyle = "2";

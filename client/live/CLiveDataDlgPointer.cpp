@@ -4,11 +4,13 @@
 #include "client/live/CLiveDataDlg.h"
 
 #include "client/live/CLiveSetupChKDlg.h"
+#include "client/live/CLiveSetupDlg.h"
 #include "client/records/ChartSlot.h"
 #include "client/records/ViewState.h"
 #include "client/settings/Settings.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -81,7 +83,7 @@ int CLiveDataDlg::PaneAt(const QPoint& point, bool singleForZoom) const {
     else if (style == "3")
         panes = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     for (int k : panes)
-        if (k >= 0 && k < 9 && m_paneRects[static_cast<std::size_t>(k)].Contains(point))
+        if (k >= 0 && k < 9 && PaneRect(k).Contains(point))
             return k;
     return -1;
 }
@@ -150,6 +152,8 @@ void CLiveDataDlg::OnMouseMove(const QPoint& point, bool leftButton) {
             m_activePane = pane;
             if (m_leftButtonDown)
                 DragPane(point.x(), point.y());
+            else
+                tip = m_chartPanes[static_cast<std::size_t>(pane)].GetTipText(point);
         }
     }
     SetPaneTip(tip);
@@ -171,7 +175,16 @@ void CLiveDataDlg::OnLButtonUp(const QPoint& point) {
 void CLiveDataDlg::DragPane(int x, int y) {
     if (ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)] != ModeSplit)
         return;
+    const int dx = x - m_dragPoint.x();
     m_dragPoint = QPoint(x, y);
+    const int pane = m_activePane;
+    if (pane < 0 || pane > 8 || !m_chartPanes[static_cast<std::size_t>(pane)].ScrollLivePoints(pane, dx))
+        return;
+    RedrawRect(PaneRect(pane));
+    m_paneFollow[static_cast<std::size_t>(pane)] = 0;
+    // The pane follows the newest points again 20 s after the last drag step.
+    KillTimer(static_cast<unsigned>(pane));
+    SetTimer(static_cast<unsigned>(pane), kFollowMs);
 }
 
 void CLiveDataDlg::OpenLedCellSetup(int row) {
@@ -191,7 +204,24 @@ void CLiveDataDlg::OpenLedCellSetup(int row) {
 }
 
 void CLiveDataDlg::OpenChartCellSetup(int pane) {
-    (void)pane;
+    const int p = CurrentLiveProfile;
+    const ChartSlot old = ChartSlotConfig[static_cast<std::size_t>(p)][static_cast<std::size_t>(pane)];
+    CLiveSetupDlg dialog(this);
+    dialog.m_pane = pane;
+    if (dialog.DoModal() != plat::IDOK)
+        return;
+    const ChartPaneSetting& now = dialog.m_setting;
+    const bool wasWind = old.m_chartStyle == CLiveSetupDlg::kWindStyle;
+    const bool isWind = now.m_chartStyle == CLiveSetupDlg::kWindStyle;
+    // The points stay only while the pane still shows the same data.
+    const bool same = wasWind == isWind && now.m_deviceId == old.m_deviceId &&
+                      now.m_channelId == old.m_channelId &&
+                      (!wasWind || now.m_secondChannelId == old.m_secondChannelId);
+    if (!same) {
+        std::lock_guard lock(LiveDataMutex);
+        LivePaneData[static_cast<std::size_t>(p)][static_cast<std::size_t>(pane)].clear();
+        HistoryPaneData[static_cast<std::size_t>(p)][static_cast<std::size_t>(pane)].clear();
+    }
     ReloadPanes();
 }
 
@@ -225,13 +255,12 @@ void CLiveDataDlg::OnRButtonDown(const QPoint& point) {
     const std::string& style = SplitStyleTable[static_cast<std::size_t>(p)];
     if (style == "1") {
         LiveZoomFlags[static_cast<std::size_t>(p)] = 1;
-        if (m_singlePane >= 0 && m_singlePane < 9 &&
-            m_paneRects[static_cast<std::size_t>(m_singlePane)].Contains(point))
+        if (m_singlePane >= 0 && m_singlePane < 9 && PaneRect(m_singlePane).Contains(point))
             AcknowledgePane(m_singlePane);
     } else if (style == "2" || style == "3") {
         const int count = style == "2" ? 4 : 9;
         for (int k = 0; k < count; ++k)
-            if (m_paneRects[static_cast<std::size_t>(k)].Contains(point))
+            if (PaneRect(k).Contains(point))
                 AcknowledgePane(k);
     }
     if (style == "1" || style == "2" || style == "3")
@@ -255,9 +284,10 @@ void CLiveDataDlg::OnRButtonDblClk(const QPoint& point) {
     if (LiveZoomFlags[static_cast<std::size_t>(p)] != 1 && (style == "2" || style == "3")) {
         const int count = style == "2" ? 4 : 9;
         for (int k = 0; k < count; ++k)
-            if (m_paneRects[static_cast<std::size_t>(k)].Contains(point)) {
+            if (PaneRect(k).Contains(point)) {
                 LiveZoomFlags[static_cast<std::size_t>(p)] = 1;
                 m_zoomedPane = k;
+                m_chartPanes[static_cast<std::size_t>(k)].LoadLivePoints(k);
                 break;
             }
         RedrawNow();

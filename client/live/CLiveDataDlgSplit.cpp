@@ -2,6 +2,8 @@
 // refresh, and the page style and LED row settings files.
 #include "client/live/CLiveDataDlg.h"
 
+#include "client/charts/PaintChartWindow.h"
+#include "client/charts/ReadChartIni.h"
 #include "client/records/ChartSlot.h"
 #include "client/records/ViewState.h"
 #include "platform/gdi/Dc.h"
@@ -68,7 +70,7 @@ void CLiveDataDlg::LayoutPanes(int kind) {
     const plat::Rect area = PaneArea();
     const int x0 = area.left, y0 = area.top, x1 = area.right, y1 = area.bottom;
     auto place = [this](int pane, int l, int t, int r, int b) {
-        m_paneRects[static_cast<std::size_t>(pane)] = plat::Rect(l, t, r, b);
+        m_chartPanes[static_cast<std::size_t>(pane)].LayoutLive(pane, l, t, r, b);
     };
     if (kind == 1) {
         if (m_singlePane >= 0 && m_singlePane < 9)
@@ -135,12 +137,9 @@ void CLiveDataDlg::PaintSplitScreen(plat::Dc& dc) {
 void CLiveDataDlg::PaintPane(plat::Dc& dc, int pane) {
     const ChartSlot& slot =
         ChartSlotConfig[static_cast<std::size_t>(CurrentLiveProfile)][static_cast<std::size_t>(pane)];
-    const plat::COLORREF background = slot.m_alarmState > 0 ? plat::RGB(52, 2, 2) : plat::RGB(0, 0, 0);
-    const plat::Rect& r = m_paneRects[static_cast<std::size_t>(pane)];
-    dc.FillSolidRect(r, background);
-    dc.SelectPen(plat::Pen(plat::PS_SOLID, 1, plat::RGB(80, 80, 80)));
-    dc.SelectBrush(plat::Brush::Hollow());
-    dc.Rectangle(r);
+    ChartWindow& window = m_chartPanes[static_cast<std::size_t>(pane)];
+    window.m_panelFill = slot.m_alarmState > 0 ? plat::RGB(52, 2, 2) : plat::RGB(0, 0, 0);
+    PaintChartWindow(window, dc);
 }
 
 void CLiveDataDlg::DrawLedRow(int state, int kind, plat::Dc& dc, int lampStyle, const plat::Rect& row) {
@@ -158,8 +157,10 @@ void CLiveDataDlg::RefreshSplitScreen() {
     const int p = CurrentLiveProfile;
     for (int k = 0; k < 9; ++k) {
         const ChartSlot& slot = ChartSlotConfig[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
-        if (m_paneFollow[static_cast<std::size_t>(k)] == 1 && !slot.m_deviceId.empty())
-            RedrawRect(m_paneRects[static_cast<std::size_t>(k)]);
+        if (m_paneFollow[static_cast<std::size_t>(k)] == 1 && !slot.m_deviceId.empty()) {
+            m_chartPanes[static_cast<std::size_t>(k)].LoadLivePoints(k);
+            RedrawRect(PaneRect(k));
+        }
     }
     for (int k = 0; k < 9; ++k)
         if (!LedCellTable[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)].m_deviceId.empty()) {
@@ -173,6 +174,12 @@ void CLiveDataDlg::ReloadPanes() {
     const int p = CurrentLiveProfile;
     if (ProfileDisplayModes[static_cast<std::size_t>(p)] != ModeSplit)
         return;
+    for (int k = 0; k < 9; ++k) {
+        ChartWindow& pane = m_chartPanes[static_cast<std::size_t>(k)];
+        ReadChartIni(pane, p, k);
+        pane.m_scrollOffset = 0;
+        pane.LoadLivePoints(k);
+    }
     RedrawNow();
 }
 
