@@ -124,7 +124,9 @@ protected:
     void Send(const tagdatastruct& record) {
         Page().SendMessage(WM_LIVE_RECORD, 0, reinterpret_cast<plat::LPARAM>(&record));
     }
-    void Command(plat::LPARAM code, plat::WPARAM wParam = 0) { Page().SendMessage(WM_LIVE_COMMAND, wParam, code); }
+    void Command(plat::LPARAM code, plat::WPARAM wParam = 0) {
+        Page().SendMessage(WM_LIVE_COMMAND, wParam, code);
+    }
     std::string ProfileFile(const std::string& name) const { return plat::JoinPath(m_profile, name); }
     void WriteProfileFile(const std::string& name, const std::string& text) const {
         const std::string path = ProfileFile(name);

@@ -10,8 +10,8 @@ using namespace livetest;
 class Intake : public LiveFixture {
 protected:
     // Profile p in split-screen mode with pane 0 on the logger's channel.
-    static ChartSlot& SplitPane(int p, int pane, const std::string& id, const std::string& channel, double high,
-                                double low, int style = 101, int alarmTime = 0) {
+    static ChartSlot& SplitPane(int p, int pane, const std::string& id, const std::string& channel,
+                                double high, double low, int style = 101, int alarmTime = 0) {
         ProfileDisplayModes[static_cast<std::size_t>(p)] = ModeSplit;
         ChartSlot& slot = ChartSlotConfig[static_cast<std::size_t>(p)][static_cast<std::size_t>(pane)];
         slot.m_deviceId = id;
@@ -36,7 +36,8 @@ protected:
     void SetUp() override {
         LiveFixture::SetUp();
         ProfileDisplayModes.fill(ModeNone);
-        ASSERT_TRUE(AddDeviceBookEntry("100001", "Boiler house", "WIFI", "520617", "471302", "127.0.0.1", "5101"));
+        ASSERT_TRUE(
+            AddDeviceBookEntry("100001", "Boiler house", "WIFI", "520617", "471302", "127.0.0.1", "5101"));
     }
 };
 
@@ -54,18 +55,81 @@ TEST_F(Intake, PaneRulesAsATable) {
     };
     const Case cases[] = {
         {"normal", "A01", 100, 20, 101, "", {"50"}, 1, 0, ""},
-        {"high at the level", "A01", 100, 20, 101, "", {"100"}, 1, 1, "Channel: A01, High Level Alarm, 100 higher 100.0"},
-        {"high", "A01", 100, 20, 101, "", {"105.2"}, 1, 1, "Channel: A01, High Level Alarm, 105.2 higher 100.0"},
-        {"low at the level", "A01", 100, 20, 101, "", {"20"}, 1, 2, "Channel: A01, Low Level Alarm, 20 lower 20.00"},
-        {"low wins over high", "A01", 20, 100, 101, "", {"50"}, 1, 2, "Channel: A01, Low Level Alarm, 50 lower 100.0"},
-        {"negative level", "A02", 0, -5, 101, "", {"1", "-7.5"}, 1, 2, "Channel: A02, Low Level Alarm, -7.5 lower -5.00"},
+        {"high at the level",
+         "A01",
+         100,
+         20,
+         101,
+         "",
+         {"100"},
+         1,
+         1,
+         "Channel: A01, High Level Alarm, 100 higher 100.0"},
+        {"high",
+         "A01",
+         100,
+         20,
+         101,
+         "",
+         {"105.2"},
+         1,
+         1,
+         "Channel: A01, High Level Alarm, 105.2 higher 100.0"},
+        {"low at the level",
+         "A01",
+         100,
+         20,
+         101,
+         "",
+         {"20"},
+         1,
+         2,
+         "Channel: A01, Low Level Alarm, 20 lower 20.00"},
+        {"low wins over high",
+         "A01",
+         20,
+         100,
+         101,
+         "",
+         {"50"},
+         1,
+         2,
+         "Channel: A01, Low Level Alarm, 50 lower 100.0"},
+        {"negative level",
+         "A02",
+         0,
+         -5,
+         101,
+         "",
+         {"1", "-7.5"},
+         1,
+         2,
+         "Channel: A02, Low Level Alarm, -7.5 lower -5.00"},
         {"no reading", "A01", 100, 20, 101, "", {"99999"}, 0, 0, ""},
         {"empty reading", "A01", 100, 20, 101, "", {""}, 0, 0, ""},
         {"channel past 15", "A16", 100, 20, 101, "", {}, 0, 0, ""},
         {"not analog", "D01", 0, -1, 101, "", {"5"}, 0, 0, ""},
-        {"text compares as 0", "A01", 100, 20, 101, "", {"abc"}, 1, 2, "Channel: A01, Low Level Alarm, abc lower 20.00"},
+        {"text compares as 0",
+         "A01",
+         100,
+         20,
+         101,
+         "",
+         {"abc"},
+         1,
+         2,
+         "Channel: A01, Low Level Alarm, abc lower 20.00"},
         {"wind rose never low", "A01", 100, 20, 112, "A02", {"5", "270"}, 1, 0, ""},
-        {"wind rose high", "A01", 10, 20, 112, "A02", {"15", "270"}, 1, 1, "Channel: A01, High Level Alarm, 15 higher 10.00"},
+        {"wind rose high",
+         "A01",
+         10,
+         20,
+         112,
+         "A02",
+         {"15", "270"},
+         1,
+         1,
+         "Channel: A01, High Level Alarm, 15 higher 10.00"},
         {"wind rose without direction", "A01", 10, 20, 112, "A02", {"15", "99999"}, 0, 0, ""},
     };
     for (const Case& c : cases) {
@@ -95,8 +159,9 @@ TEST_F(Intake, PaneRulesAsATable) {
             EXPECT_TRUE(mails.empty());
         } else {
             ASSERT_EQ(mails.size(), 1u);
-            EXPECT_EQ(mails[0], "Date/Time: 05-03-2024 10:15:00;\nDevice ID: 100001;\nDevice Name: Boiler house;\n" +
-                                    c.alarmLine + ";\n");
+            EXPECT_EQ(mails[0],
+                      "Date/Time: 05-03-2024 10:15:00;\nDevice ID: 100001;\nDevice Name: Boiler house;\n" +
+                          c.alarmLine + ";\n");
         }
         // Marked at once; the stored states give the same picture when it is recomputed.
         if (c.alarmState) {
@@ -142,9 +207,10 @@ TEST_F(Intake, LedRowRulesAsATable) {
         if (c.alarmLine.empty()) {
             EXPECT_TRUE(mails.empty());
         } else {
-            EXPECT_EQ(mails, std::vector<std::string>{"Date/Time: 07-03-2014 12:30:05;\nDevice ID: 100001;\nDevice "
-                                                      "Name: Boiler house;\n" +
-                                                      c.alarmLine + ";\n"});
+            EXPECT_EQ(mails,
+                      std::vector<std::string>{"Date/Time: 07-03-2014 12:30:05;\nDevice ID: 100001;\nDevice "
+                                               "Name: Boiler house;\n" +
+                                               c.alarmLine + ";\n"});
         }
     }
 }
@@ -157,10 +223,11 @@ TEST_F(Intake, OneTextPerRecordInProfileAndRowOrder) {
     SplitPane(0, 1, "200002", "A01", 0, -1); // another logger
     Send(Record("100001", "05-03-2024", "10:15:00", {"105.2", "12.5"}, "1"));
     ASSERT_EQ(MailTexts().size(), 1u);
-    EXPECT_EQ(MailTexts()[0], "Date/Time: 05-03-2024 10:15:00;\nDevice ID: 100001;\nDevice Name: Boiler house;\n"
-                              "Channel: A01, High Level Alarm, 105.2 higher 100.0;\n"
-                              "Channel: D01, Close Triggered Alarm;\n"
-                              "Channel: A02, High Level Alarm, 12.5 higher 10.00;\n");
+    EXPECT_EQ(MailTexts()[0],
+              "Date/Time: 05-03-2024 10:15:00;\nDevice ID: 100001;\nDevice Name: Boiler house;\n"
+              "Channel: A01, High Level Alarm, 105.2 higher 100.0;\n"
+              "Channel: D01, Close Triggered Alarm;\n"
+              "Channel: A02, High Level Alarm, 12.5 higher 10.00;\n");
     // Profile 1 is current: 213 + 0; profile 5 in alarm: 171 + 5; others unchanged.
     Page();
     CurrentLiveProfile = 0;
@@ -190,8 +257,8 @@ TEST_F(Intake, PointsStayInTimeOrderAndATimeIsStoredOnce) {
     std::vector<std::string> times;
     for (const TimeData& p : LivePaneData[0][0])
         times.push_back(p.m_date + " " + p.m_time);
-    EXPECT_EQ(times, (std::vector<std::string>{"04-03-2024 23:59:59", "05-03-2024 10:10:00", "05-03-2024 10:15:00",
-                                               "05-03-2024 10:20:00"}));
+    EXPECT_EQ(times, (std::vector<std::string>{"04-03-2024 23:59:59", "05-03-2024 10:10:00",
+                                               "05-03-2024 10:15:00", "05-03-2024 10:20:00"}));
     // The repeated time stores nothing, but its alarm is evaluated.
     EXPECT_EQ(LivePaneData[0][0].size(), 4u);
     EXPECT_EQ(slot.m_alarmState, 1);
