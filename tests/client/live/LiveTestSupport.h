@@ -117,7 +117,7 @@ protected:
             m_page->resize(screen.width(), screen.height() - 84);
             m_page->Create(nullptr);
             m_page->show();
-            m_page->repaint();
+            m_page->grab(); // its first paint
         }
         return *m_page;
     }
