@@ -2,6 +2,7 @@
 
 #include "centre/FrameTools.h"
 #include "platform/net/LocalAddresses.h"
+#include "platform/system/LocalTime.h"
 #include "platform/system/System.h"
 #include "platform/ui/MessagePort.h"
 #include "platform/ui/Prompt.h"
@@ -215,7 +216,7 @@ void CTollmarkDlg::ShowLocalIp() {
 }
 
 void CTollmarkDlg::OnTimer(unsigned) {
-    SetItemText(IDC_CLOCK, FormatLocalTime(m_clock(), "%m/%d/%Y %H:%M:%S"));
+    SetItemText(IDC_CLOCK, plat::FormatLocalTime("%m/%d/%Y %H:%M:%S", m_clock()));
     QListWidget* data = List(IDC_DATA_LIST);
     const int top = data->verticalScrollBar()->value();
     for (int id : {IDC_TIME_LIST, IDC_SOURCE_LIST})
@@ -307,7 +308,8 @@ void CTollmarkDlg::DrainFrames() {
     std::vector<FrameMessage> messages = m_listener.TakeFrames();
     for (const FrameMessage& message : messages) {
         if (message.message == WM_FRAME_RECEIVED_HEX) {
-            InsertFrameLines(FormatLocalTime(message.received, "  %H:%M:%S"), message.source, message.data);
+            InsertFrameLines(plat::FormatLocalTime("  %H:%M:%S", message.received), message.source,
+                             message.data);
             LogText(FrameLog::LogText(message));
         } else {
             if (message.data.empty())
@@ -340,7 +342,7 @@ void CTollmarkDlg::InsertLine(int id, const std::string& text) {
 }
 
 void CTollmarkDlg::ShowFrame(const FrameMessage& message) {
-    const std::string time = FormatLocalTime(m_clock(), "  %H:%M:%S");
+    const std::string time = plat::FormatLocalTime("  %H:%M:%S", m_clock());
     const std::string source = "  " + message.source;
     std::vector<std::string> pieces = WrapFrameForDisplay(message.data);
     if (m_displayCount == 1) {

@@ -1,9 +1,9 @@
 #include "centre/CentreListener.h"
 
-#include "shared/FrameJoiner.h"
 #include "centre/FrameTools.h"
 #include "platform/net/TcpListener.h"
 #include "platform/ui/Prompt.h"
+#include "shared/protocol/FrameJoiner.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

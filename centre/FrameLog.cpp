@@ -1,6 +1,7 @@
 #include "centre/FrameLog.h"
 
 #include "centre/FrameTools.h"
+#include "platform/system/LocalTime.h"
 #include "platform/system/System.h"
 
 #include <cerrno>
@@ -22,7 +23,7 @@ void FrameLog::SetFolder(const std::string& folder) {
 }
 
 std::string FrameLog::FileNameFor(std::time_t when) {
-    return "Data_logs_" + FormatLocalTime(when, "%m%d") + ".txt";
+    return "Data_logs_" + plat::FormatLocalTime("%m%d", when) + ".txt";
 }
 
 std::string FrameLog::PathFor(std::time_t when) const {
@@ -30,7 +31,8 @@ std::string FrameLog::PathFor(std::time_t when) const {
 }
 
 std::string FrameLog::Record(const std::string& text, std::time_t when) {
-    std::string record = "-->" + FormatLocalTime(when, "%Y-%m-%d %H:%M:%S") + std::string(40, '-') + "\r\n";
+    std::string record =
+        "-->" + plat::FormatLocalTime("%Y-%m-%d %H:%M:%S", when) + std::string(40, '-') + "\r\n";
     record.reserve(record.size() + text.size() + 2);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))

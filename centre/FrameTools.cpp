@@ -160,12 +160,4 @@ std::string SourceText(const std::string& addressText, uint16_t port) {
     return addressText + "  (" + std::to_string(port) + ")";
 }
 
-std::string FormatLocalTime(std::time_t when, const char* format) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    char text[128];
-    std::size_t n = std::strftime(text, sizeof text, format, &local);
-    return std::string(text, n);
-}
-
 } // namespace centre

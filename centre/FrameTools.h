@@ -45,7 +45,4 @@ std::vector<std::string> WrapFrameForDisplay(const std::string& frame);
 // "%s  (%u)": the source label of a connection.
 std::string SourceText(const std::string& addressText, uint16_t port);
 
-// strftime in local time; callers pass "%H:%M:%S" for %X, so the clock reads the same in any locale.
-std::string FormatLocalTime(std::time_t when, const char* format);
-
 } // namespace centre

@@ -1,9 +1,13 @@
-# corvane_library(<target> [DEPS <targets>...])
-# Every .cpp of the calling folder except main.cpp becomes one static library; headers are found
-# from the source root ("platform/ui/Window.h").
+# corvane_library(<target> [SUBDIRS <folders>...] [DEPS <targets>...])
+# Every .cpp of the calling folder (and of the SUBDIRS named) except main.cpp becomes one static
+# library; headers are found from the source root ("platform/ui/Window.h").
 function(corvane_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPS;SUBDIRS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(sub ${ARG_SUBDIRS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${patterns})
   list(FILTER srcs EXCLUDE REGEX "main\\.cpp$")
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
@@ -29,8 +33,10 @@ endfunction()
 # corvane_tests([DEPS <targets>...])
 # Each test_*.cpp of the calling folder is one GoogleTest program, so one broken file never
 # stops the others from building. Window tests run under the offscreen platform.
+# SHARED_STATE names the test programs (test_<name> stems) that exercise state shared between
+# threads: their cases carry the CTest label "shared-state", which the ThreadSanitizer run picks.
 function(corvane_tests)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SHARED_STATE" ${ARGN})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
@@ -45,8 +51,24 @@ function(corvane_tests)
     target_compile_definitions(${exe} PRIVATE CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                               CORVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+    set(labels unit)
+    if(stem IN_LIST ARG_SHARED_STATE)
+      set(labels shared-state)
+      set_property(GLOBAL APPEND PROPERTY CORVANE_SHARED_STATE_TESTS ${exe})
+    endif()
     gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS ${labels})
   endforeach()
+endfunction()
+
+# corvane_layout_folders(<var>): the folders of cmake/Layout.txt, lowest first.
+function(corvane_layout_folders var)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/Layout.txt lines REGEX "^[a-z]")
+  set(folders)
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[a-z]+ +" "" folder "${line}")
+    list(APPEND folders ${folder})
+  endforeach()
+  set(${var} ${folders} PARENT_SCOPE)
 endfunction()

@@ -1,7 +1,7 @@
 // Frame parser throughput on one core, and the heap bytes it allocates per frame (counted by a
 // replaced global operator new). Prints figures; passes or fails nothing.
-#include "client/core/AddressBook.h"
-#include "client/core/DeviceFrame.h"
+#include "client/book/AddressBook.h"
+#include "client/link/DeviceFrame.h"
 
 #include <atomic>
 #include <chrono>
@@ -23,8 +23,12 @@ void* CountedAlloc(std::size_t size) {
 }
 } // namespace
 
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void* operator new(std::size_t size) {
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAlloc(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return CountedAlloc(size);
@@ -32,11 +36,21 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -87,7 +101,7 @@ std::string BatchFrame(int samples) {
 void Run(const char* name, const std::string& frame) {
     unsigned long long records = 0;
     const RecordSink sink = [&records](const tagdatastruct& r) { records += !r.m_deviceId.empty(); };
-    for (int i = 0; i < 100; ++i)  // warm up
+    for (int i = 0; i < 100; ++i) // warm up
         ParseDeviceFrame(sink, frame);
     records = 0;
     g_AllocBytes = 0;
@@ -102,7 +116,8 @@ void Run(const char* name, const std::string& frame) {
         elapsed = std::chrono::steady_clock::now() - start;
     } while (elapsed.count() < 1.0);
     const double seconds = elapsed.count();
-    std::printf("%-22s %6zu bytes  %10.0f frames/s  %10.0f records/s  %7.1f MB/s  %8.1f bytes and %5.2f allocations per frame\n",
+    std::printf("%-22s %6zu bytes  %10.0f frames/s  %10.0f records/s  %7.1f MB/s  %8.1f bytes and %5.2f "
+                "allocations per frame\n",
                 name, frame.size(), frames / seconds, records / seconds,
                 frames * frame.size() / seconds / 1e6, double(g_AllocBytes) / frames,
                 double(g_AllocCount) / frames);

@@ -3,10 +3,10 @@
 // active poll round of 1,000 loggers. The loggers are plain sockets driven by one epoll
 // thread each, so the load generator never is the bottleneck. Prints figures; passes or fails
 // nothing.
-#include "client/core/AddressBook.h"
-#include "client/core/CDeviceLink.h"
-#include "client/core/ClientGlobals.h"
-#include "client/core/ClientMessages.h"
+#include "client/book/AddressBook.h"
+#include "client/link/CDeviceLink.h"
+#include "client/records/ClientGlobals.h"
+#include "client/records/ClientMessages.h"
 #include "platform/system/System.h"
 #include "platform/ui/MessagePort.h"
 #include "platform/ui/Window.h"

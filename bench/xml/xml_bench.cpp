@@ -1,5 +1,5 @@
 // Prints how long CXmlDocument takes to load large and awkward documents.
-#include "shared/XmlDocument.h"
+#include "shared/xml/XmlDocument.h"
 
 #include <chrono>
 #include <cstdio>

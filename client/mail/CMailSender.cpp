@@ -30,7 +30,9 @@ std::string Format(const char* pattern, int number, const std::string& text) {
     return out;
 }
 
-std::string Format(const char* pattern, const std::string& text) { return Format(pattern, 0, text); }
+std::string Format(const char* pattern, const std::string& text) {
+    return Format(pattern, 0, text);
+}
 
 bool IsRegularFile(const std::string& path) {
     struct stat info {};

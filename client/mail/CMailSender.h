@@ -11,7 +11,7 @@
 namespace plat {
 class CMailConnection;
 class CMailMessage;
-}
+} // namespace plat
 
 class CMailSender {
 public:

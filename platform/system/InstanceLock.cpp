@@ -33,7 +33,16 @@ std::string SafeName(const std::string& name) {
     return out;
 }
 
+std::string& LockFolderForTest() {
+    static std::string folder;
+    return folder;
+}
+
 std::string LockPath(const std::string& name) {
+    if (!LockFolderForTest().empty()) {
+        CreateDirectory(LockFolderForTest());
+        return JoinPath(LockFolderForTest(), SafeName(name) + ".lock");
+    }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/' && DirectoryExists(runtime))
         return JoinPath(runtime, SafeName(name) + ".lock");
@@ -42,6 +51,10 @@ std::string LockPath(const std::string& name) {
 }
 
 } // namespace
+
+void SetInstanceLockFolderForTest(const std::string& folder) {
+    LockFolderForTest() = folder;
+}
 
 InstanceLock::InstanceLock(const std::string& name) {
     const std::string path = LockPath(name);

@@ -30,6 +30,9 @@ bool ReadFile(const std::string& path, std::string& bytes);
 // Single instance: holds a lock file (flock) named after `name` in the user's runtime folder
 // while the process lives. False when another live process holds it. The lock goes with the
 // process however it ends.
+// Lock files go to this folder instead of the user's runtime folder; empty restores it.
+void SetInstanceLockFolderForTest(const std::string& folder);
+
 class InstanceLock {
 public:
     explicit InstanceLock(const std::string& name);
@@ -57,8 +60,8 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
                          const std::string& file);
 // key empty (std::nullopt in Windows) is not offered; use the functions below.
-bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& file);
+bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
+                               const std::string& file);
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file);
 bool DeletePrivateProfileSection(const std::string& section, const std::string& file);
 // Section names in file order; keys of one section in file order; "key=value" lines of a section.

@@ -22,7 +22,8 @@ void SchedulePending(const std::shared_ptr<MessagePort>& port) {
     }
     g_pendingCv.notify_all();
     if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { PumpSentMessages(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { PumpSentMessages(); }, Qt::QueuedConnection);
 }
 } // namespace
 

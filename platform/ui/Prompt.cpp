@@ -17,33 +17,59 @@ namespace plat {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+QString Q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
+std::string S(const QString& s) {
+    return s.toUtf8().toStdString();
+}
 
 class QtPrompts : public PromptService {
 public:
-    int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned style) override {
+    int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                   unsigned style) override {
         QMessageBox box(owner);
         box.setWindowTitle(Q(caption));
         box.setText(Q(text));
         switch (style & 0xF0) {
-        case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-        case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-        default: break;
+        case MB_ICONERROR:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONWARNING:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
         }
         switch (style & 0xF) {
-        case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
-        case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-        default: box.setStandardButtons(QMessageBox::Ok); break;
+        case MB_OKCANCEL:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case MB_YESNOCANCEL:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        case MB_YESNO:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
         }
         switch (box.exec()) {
-        case QMessageBox::Ok: return IDOK;
-        case QMessageBox::Yes: return IDYES;
-        case QMessageBox::No: return IDNO;
-        default: return IDCANCEL;
+        case QMessageBox::Ok:
+            return IDOK;
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        default:
+            return IDCANCEL;
         }
     }
     int RunModal(Dialog& dialog) override { return dialog.RunModalLoop(); }
@@ -54,14 +80,15 @@ public:
             return std::nullopt;
         return S(name);
     }
-    std::optional<std::string> SaveFile(QWidget* owner, const std::string& title, const std::string& suggested,
-                                        const std::string& filter) override {
+    std::optional<std::string> SaveFile(QWidget* owner, const std::string& title,
+                                        const std::string& suggested, const std::string& filter) override {
         QString name = QFileDialog::getSaveFileName(owner, Q(title), Q(suggested), Q(filter));
         if (name.isEmpty())
             return std::nullopt;
         return S(name);
     }
-    std::optional<std::string> BrowseFolder(QWidget* owner, const std::string& title, const std::string& start) override {
+    std::optional<std::string> BrowseFolder(QWidget* owner, const std::string& title,
+                                            const std::string& start) override {
         QString name = QFileDialog::getExistingDirectory(owner, Q(title), Q(start));
         if (name.isEmpty())
             return std::nullopt;
@@ -122,11 +149,19 @@ void PumpWorkerPrompts() {
     }
 }
 
-PromptService& Prompts() { return g_Prompts ? *g_Prompts : g_QtPrompts; }
-void SetPrompts(PromptService* service) { g_Prompts = service; }
+PromptService& Prompts() {
+    return g_Prompts ? *g_Prompts : g_QtPrompts;
+}
+void SetPrompts(PromptService* service) {
+    g_Prompts = service;
+}
 
-void SetAppName(const std::string& name) { g_AppName = name; }
-const std::string& AppName() { return g_AppName; }
+void SetAppName(const std::string& name) {
+    g_AppName = name;
+}
+const std::string& AppName() {
+    return g_AppName;
+}
 
 int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned style) {
     const std::string& title = caption.empty() ? g_AppName : caption;
@@ -137,8 +172,9 @@ int MessageBox(QWidget* owner, const std::string& text, const std::string& capti
         return IDCANCEL;
     static std::once_flag hooked;
     std::call_once(hooked, [app] {
-        QMetaObject::invokeMethod(app, [app] { QObject::connect(app, &QCoreApplication::aboutToQuit, ReleaseWorkerBoxes); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [app] { QObject::connect(app, &QCoreApplication::aboutToQuit, ReleaseWorkerBoxes); },
+            Qt::QueuedConnection);
     });
     WorkerBox box{text, title, style};
     std::unique_lock lock(g_boxMutex);
@@ -146,7 +182,8 @@ int MessageBox(QWidget* owner, const std::string& text, const std::string& capti
         return IDCANCEL;
     g_boxes.push_back(&box);
     lock.unlock();
-    QMetaObject::invokeMethod(app, [] { PumpWorkerPrompts(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { PumpWorkerPrompts(); }, Qt::QueuedConnection);
     lock.lock();
     g_boxCv.wait(lock, [&] { return box.done; });
     return box.answer;

@@ -6,10 +6,15 @@
 
 namespace plat {
 
-ScriptedPrompts::ScriptedPrompts() { SetPrompts(this); }
-ScriptedPrompts::~ScriptedPrompts() { SetPrompts(nullptr); }
+ScriptedPrompts::ScriptedPrompts() {
+    SetPrompts(this);
+}
+ScriptedPrompts::~ScriptedPrompts() {
+    SetPrompts(nullptr);
+}
 
-int ScriptedPrompts::MessageBox(QWidget*, const std::string& text, const std::string& caption, unsigned style) {
+int ScriptedPrompts::MessageBox(QWidget*, const std::string& text, const std::string& caption,
+                                unsigned style) {
     std::lock_guard lock(m_mutex);
     m_boxes.push_back({text, caption, style});
     if (!boxAnswers.empty()) {
@@ -46,10 +51,12 @@ template <class Q, class T> std::optional<T> Take(Q& queue) {
 }
 } // namespace
 
-std::optional<std::string> ScriptedPrompts::OpenFile(QWidget*, const std::string&, const std::string&, const std::string&) {
+std::optional<std::string> ScriptedPrompts::OpenFile(QWidget*, const std::string&, const std::string&,
+                                                     const std::string&) {
     return Take<decltype(fileAnswers), std::string>(fileAnswers);
 }
-std::optional<std::string> ScriptedPrompts::SaveFile(QWidget*, const std::string&, const std::string&, const std::string&) {
+std::optional<std::string> ScriptedPrompts::SaveFile(QWidget*, const std::string&, const std::string&,
+                                                     const std::string&) {
     return Take<decltype(fileAnswers), std::string>(fileAnswers);
 }
 std::optional<std::string> ScriptedPrompts::BrowseFolder(QWidget*, const std::string&, const std::string&) {

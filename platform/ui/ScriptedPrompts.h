@@ -19,20 +19,23 @@ public:
         std::string caption;
         unsigned style;
     };
-    ScriptedPrompts();  // installs itself
+    ScriptedPrompts();           // installs itself
     ~ScriptedPrompts() override; // restores the Qt service
 
-    int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned style) override;
+    int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                   unsigned style) override;
     int RunModal(Dialog& dialog) override;
-    std::optional<std::string> OpenFile(QWidget*, const std::string&, const std::string&, const std::string&) override;
-    std::optional<std::string> SaveFile(QWidget*, const std::string&, const std::string&, const std::string&) override;
+    std::optional<std::string> OpenFile(QWidget*, const std::string&, const std::string&,
+                                        const std::string&) override;
+    std::optional<std::string> SaveFile(QWidget*, const std::string&, const std::string&,
+                                        const std::string&) override;
     std::optional<std::string> BrowseFolder(QWidget*, const std::string&, const std::string&) override;
     std::optional<QColor> ChooseColor(QWidget*, const QColor&) override;
 
     // Answers, used in order; when a queue is empty a box answers IDOK (IDYES for MB_YESNO)
     // and a chooser is cancelled.
     std::deque<int> boxAnswers;
-    std::deque<std::optional<std::string>> fileAnswers;   // OpenFile, SaveFile, BrowseFolder
+    std::deque<std::optional<std::string>> fileAnswers; // OpenFile, SaveFile, BrowseFolder
     std::deque<std::optional<QColor>> colourAnswers;
     // Runs while a modal dialog is up (after its OnInitDialog); it clicks as a person would.
     // When it does not end the dialog, the run ends with `unendedResult`. Scripts are used in

@@ -47,7 +47,8 @@ bool WaitPumping(const std::function<bool()>& done, int timeoutMs) {
             PumpSentMessages();
         if (done())
             return true;
-        if (timeoutMs >= 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs))
+        if (timeoutMs >= 0 &&
+            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs))
             return false;
         // Wakes early when a worker starts waiting on the UI thread; `done` has no signal of its
         // own, so it is looked at again after a short while in any case.
@@ -61,7 +62,8 @@ bool WaitPumping(const std::function<bool()>& done, int timeoutMs) {
 QRect DialogUnitsToPixels(const QFont& font, int x, int y, int w, int h) {
     QFontMetrics fm(font);
     // Windows averages the widths of the 52 Latin letters.
-    const double baseX = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
+    const double baseX =
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
     const double baseY = fm.height();
     auto px = [](double v) { return static_cast<int>(v + 0.5); };
     return QRect(px(x * baseX / 4), px(y * baseY / 8), px(w * baseX / 4), px(h * baseY / 8));
@@ -85,17 +87,27 @@ private:
     int m_id;
 };
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
-std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+std::string ToUtf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
 } // namespace
 
 Window::Window(QWidget* parent) : QWidget(parent), m_port(std::make_shared<MessagePort>(this)) {}
 
-Window::~Window() { m_port->Close(); }
+Window::~Window() {
+    m_port->Close();
+}
 
-void Window::ClosePort() { m_port->Close(); }
+void Window::ClosePort() {
+    m_port->Close();
+}
 
-void Window::ReopenPort() { m_port = std::make_shared<MessagePort>(this); }
+void Window::ReopenPort() {
+    m_port = std::make_shared<MessagePort>(this);
+}
 
 void Window::RegisterControl(int id, QWidget* control, const QRect& rect) {
     control->setParent(this);
@@ -113,7 +125,8 @@ void Window::Connect(int id, QWidget* control) {
         connect(button, &QAbstractButton::clicked, this, [this, id] { Fire(id, Notify::Clicked); });
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         // Only a person's choice reports a change, as the combo box notification does.
-        connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, id] { Fire(id, Notify::SelChange); });
+        connect(combo, QOverload<int>::of(&QComboBox::activated), this,
+                [this, id] { Fire(id, Notify::SelChange); });
         if (combo->isEditable())
             connect(combo, &QComboBox::editTextChanged, this, [this, id] { Fire(id, Notify::EditChange); });
     } else if (auto* list = qobject_cast<QListWidget*>(control)) {
@@ -121,7 +134,8 @@ void Window::Connect(int id, QWidget* control) {
         connect(list, &QListWidget::itemDoubleClicked, this, [this, id] { Fire(id, Notify::DoubleClicked); });
     } else if (auto* table = qobject_cast<QTableWidget*>(control)) {
         connect(table, &QTableWidget::cellClicked, this, [this, id] { Fire(id, Notify::Clicked); });
-        connect(table, &QTableWidget::cellDoubleClicked, this, [this, id] { Fire(id, Notify::DoubleClicked); });
+        connect(table, &QTableWidget::cellDoubleClicked, this,
+                [this, id] { Fire(id, Notify::DoubleClicked); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         connect(edit, &QLineEdit::textEdited, this, [this, id] { Fire(id, Notify::EditChange); });
         edit->installEventFilter(new FocusWatcher(this, id));
@@ -202,7 +216,9 @@ int Window::GetItemInt(int id, bool* ok) const {
     return good ? static_cast<int>(value) : 0;
 }
 
-void Window::SetItemInt(int id, int value) { SetItemText(id, std::to_string(value)); }
+void Window::SetItemInt(int id, int value) {
+    SetItemText(id, std::to_string(value));
+}
 
 bool Window::IsChecked(int id) const {
     auto* button = qobject_cast<QAbstractButton*>(Item(id));
@@ -259,7 +275,9 @@ void Window::Fire(int id, Notify code) {
     }
 }
 
-void Window::OnMessage(unsigned msg, Handler handler) { m_handlers[msg] = std::move(handler); }
+void Window::OnMessage(unsigned msg, Handler handler) {
+    m_handlers[msg] = std::move(handler);
+}
 
 LRESULT Window::Dispatch(unsigned msg, WPARAM wParam, LPARAM lParam) {
     auto it = m_handlers.find(msg);
@@ -320,7 +338,9 @@ void Window::paintEvent(QPaintEvent* event) {
     OnPaint(painter);
 }
 
-void Window::OnClose() { close(); }
+void Window::OnClose() {
+    close();
+}
 
 void Window::closeEvent(QCloseEvent* event) {
     if (m_inClose) {
@@ -341,7 +361,9 @@ Dialog::Dialog(QWidget* parent) : Window(parent) {
         setWindowFlags(Qt::Dialog);
 }
 
-int Dialog::DoModal() { return Prompts().RunModal(*this); }
+int Dialog::DoModal() {
+    return Prompts().RunModal(*this);
+}
 
 void Dialog::BeginRun() {
     if (!Port()->IsOpen())
@@ -403,13 +425,16 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
         OnCancel();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
         OnOK();
         return;
     }
     Window::keyPressEvent(event);
 }
 
-void Dialog::OnClose() { OnCancel(); }
+void Dialog::OnClose() {
+    OnCancel();
+}
 
 } // namespace plat

@@ -3,6 +3,8 @@
 // modeless runs).
 #pragma once
 
+#include "platform/ui/Messages.h"
+
 #include <QRect>
 #include <QWidget>
 
@@ -10,28 +12,13 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 
 class QTimer;
 class QEventLoop;
 
 namespace plat {
-
-using WPARAM = std::uintptr_t;
-using LPARAM = std::intptr_t;
-using LRESULT = std::intptr_t;
-
-inline constexpr unsigned WM_CLOSE = 0x0010;
-inline constexpr unsigned WM_USER = 0x0400;
-
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDABORT = 3;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDIGNORE = 5;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
 
 // The two layout factors: the main window's width / 942 and height / 609 as created. Pages and
 // dialogs multiply their built-in positions and sizes by them.
@@ -79,7 +66,9 @@ public:
     // Binds what a control reports. Buttons, check boxes and radio buttons report Clicked;
     // combo and list boxes SelChange and DoubleClicked; edits EditChange, SetFocus, KillFocus.
     void OnNotify(int id, Notify code, std::function<void()> handler);
-    void OnCommand(int id, std::function<void()> handler) { OnNotify(id, Notify::Clicked, std::move(handler)); }
+    void OnCommand(int id, std::function<void()> handler) {
+        OnNotify(id, Notify::Clicked, std::move(handler));
+    }
     // Runs what the control's report would run, as a click, selection or edit by a person does.
     void Fire(int id, Notify code = Notify::Clicked);
 

@@ -1,7 +1,7 @@
 #include "setup/common/AddressBookFile.h"
 
 #include "platform/system/System.h"
-#include "shared/XmlDocument.h"
+#include "shared/xml/XmlDocument.h"
 
 namespace {
 constexpr const char* RootName = "HEALTHCHECK";

@@ -16,6 +16,6 @@ struct AddressBookRecord {
     std::string Device_USBCom;
     int m_ethernetLink = 0;
     int m_gsmLink = 0;
-    int m_usbLink = 0;      // 1 while this logger is the one on the open serial link
+    int m_usbLink = 0; // 1 while this logger is the one on the open serial link
     int m_networkAnswer = 0;
 };

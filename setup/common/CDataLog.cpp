@@ -1,5 +1,6 @@
 #include "setup/common/CDataLog.h"
 
+#include "platform/system/LocalTime.h"
 #include "setup/common/ReplyHelpers.h"
 
 #include <QLabel>
@@ -25,8 +26,7 @@ void CDataLog::showEvent(QShowEvent* event) {
 
 void CDataLog::OnShowWindow() {
     const std::time_t now = m_clock ? m_clock() : std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = plat::LocalTime(now);
     const std::string date = "[" + std::to_string(local.tm_mon + 1) + " / " + std::to_string(local.tm_mday) +
                              " / " + std::to_string(local.tm_year + 1900) + "]";
     SetItemText(IDC_RECV_HEADING,
@@ -47,7 +47,7 @@ void CDataLog::ClearLogs() {
 }
 
 std::string CDataLog::EntryStamp(std::time_t when) {
-    return FormatLocalTime("->[%m/%d/%y %X]", when) +
+    return plat::FormatLocalTime("->[%m/%d/%y %X]", when) +
            "--------------------------------------------------------------------------------------";
 }
 

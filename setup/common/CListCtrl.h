@@ -30,7 +30,7 @@ public:
     bool IsReportView() const { return m_report; }
 
     int HitTest(const QPoint& point) const; // row under the point, -1 for none
-    QRect GetItemBounds(int row) const;      // the whole row, scrolled as shown
+    QRect GetItemBounds(int row) const;     // the whole row, scrolled as shown
     int GetTopIndex() const;
     int GetCountPerPage() const;
     QRect ClientRect() const { return viewport()->rect(); }

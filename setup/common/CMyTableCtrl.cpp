@@ -53,8 +53,12 @@ void CMyTableCtrl::DeleteAllItems() {
     m_quiet = false;
 }
 
-int CMyTableCtrl::GetItemCount() const { return m_bar->count(); }
-int CMyTableCtrl::GetCurSel() const { return m_bar->currentIndex(); }
+int CMyTableCtrl::GetItemCount() const {
+    return m_bar->count();
+}
+int CMyTableCtrl::GetCurSel() const {
+    return m_bar->currentIndex();
+}
 
 void CMyTableCtrl::SetCurSel(int index) {
     if (index < 0 || index >= m_bar->count())
@@ -76,10 +80,18 @@ QRect CMyTableCtrl::GetItemRect(int index) const {
 void CMyTableCtrl::SetTabSide(TabSide side) {
     m_side = side;
     switch (side) {
-    case TabSide::Top: m_bar->setShape(QTabBar::RoundedNorth); break;
-    case TabSide::Bottom: m_bar->setShape(QTabBar::RoundedSouth); break;
-    case TabSide::Left: m_bar->setShape(QTabBar::RoundedWest); break;
-    case TabSide::Right: m_bar->setShape(QTabBar::RoundedEast); break;
+    case TabSide::Top:
+        m_bar->setShape(QTabBar::RoundedNorth);
+        break;
+    case TabSide::Bottom:
+        m_bar->setShape(QTabBar::RoundedSouth);
+        break;
+    case TabSide::Left:
+        m_bar->setShape(QTabBar::RoundedWest);
+        break;
+    case TabSide::Right:
+        m_bar->setShape(QTabBar::RoundedEast);
+        break;
     }
     PlaceBar();
 }
@@ -87,7 +99,8 @@ void CMyTableCtrl::SetTabSide(TabSide side) {
 void CMyTableCtrl::SetItemImage(int index, int image) {
     if (index < 0 || index >= m_bar->count())
         return;
-    m_bar->setTabIcon(index, image >= 0 && image < static_cast<int>(m_images.size()) ? m_images[image] : QIcon());
+    m_bar->setTabIcon(index,
+                      image >= 0 && image < static_cast<int>(m_images.size()) ? m_images[image] : QIcon());
 }
 
 void CMyTableCtrl::ResetPages() {
@@ -116,9 +129,17 @@ void CMyTableCtrl::resizeEvent(QResizeEvent* event) {
 void CMyTableCtrl::PlaceBar() {
     const QSize hint = m_bar->sizeHint();
     switch (m_side) {
-    case TabSide::Top: m_bar->setGeometry(0, 0, width(), hint.height()); break;
-    case TabSide::Bottom: m_bar->setGeometry(0, height() - hint.height(), width(), hint.height()); break;
-    case TabSide::Left: m_bar->setGeometry(0, 0, hint.width(), height()); break;
-    case TabSide::Right: m_bar->setGeometry(width() - hint.width(), 0, hint.width(), height()); break;
+    case TabSide::Top:
+        m_bar->setGeometry(0, 0, width(), hint.height());
+        break;
+    case TabSide::Bottom:
+        m_bar->setGeometry(0, height() - hint.height(), width(), hint.height());
+        break;
+    case TabSide::Left:
+        m_bar->setGeometry(0, 0, hint.width(), height());
+        break;
+    case TabSide::Right:
+        m_bar->setGeometry(width() - hint.width(), 0, hint.width(), height());
+        break;
     }
 }

@@ -19,23 +19,6 @@ std::string GetReplyField(const std::string& text, const std::string& key, int s
     return text.substr(from, end - from);
 }
 
-std::string FormatLocalTime(const char* format, std::time_t when) {
-    std::string pinned;
-    for (const char* p = format; *p; ++p) {
-        if (p[0] == '%' && p[1] == 'X') {
-            pinned += "%H:%M:%S";
-            ++p;
-        } else {
-            pinned += *p;
-        }
-    }
-    std::tm local{};
-    localtime_r(&when, &local);
-    char buf[256];
-    const std::size_t n = std::strftime(buf, sizeof buf, pinned.c_str(), &local);
-    return std::string(buf, n);
-}
-
 namespace {
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     if (from.empty())

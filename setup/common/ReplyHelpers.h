@@ -10,9 +10,6 @@
 std::string GetReplyField(const std::string& text, const std::string& key, int start = 0,
                           int* keyPos = nullptr);
 
-// strftime in the C conventions of the tools ("%X" is "%H:%M:%S"), local time.
-std::string FormatLocalTime(const char* format, std::time_t when);
-
 // Station ids in reply heads carry the three-digit code after them ("123456,001"); the logs show
 // the six-digit id alone. Replaces the first field after each of `heads` when it is at least ten
 // characters long.

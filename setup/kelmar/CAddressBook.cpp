@@ -8,7 +8,7 @@
 #include "setup/common/SetupMessages.h"
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarGlobals.h"
-#include "shared/XmlDocument.h"
+#include "shared/xml/XmlDocument.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -39,7 +39,8 @@ QPixmap StatusPicture(bool connected) {
 class StatusDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const bool connected = index.data(Qt::DisplayRole).toString() == QStringLiteral("1");
         const QPixmap picture = StatusPicture(connected);
         const QRect r = option.rect;
@@ -65,11 +66,13 @@ int PortIndex(const std::string& portText) {
 }
 } // namespace
 
-CAddressBook::CAddressBook(plat::Window* mainWindow, QWidget* parent) : plat::Dialog(parent), m_main(mainWindow) {
-    AddControl(IDC_BOOK_GROUP,
-               new QGroupBox(QStringLiteral("Device ID                Enquiry Password          Setup Password"
-                                            "            USB Port")),
-               QRect(10, 10, 900, 70));
+CAddressBook::CAddressBook(plat::Window* mainWindow, QWidget* parent)
+    : plat::Dialog(parent), m_main(mainWindow) {
+    AddControl(
+        IDC_BOOK_GROUP,
+        new QGroupBox(QStringLiteral("Device ID                Enquiry Password          Setup Password"
+                                     "            USB Port")),
+        QRect(10, 10, 900, 70));
     auto* id = AddControl(IDC_BOOK_DEVICE_ID, new QLineEdit, QRect(20, 40, 150, 24));
     auto* enquiry = AddControl(IDC_BOOK_ENQUIRY_PWD, new QLineEdit, QRect(190, 40, 150, 24));
     auto* setup = AddControl(IDC_BOOK_SETUP_PWD, new QLineEdit, QRect(360, 40, 150, 24));
@@ -182,7 +185,8 @@ bool CAddressBook::SaveAddressBook() {
         const int e = doc.GetCurrentPosition();
         const bool set = doc.SetAttribute(e, "Device_ID", record.Device_ID) &&
                          doc.SetAttribute(e, "Device_Type", record.Device_Type) &&
-                         doc.SetAttribute(e, "Enquiry_PWD", enquiry) && doc.SetAttribute(e, "Setup_PWD", setup) &&
+                         doc.SetAttribute(e, "Enquiry_PWD", enquiry) &&
+                         doc.SetAttribute(e, "Setup_PWD", setup) &&
                          doc.SetAttribute(e, "Device_USBCom", record.Device_USBCom);
         if (!set || !doc.LeaveElement())
             return false;

@@ -6,7 +6,8 @@
 CKelmarAboutDlg::CKelmarAboutDlg(QWidget* parent) : plat::Dialog(parent) {
     AddControl(IDC_VERSION_TEXT, new QLabel(QStringLiteral("KelmarTool Version 1.0.4")),
                plat::DialogUnitsToPixels(font(), 40, 20, 119, 8));
-    AddControl(plat::IDOK, new QPushButton(QStringLiteral("OK")), plat::DialogUnitsToPixels(font(), 170, 16, 50, 14));
+    AddControl(plat::IDOK, new QPushButton(QStringLiteral("OK")),
+               plat::DialogUnitsToPixels(font(), 170, 16, 50, 14));
     OnCommand(plat::IDOK, [this] { OnOK(); });
     setFixedSize(plat::DialogUnitsToPixels(font(), 0, 0, 230, 48).size());
 }

@@ -126,7 +126,8 @@ private:
     void ScrollClientArea();
     void SetResultPicture(bool success);
     void EnableHiddenButtons(bool on);
-    void SetConnectedLogger(const std::string& deviceId, const std::string& model, const std::string& connection);
+    void SetConnectedLogger(const std::string& deviceId, const std::string& model,
+                            const std::string& connection);
     void ShowTitle(const std::string& text) { SetItemText(IDC_TITLE, text); }
     void SendNext(int id, const std::string& text); // sets the ids, then SendDeviceCommand
     void ReadRound();

@@ -2,16 +2,23 @@
 
 std::string ResultText(int resultCode, int currentId) {
     switch (resultCode) {
-    case RESULT_SUCCESS: return "Command Success";
+    case RESULT_SUCCESS:
+        return "Command Success";
     case RESULT_FAIL:
         return currentId == CMD_RECORD_QUERY || currentId == CMD_RECORD_RANGE ? "Command Progress..."
-                                                                               : "Command Fail ";
-    case RESULT_TIME_OUT: return "Command Time Out";
-    case RESULT_PASSWORD: return "Password Error";
-    case RESULT_COMMUNICATION: return "Communication Error";
-    case RESULT_DATA: return "Data Error";
-    case RESULT_SIM: return "SIM Error";
-    default: return std::string();
+                                                                              : "Command Fail ";
+    case RESULT_TIME_OUT:
+        return "Command Time Out";
+    case RESULT_PASSWORD:
+        return "Password Error";
+    case RESULT_COMMUNICATION:
+        return "Communication Error";
+    case RESULT_DATA:
+        return "Data Error";
+    case RESULT_SIM:
+        return "SIM Error";
+    default:
+        return std::string();
     }
 }
 

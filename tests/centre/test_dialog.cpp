@@ -106,7 +106,8 @@ TEST_F(DialogTest, StartsStoppedWithClockFolderAndModes) {
             (label->isHidden() ? hiddenLabels : shownLabels).push_back(label->text().toStdString());
         for (const char* text : {"Destination IP:", "Port:", "Sending Buffer:"})
             EXPECT_NE(std::find(hiddenLabels.begin(), hiddenLabels.end(), text), hiddenLabels.end()) << text;
-        for (const char* text : {"Local IP:", "Port:", "GPRS Ethernet Data Logger", "Data Receiving Centre V1.1.6"})
+        for (const char* text :
+             {"Local IP:", "Port:", "GPRS Ethernet Data Logger", "Data Receiving Centre V1.1.6"})
             EXPECT_NE(std::find(shownLabels.begin(), shownLabels.end(), text), shownLabels.end()) << text;
         auto addresses = plat::LocalIPv4Addresses(false);
         EXPECT_EQ(d.GetItemText(IDC_LOCAL_IP), addresses.empty() ? std::string() : addresses.front());
@@ -235,8 +236,8 @@ TEST_F(DialogTest, AFrameHoldingTheAcknowledgementIsKeptWhole) {
         ASSERT_TRUE(ProcessUntil([&] { return d.List(IDC_DATA_LIST)->count() == 2; }));
         EXPECT_EQ(Lines(d.List(IDC_DATA_LIST))[1], kept);
         const std::string source = "127.0.0.1  (" + std::to_string(c.LocalPort()) + ")";
-        EXPECT_EQ(Slurp(DayFile()), "-->2025-01-05 23:59:58" + std::string(40, '-') + "\r\n" + source + ":" +
-                                        kept + "\r\n");
+        EXPECT_EQ(Slurp(DayFile()),
+                  "-->2025-01-05 23:59:58" + std::string(40, '-') + "\r\n" + source + ":" + kept + "\r\n");
     });
 }
 

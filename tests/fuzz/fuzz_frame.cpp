@@ -1,8 +1,8 @@
 // ParseDeviceFrame on arbitrary texts: no crash, no record of a logger outside the book, no more
 // records than the text has bytes, and every record's slots within their sizes.
-#include "client/core/AddressBook.h"
-#include "client/core/ClientGlobals.h"
-#include "client/core/DeviceFrame.h"
+#include "client/book/AddressBook.h"
+#include "client/link/DeviceFrame.h"
+#include "client/records/ClientGlobals.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)booked;
-    if (size > 8192)  // one receive is at most 8192 bytes
+    if (size > 8192) // one receive is at most 8192 bytes
         return 0;
     std::string text(reinterpret_cast<const char*>(data), size);
     // The first byte picks the two flags the parser reads.
@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (k.size() > 1)
                     std::abort();
         },
-        text, [](const std::string& id) {
+        text,
+        [](const std::string& id) {
             if (id.empty())
                 std::abort();
         });

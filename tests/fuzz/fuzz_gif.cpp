@@ -1,5 +1,5 @@
 // The GIF walker and decoder take files from outside: any bytes must load or fail cleanly.
-#include "client/core/GifDecoder.h"
+#include "client/widgets/GifDecoder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Parses any bytes, walks and edits what was indexed, and checks that the index never points
 // outside the text or disagrees with a fresh parse after edits of a well-formed document.
-#include "shared/XmlDocument.h"
+#include "shared/xml/XmlDocument.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "setup/fenwit/pages/CDeviceSetup.h"
 
+#include "platform/system/LocalTime.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/Prompt.h"
 #include "setup/common/CSetupCodes.h"
@@ -280,7 +281,7 @@ void CDeviceSetup::SendTypedField(int editId, const char* emptyMessage, const ch
 
 void CDeviceSetup::OnNow() {
     const std::time_t now = m_clock ? m_clock() : std::time(nullptr);
-    SetItemText(IDC_SETUP_CLOCK, FormatLocalTime("%y%m%d%H%M", now));
+    SetItemText(IDC_SETUP_CLOCK, plat::FormatLocalTime("%y%m%d%H%M", now));
 }
 
 void CDeviceSetup::OnKillFocusDeviceId() {

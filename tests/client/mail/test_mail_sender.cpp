@@ -300,8 +300,10 @@ TEST(MailSenderAbort, AbortEndsAnExchangeWithASilentServer) {
     const int accepted = accept(listener, nullptr, nullptr); // connected: the greeting wait begins
     sender.Abort();
     worker.join();
-    EXPECT_EQ(sender.GetResultText().rfind("Can't link with mailbox! Error:", 0), 0u) << sender.GetResultText();
-    EXPECT_EQ(sender.GetResultText().find("did not answer in time"), std::string::npos) << sender.GetResultText();
+    EXPECT_EQ(sender.GetResultText().rfind("Can't link with mailbox! Error:", 0), 0u)
+        << sender.GetResultText();
+    EXPECT_EQ(sender.GetResultText().find("did not answer in time"), std::string::npos)
+        << sender.GetResultText();
     // An aborted sender stays stopped.
     EXPECT_FALSE(sender.SendToAddress("one@mail.test"));
     close(accepted);

@@ -1,6 +1,6 @@
-#include "TempFolder.h"
 #include "platform/system/Capture.h"
 #include "platform/system/System.h"
+#include "support/TempFolder.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

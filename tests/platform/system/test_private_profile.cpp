@@ -1,5 +1,5 @@
-#include "TempFolder.h"
 #include "platform/system/System.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -51,7 +51,10 @@ TEST(Messages, SendOnUiThreadRunsAtOnce) {
 TEST(Messages, ClosingTheWindowReleasesABlockedSender) {
     auto* w = new Window;
     bool handled = false;
-    w->OnMessage(WM_TEST, [&](WPARAM, LPARAM) -> LRESULT { handled = true; return 5; });
+    w->OnMessage(WM_TEST, [&](WPARAM, LPARAM) -> LRESULT {
+        handled = true;
+        return 5;
+    });
     std::shared_ptr<MessagePort> port = w->Port();
     std::atomic<bool> started{false}, finished{false};
     std::atomic<LRESULT> result{-1};
@@ -89,7 +92,10 @@ TEST(Messages, WaitPumpingLetsAJoinedWorkerFinishItsSend) {
 TEST(Messages, PostQueuesInOrder) {
     Window w;
     std::vector<int> seen;
-    w.OnMessage(WM_TEST, [&](WPARAM wp, LPARAM) -> LRESULT { seen.push_back(static_cast<int>(wp)); return 0; });
+    w.OnMessage(WM_TEST, [&](WPARAM wp, LPARAM) -> LRESULT {
+        seen.push_back(static_cast<int>(wp));
+        return 0;
+    });
     std::thread worker([&] {
         for (int i = 0; i < 3; ++i)
             w.PostMessage(WM_TEST, i, 0);
@@ -172,7 +178,10 @@ TEST(Dialogs, CloseMessageCancels) {
     ScriptedPrompts prompts;
     SampleDialog dlg;
     prompts.unendedResult = -1;
-    prompts.modalScripts.push_back([](Dialog& d) { d.PostMessage(WM_CLOSE); QCoreApplication::processEvents(); });
+    prompts.modalScripts.push_back([](Dialog& d) {
+        d.PostMessage(WM_CLOSE);
+        QCoreApplication::processEvents();
+    });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
@@ -183,8 +192,8 @@ TEST(Controls, TextsAndNumbersById) {
         const char* text;
         bool ok;
         int value;
-    } cases[] = {{"123", true, 123}, {"-7", true, -7}, {"abc", false, 0}, {"12x", false, 0}, {"", false, 0},
-                 {"99999999999", false, 0}};
+    } cases[] = {{"123", true, 123}, {"-7", true, -7}, {"abc", false, 0},
+                 {"12x", false, 0},  {"", false, 0},   {"99999999999", false, 0}};
     for (const auto& c : cases) {
         w.SetItemText(10, c.text);
         bool ok = !c.ok;

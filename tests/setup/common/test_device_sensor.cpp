@@ -4,8 +4,9 @@
 #include "platform/ui/ScriptedPrompts.h"
 #include "setup/common/CDeviceSensor.h"
 
+#include "support/TempFolder.h"
+
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -50,13 +51,13 @@ TEST(DeviceSensor, TheReadGoesOutTheWayTheToolSays) {
 }
 
 TEST(DeviceSensor, TheExportReplacesTheFileAndSaysWhenItCannotWrite) {
-    QTemporaryDir dir;
+    TempFolder dir;
     plat::ScriptedPrompts prompts;
     CDeviceSensor page(4);
     page.deviceIdSource = [] { return std::string("000123"); };
     page.SetItemText(CDeviceSensor::EditId(1), "28FF01");
     page.SetItemText(CDeviceSensor::EditId(2), "28FF02");
-    const std::string path = dir.path().toStdString() + "/SerialNumber.txt";
+    const std::string path = dir.File("SerialNumber.txt");
     ASSERT_TRUE(plat::WriteFileAtomic(path, std::string(500, 'x')));
     prompts.fileAnswers.push_back(path);
     ASSERT_TRUE(page.OnSaveSerials());
@@ -65,7 +66,7 @@ TEST(DeviceSensor, TheExportReplacesTheFileAndSaysWhenItCannotWrite) {
               "Temperature Sensor_3 SN: \r\nTemperature Sensor_4 SN: \r\n");
     EXPECT_TRUE(prompts.Texts().empty());
 
-    prompts.fileAnswers.push_back(dir.path().toStdString() + "/missing/folder/SN.txt");
+    prompts.fileAnswers.push_back(dir.File("missing/folder/SN.txt"));
     EXPECT_FALSE(page.OnSaveSerials());
     ASSERT_EQ(prompts.Texts().size(), 1u);
     EXPECT_NE(prompts.Texts()[0].find("could not be written"), std::string::npos) << prompts.Texts()[0];

@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ReplyField,
                                            FieldCase{"#STC1:123456,001;DC:1;", ":", 0, "123456,001", 5},
                                            FieldCase{"#STC1:123456,001;DC:1;", "SA:", 0, "", -1},
                                            FieldCase{"A:1;A:2;", "A:", 1, "2", 4},
-                                           FieldCase{"DC:1", "DC:", 0, "", 0},  // no ";" follows
+                                           FieldCase{"DC:1", "DC:", 0, "", 0},   // no ";" follows
                                            FieldCase{"DC:1;", "DC:", 5, "", -1}, // start outside
                                            FieldCase{"DC:1;", "DC:", -1, "", -1}));
 
@@ -48,8 +48,9 @@ TEST(DataLog, NewestEntryFirstWithItsStamp) {
     log.PrependEntry(IDC_SEND_LOG, "#STATUS#", first);
     log.PrependEntry(IDC_SEND_LOG, "#TM:2501011200#", first + 3);
     const std::string dashes(86, '-');
-    EXPECT_EQ(log.LogText(IDC_SEND_LOG), "->[01/06/25 00:00:01]" + dashes + "\r\n#TM:2501011200#\r\n\r\n ->[01/05/25 23:59:58]" +
-                                             dashes + "\r\n#STATUS#\r\n\r\n ");
+    EXPECT_EQ(log.LogText(IDC_SEND_LOG), "->[01/06/25 00:00:01]" + dashes +
+                                             "\r\n#TM:2501011200#\r\n\r\n ->[01/05/25 23:59:58]" + dashes +
+                                             "\r\n#STATUS#\r\n\r\n ");
     EXPECT_TRUE(log.LogText(IDC_RECV_LOG).empty());
     log.SetClock([] { return std::time_t(1736121598); });
     log.OnShowWindow();

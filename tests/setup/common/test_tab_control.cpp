@@ -16,7 +16,8 @@ struct Tabs : ::testing::Test {
         tabs.onSelChange = [this] { ++changes; };
     }
     void Click(int tab) {
-        QTest::mouseClick(tabs.TabBar(), Qt::LeftButton, Qt::NoModifier, tabs.TabBar()->tabRect(tab).center());
+        QTest::mouseClick(tabs.TabBar(), Qt::LeftButton, Qt::NoModifier,
+                          tabs.TabBar()->tabRect(tab).center());
     }
     CMyTableCtrlS tabs;
     QWidget* pages[3] = {};
@@ -67,6 +68,7 @@ TEST(TabLayout, PagesSitTwoPixelsInsideAndEndThreeShort) {
 
 TEST_F(Tabs, APageFillsTheDisplayArea) {
     const QRect tab0 = tabs.GetItemRect(0);
-    EXPECT_EQ(pages[1]->geometry(), QRect(2, tab0.bottom() + 1 + 2, 600 - 2 - 3, 400 - (tab0.bottom() + 3) - 3));
+    EXPECT_EQ(pages[1]->geometry(),
+              QRect(2, tab0.bottom() + 1 + 2, 600 - 2 - 3, 400 - (tab0.bottom() + 3) - 3));
 }
 } // namespace

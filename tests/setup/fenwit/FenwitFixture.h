@@ -16,13 +16,13 @@
 #include "setup/fenwit/FenwitCommands.h"
 #include "setup/fenwit/FenwitGlobals.h"
 #include "setup/fenwit/NetDevices.h"
+#include "support/ProgramFolder.h"
 #include "tools/loggersim/FenwitSerialLogger.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -48,20 +48,18 @@ inline void ResetFenwitGlobals() {
 class FenwitFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        plat::SetExeFolderForTest(Folder());
-        plat::SetSealKeyFileForTest(Folder() + "/seal.key");
+        m_program = std::make_unique<ProgramFolder>();
+        ASSERT_FALSE(Folder().empty());
         ResetFenwitGlobals();
     }
     void TearDown() override {
         m_dialog.reset();
         m_logger.Stop();
         ResetFenwitGlobals();
-        plat::SetExeFolderForTest(std::string());
-        plat::SetSealKeyFileForTest(std::string());
+        m_program.reset();
     }
 
-    std::string Folder() const { return m_dir.path().toStdString(); }
+    std::string Folder() const { return m_program ? m_program->Path() : std::string(); }
 
     void StartLogger() {
         ASSERT_FALSE(m_logger.Start().empty());
@@ -158,7 +156,7 @@ protected:
     std::string RecvLog() { return Pages().DataLog()->LogText(IDC_RECV_LOG); }
     std::string SentLog() { return Pages().DataLog()->LogText(IDC_SEND_LOG); }
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<ProgramFolder> m_program;
     loggersim::FenwitSerialLogger m_logger;
     plat::ScriptedPrompts m_prompts;
     std::unique_ptr<CKelvaro_SetupDlg> m_dialog;

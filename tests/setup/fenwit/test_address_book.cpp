@@ -1,7 +1,7 @@
 // The address book step: its file, its rows over USB and over the network, and its scan.
 #include "FenwitFixture.h"
 
-#include "shared/XmlDocument.h"
+#include "shared/xml/XmlDocument.h"
 
 #include <QLineEdit>
 

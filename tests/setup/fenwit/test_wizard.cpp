@@ -8,8 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <cstdlib>
-
 using Wizard = FenwitFixture;
 
 TEST_F(Wizard, StartsOnTheConnectionStepAndWritesItsSettingFile) {
@@ -201,20 +199,12 @@ TEST_F(Wizard, TheNetworkConnectionTypeHasNoWayThroughTheWizard) {
 }
 
 TEST_F(Wizard, OneInstanceOnlyAndTheAboutBox) {
-    QTemporaryDir runtime;
-    const char* before = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = before ? before : "";
-    setenv("XDG_RUNTIME_DIR", runtime.path().toUtf8().constData(), 1);
     {
-        plat::InstanceLock other("FenwitTool");
+        plat::InstanceLock other("FenwitTool"); // in the test's own lock folder
         ASSERT_FALSE(other.AlreadyRunning());
         CKelvaro_SetupApp app;
         EXPECT_FALSE(app.InitInstance());
     }
-    if (before)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{"FenwitTool is running"});
 
     std::string version;

@@ -10,31 +10,18 @@
 #include "setup/kelmar/CAddressBook.h"
 #include "setup/kelmar/CKelvaro_SetupDlg.h"
 #include "setup/kelmar/KelmarGlobals.h"
+#include "support/ProgramFolder.h"
+#include "support/Wait.h"
 #include "tools/loggersim/KelmarSerialLogger.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-
-inline bool ProcessUntil(const std::function<bool()>& done, int ms = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-// Lets the event loop run for a while (bytes that should not come, rounds that should not end).
-inline void ProcessFor(int ms) {
-    ProcessUntil([] { return false; }, ms);
-}
 
 inline void ResetKelmarGlobals() {
     g_AddressBook.clear();
@@ -50,20 +37,18 @@ inline void ResetKelmarGlobals() {
 class KelmarFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        plat::SetExeFolderForTest(Folder());
-        plat::SetSealKeyFileForTest(Folder() + "/seal.key");
+        m_program = std::make_unique<ProgramFolder>();
+        ASSERT_FALSE(Folder().empty());
         ResetKelmarGlobals();
     }
     void TearDown() override {
         m_dialog.reset();
         m_logger.Stop();
         ResetKelmarGlobals();
-        plat::SetExeFolderForTest(std::string());
-        plat::SetSealKeyFileForTest(std::string());
+        m_program.reset();
     }
 
-    std::string Folder() const { return m_dir.path().toStdString(); }
+    std::string Folder() const { return m_program ? m_program->Path() : std::string(); }
 
     // Starts the logger on COM3 of the program folder.
     void StartLogger() {
@@ -111,7 +96,7 @@ protected:
     std::string RecvLog() { return Window().DataLog()->LogText(IDC_RECV_LOG); }
     std::string SentLog() { return Window().DataLog()->LogText(IDC_SEND_LOG); }
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<ProgramFolder> m_program;
     loggersim::KelmarSerialLogger m_logger;
     plat::ScriptedPrompts m_prompts;
     std::unique_ptr<CKelvaro_SetupDlg> m_dialog;

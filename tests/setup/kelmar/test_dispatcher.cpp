@@ -123,10 +123,10 @@ TEST_F(Dispatcher, ARefusedModuleRestartKeepsTheWizardOnTheModulePage) {
 // nor failure, with "SIM Error" standing in the record beforehand.
 struct RouteCase {
     int id;
-    int resultCode;     // RESULT_SIM: the handler left the code alone
-    const char* line;   // "before": no result was shown
+    int resultCode;   // RESULT_SIM: the handler left the code alone
+    const char* line; // "before": no result was shown
     int keepWaiting;
-    int batchReplies;   // replies passed on to the batch page
+    int batchReplies; // replies passed on to the batch page
 };
 
 class Routes : public Dispatcher, public ::testing::WithParamInterface<RouteCase> {};
@@ -148,34 +148,29 @@ TEST_P(Routes, ByTheIdOfTheCommandInFlight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Routes,
-    ::testing::Values(RouteCase{10013, RESULT_FAIL, "Command Fail ", 0, 0},          // initialisation
-                      RouteCase{10000, RESULT_SIM, "before", 1, 0},                 // first enquiry, no id
-                      RouteCase{10001, RESULT_SUCCESS, "Command Success", 0, 0},    // enquiries
-                      RouteCase{10010, RESULT_SUCCESS, "Command Success", 0, 0},
-                      RouteCase{10016, RESULT_SUCCESS, "Command Success", 0, 0},
-                      RouteCase{10017, RESULT_SUCCESS, "Command Success", 0, 0},
-                      RouteCase{10019, RESULT_SUCCESS, "Command Success", 0, 0},
-                      RouteCase{10012, RESULT_FAIL, "Command Fail ", 0, 0},         // records
-                      RouteCase{10014, RESULT_FAIL, "Command Progress...", 0, 0},
-                      RouteCase{10015, RESULT_FAIL, "Command Progress...", 0, 0},
-                      RouteCase{11002, RESULT_DATA, "before", 0, 0},                // settings with effects
-                      RouteCase{11029, RESULT_DATA, "before", 0, 0},
-                      RouteCase{15031, RESULT_DATA, "before", 0, 0},
-                      RouteCase{16009, RESULT_DATA, "before", 0, 0},
-                      RouteCase{12000, RESULT_DATA, "Data Error", 0, 0},            // common rule
-                      RouteCase{12060, RESULT_DATA, "Data Error", 0, 0},
-                      RouteCase{12083, RESULT_DATA, "Data Error", 0, 0},
-                      RouteCase{13107, RESULT_DATA, "Data Error", 0, 0},
-                      RouteCase{14106, RESULT_DATA, "Data Error", 0, 0},
-                      RouteCase{15024, RESULT_DATA, "Data Error", 0, 0},
-                      RouteCase{19045, RESULT_DATA, "Data Error", 0, 0},
-                      RouteCase{19055, RESULT_DATA, "Data Error", 0, 0},
-                      RouteCase{20031, RESULT_DATA, "Data Error", 0, 0},
-                      RouteCase{19100, RESULT_SIM, "before", 1, 0},                 // alarm text read
-                      RouteCase{19146, RESULT_SIM, "before", 1, 0},
-                      RouteCase{19046, RESULT_SIM, "before", 0, 0},                 // alarm text set
-                      RouteCase{10018, RESULT_SIM, "SIM Error", 0, 0},              // calibration status
-                      RouteCase{10011, RESULT_SIM, "before", 0, 1},                 // batch row
-                      RouteCase{10020, RESULT_SIM, "before", 0, 0},                 // nobody reads it
-                      RouteCase{11030, RESULT_SIM, "before", 0, 0},
-                      RouteCase{12061, RESULT_SIM, "before", 0, 0}));
+    ::testing::Values(
+        RouteCase{10013, RESULT_FAIL, "Command Fail ", 0, 0},      // initialisation
+        RouteCase{10000, RESULT_SIM, "before", 1, 0},              // first enquiry, no id
+        RouteCase{10001, RESULT_SUCCESS, "Command Success", 0, 0}, // enquiries
+        RouteCase{10010, RESULT_SUCCESS, "Command Success", 0, 0},
+        RouteCase{10016, RESULT_SUCCESS, "Command Success", 0, 0},
+        RouteCase{10017, RESULT_SUCCESS, "Command Success", 0, 0},
+        RouteCase{10019, RESULT_SUCCESS, "Command Success", 0, 0},
+        RouteCase{10012, RESULT_FAIL, "Command Fail ", 0, 0}, // records
+        RouteCase{10014, RESULT_FAIL, "Command Progress...", 0, 0},
+        RouteCase{10015, RESULT_FAIL, "Command Progress...", 0, 0},
+        RouteCase{11002, RESULT_DATA, "before", 0, 0}, // settings with effects
+        RouteCase{11029, RESULT_DATA, "before", 0, 0}, RouteCase{15031, RESULT_DATA, "before", 0, 0},
+        RouteCase{16009, RESULT_DATA, "before", 0, 0},
+        RouteCase{12000, RESULT_DATA, "Data Error", 0, 0}, // common rule
+        RouteCase{12060, RESULT_DATA, "Data Error", 0, 0}, RouteCase{12083, RESULT_DATA, "Data Error", 0, 0},
+        RouteCase{13107, RESULT_DATA, "Data Error", 0, 0}, RouteCase{14106, RESULT_DATA, "Data Error", 0, 0},
+        RouteCase{15024, RESULT_DATA, "Data Error", 0, 0}, RouteCase{19045, RESULT_DATA, "Data Error", 0, 0},
+        RouteCase{19055, RESULT_DATA, "Data Error", 0, 0}, RouteCase{20031, RESULT_DATA, "Data Error", 0, 0},
+        RouteCase{19100, RESULT_SIM, "before", 1, 0}, // alarm text read
+        RouteCase{19146, RESULT_SIM, "before", 1, 0},
+        RouteCase{19046, RESULT_SIM, "before", 0, 0},    // alarm text set
+        RouteCase{10018, RESULT_SIM, "SIM Error", 0, 0}, // calibration status
+        RouteCase{10011, RESULT_SIM, "before", 0, 1},    // batch row
+        RouteCase{10020, RESULT_SIM, "before", 0, 0},    // nobody reads it
+        RouteCase{11030, RESULT_SIM, "before", 0, 0}, RouteCase{12061, RESULT_SIM, "before", 0, 0}));

@@ -3,7 +3,7 @@
 
 #include "platform/serial/SerialPort.h"
 #include "setup/kelmar/KelmarCommands.h"
-#include "shared/XmlDocument.h"
+#include "shared/xml/XmlDocument.h"
 
 #include <QLabel>
 
@@ -331,7 +331,8 @@ TEST_F(Engine, NothingIsSentForALoggerOutsideTheBook) {
 }
 
 TEST_F(Engine, AMissingPortIsReportedAndNothingIsSent) {
-    plat::WritePrivateProfileString("Ports", "COM5", Folder() + "/no-such-tty", Folder() + "/SerialPorts.ini");
+    plat::WritePrivateProfileString("Ports", "COM5", Folder() + "/no-such-tty",
+                                    Folder() + "/SerialPorts.ini");
     ClickConnect("COM5");
     ASSERT_EQ(m_prompts.Texts().size(), 1u);
     EXPECT_TRUE(Has(m_prompts.Texts()[0], "COM5")) << m_prompts.Texts()[0];
@@ -397,7 +398,8 @@ TEST_F(Engine, ReconnectingClosesThePortFirstAndEmptiesTheEnquiryCache) {
     g_EnquiryCache.insert(10004);
     ClickConnect();
     EXPECT_TRUE(g_EnquiryCache.empty());
-    ASSERT_TRUE(ProcessUntil([&] { return Window().ResultLine() == "Command Success" && !Window().ReadingReply(); }));
+    ASSERT_TRUE(
+        ProcessUntil([&] { return Window().ResultLine() == "Command Success" && !Window().ReadingReply(); }));
     EXPECT_EQ(g_AddressBook["123456"].m_usbLink, 1);
 }
 

@@ -1,19 +1,19 @@
 // The main window and the address book page driven through their controls.
 #include "KelmarFixture.h"
 
-#include "setup/common/CSetupCodes.h"
 #include "setup/common/CMyTableCtrl.h"
+#include "setup/common/CSetupCodes.h"
 #include "setup/kelmar/CKelmarAboutDlg.h"
 #include "setup/kelmar/CKelvaro_SetupApp.h"
-#include "shared/XmlDocument.h"
+#include "shared/xml/XmlDocument.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
 
 namespace {
 void WriteBook(const std::string& folder, const std::string& records) {
-    const std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<HEALTHCHECK>\r\n" + records +
-                             "</HEALTHCHECK>\r\n";
+    const std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<HEALTHCHECK>\r\n" +
+                             records + "</HEALTHCHECK>\r\n";
     ASSERT_TRUE(plat::WriteFileAtomic(folder + "/Addressbook.xml", text));
 }
 
@@ -68,8 +68,9 @@ TEST_F(MainWindow, ButtonsThatNeedALoggerOrAPortSaySo) {
     QTest::mouseClick(Book().ItemAs<QPushButton>(IDC_BOOK_CONNECT), Qt::LeftButton);
     QTest::mouseClick(Window().ItemAs<QPushButton>(IDC_NEXT), Qt::LeftButton);
     QTest::mouseClick(Book().ItemAs<QPushButton>(IDC_BOOK_DELETE), Qt::LeftButton);
-    EXPECT_EQ(m_prompts.Texts(), (std::vector<std::string>{"Please Select USB Port!", "Please connect device first!",
-                                                           "Please select device records."}));
+    EXPECT_EQ(m_prompts.Texts(),
+              (std::vector<std::string>{"Please Select USB Port!", "Please connect device first!",
+                                        "Please select device records."}));
     EXPECT_EQ(Window().WizardStep(), 0);
 }
 
@@ -164,8 +165,8 @@ TEST_F(MainWindow, TheHeldClearAndCheckButtonsActByTheHiddenTab) {
     for (int i = 0; i < 6; ++i)
         tab->InsertTab(i, std::to_string(i));
     Window().DataLog()->PrependEntry(IDC_SEND_LOG, "#STATUS#", 0);
-    const std::pair<int, const char*> table[] = {{0, ""},        {1, "page "},   {2, "wifi "},
-                                                 {3, "batch "},  {4, "record "}, {5, ""}};
+    const std::pair<int, const char*> table[] = {{0, ""},       {1, "page "},   {2, "wifi "},
+                                                 {3, "batch "}, {4, "record "}, {5, ""}};
     for (const auto& [index, expected] : table) {
         done.clear();
         tab->SetCurSel(index);
@@ -203,7 +204,8 @@ TEST_F(MainWindow, TheBookIsListedAndWrittenInDescendingOrder) {
     EXPECT_EQ(list->GetItemText(0, 1), "000003");
     EXPECT_EQ(list->GetItemText(2, 1), "000001");
     EXPECT_EQ(list->GetItemText(0, 3), "******"); // passwords never show on screen
-    EXPECT_EQ(FileIds(Folder() + "/Addressbook.xml"), (std::vector<std::string>{"000003", "000002", "000001"}));
+    EXPECT_EQ(FileIds(Folder() + "/Addressbook.xml"),
+              (std::vector<std::string>{"000003", "000002", "000001"}));
     std::string file;
     ASSERT_TRUE(plat::ReadFile(Folder() + "/Addressbook.xml", file));
     EXPECT_FALSE(file.find("444444") != std::string::npos);
@@ -213,9 +215,10 @@ TEST_F(MainWindow, TheBookIsListedAndWrittenInDescendingOrder) {
 }
 
 TEST_F(MainWindow, RecordsAreReadByPositionAndTheLastOfAnIdWins) {
-    WriteBook(Folder(), "<Records Setup_PWD=\"000009\" Device_ID=\"Kelmar-A\" X=\"e\" Y=\"s\" Z=\"COM4\" />\r\n"
-                        "<Records Device_ID=\"000005\" Device_Type=\"Kelmar-A\" Enquiry_PWD=\"1\" />\r\n"
-                        "<Records Device_ID=\"000005\" Device_Type=\"Kelmar-B\" />\r\n");
+    WriteBook(Folder(),
+              "<Records Setup_PWD=\"000009\" Device_ID=\"Kelmar-A\" X=\"e\" Y=\"s\" Z=\"COM4\" />\r\n"
+              "<Records Device_ID=\"000005\" Device_Type=\"Kelmar-A\" Enquiry_PWD=\"1\" />\r\n"
+              "<Records Device_ID=\"000005\" Device_Type=\"Kelmar-B\" />\r\n");
     Window();
     EXPECT_EQ(Book().List()->GetItemCount(), 3);
     ASSERT_EQ(g_AddressBook.count("000009"), 1u);
@@ -242,14 +245,16 @@ TEST_F(MainWindow, DoubleClickOnARowConnectsThroughItsPort) {
     ASSERT_TRUE(ProcessUntil([&] { return Window().DeviceId() == "123456"; }));
     EXPECT_EQ(list->GetItemText(0, BookStatusColumn), "1");
     // A double click on the status cell of the connected row disconnects.
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(list, 0, BookStatusColumn));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       CellCentre(list, 0, BookStatusColumn));
     EXPECT_EQ(Window().ResultLine(), "Disconnect success");
     EXPECT_FALSE(Window().Comm().PortOpen());
 }
 
 TEST_F(MainWindow, DeleteRemovesTheChosenEntry) {
-    WriteBook(Folder(), "<Records Device_ID=\"000001\" Device_Type=\"Kelmar-A\" Enquiry_PWD=\"1\" Setup_PWD=\"2\" "
-                        "Device_USBCom=\"COM1\" />\r\n");
+    WriteBook(Folder(),
+              "<Records Device_ID=\"000001\" Device_Type=\"Kelmar-A\" Enquiry_PWD=\"1\" Setup_PWD=\"2\" "
+              "Device_USBCom=\"COM1\" />\r\n");
     Window();
     CListCtrl* list = Book().List();
     list->SelectRow(0);
@@ -266,8 +271,8 @@ TEST_F(MainWindow, TheDeviceIdFieldIsPaddedWhenTheFocusLeaves) {
     Window();
     // The number the text starts with: a sign or a blank in front is no digit.
     const std::pair<const char*, const char*> table[] = {
-        {"12", "000012"}, {"x", "000000"},     {"123456", "123456"},
-        {"12ab", "000012"}, {"-12", "000000"}, {" 12", "000000"},    {"+5", "000000"}};
+        {"12", "000012"},  {"x", "000000"},   {"123456", "123456"}, {"12ab", "000012"},
+        {"-12", "000000"}, {" 12", "000000"}, {"+5", "000000"}};
     for (const auto& [typed, shown] : table) {
         Book().SetItemText(IDC_BOOK_DEVICE_ID, typed);
         Book().OnKillFocusDeviceId();
@@ -304,11 +309,12 @@ TEST_F(MainWindow, TheBookFileHoldsFiveAttributesInTheirOrder) {
         shown += file.substr(at, seal - at) + "\"S";
         at = file.find('"', seal + 1);
     }
-    EXPECT_EQ(shown, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<HEALTHCHECK>\r\n"
-                     "<Records Device_ID=\"000002\" Device_Type=\"Kelmar-B\" Enquiry_PWD=\"S\" Setup_PWD=\"S\" "
-                     "Device_USBCom=\"COM12\" />\r\n"
-                     "<Records Device_ID=\"000001\" Device_Type=\"Kelmar-A\" Enquiry_PWD=\"S\" Setup_PWD=\"S\" "
-                     "Device_USBCom=\"COM1\" />\r\n</HEALTHCHECK>\r\n");
+    EXPECT_EQ(shown,
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<HEALTHCHECK>\r\n"
+              "<Records Device_ID=\"000002\" Device_Type=\"Kelmar-B\" Enquiry_PWD=\"S\" Setup_PWD=\"S\" "
+              "Device_USBCom=\"COM12\" />\r\n"
+              "<Records Device_ID=\"000001\" Device_Type=\"Kelmar-A\" Enquiry_PWD=\"S\" Setup_PWD=\"S\" "
+              "Device_USBCom=\"COM1\" />\r\n</HEALTHCHECK>\r\n");
     g_AddressBook.clear();
     ASSERT_TRUE(Book().LoadAddressBook());
     ASSERT_EQ(g_AddressBook.count("000002"), 1u);

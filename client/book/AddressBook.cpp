@@ -1,0 +1,391 @@
+#include "client/book/AddressBook.h"
+
+#include "platform/system/System.h"
+#include "platform/ui/Prompt.h"
+#include "shared/xml/XmlDocument.h"
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+
+Guarded<DeviceBook> g_DeviceBook;
+Guarded<ChannelBook> g_ChannelBook;
+Guarded<DeviceChannelNames> g_SelectedChannelNames;
+Guarded<std::vector<std::string>> g_AnalogNameList;
+Guarded<std::vector<std::string>> g_DigitalNameList;
+Guarded<std::vector<std::string>> g_PulseNameList;
+Guarded<std::vector<std::string>> g_RelayNameList;
+Guarded<std::string> g_DeviceBookPath;
+Guarded<std::string> g_ChannelBookPath;
+
+namespace {
+
+const char* const RootName = "HEALTHCHECK";
+const char* const RecordName = "Records";
+const char* const IdExists = "Device ID already exists.";
+const char* const IdMissing = "The ID is not exist !";
+
+// One writer at a time reads, changes and writes a file, so two writers never lose each
+// other's change.
+std::mutex g_WriterMutex;
+
+std::string PathOf(Guarded<std::string>& path) {
+    return path.With([](std::string& p) { return p; });
+}
+
+void ShowMessage(const char* text) {
+    plat::MessageBox(nullptr, text);
+}
+
+// The value of the attribute at `position`, found by the name that stands there.
+std::string AttributeAt(const CXmlDocument& doc, int position) {
+    const std::string name = doc.GetAttributeName(position);
+    return name.empty() ? std::string() : doc.GetAttribute(name);
+}
+
+// Walks the Records children of the root of a loaded document; `visit` returns false to stop.
+// False when the file does not load or has no root.
+bool WalkRecords(const std::string& path, const std::function<bool(CXmlDocument&)>& visit) {
+    if (path.empty())
+        return false;
+    CXmlDocument doc;
+    if (!doc.LoadFile(path) || !doc.FindElement(RootName) || !doc.EnterElement())
+        return false;
+    while (doc.FindElement(RecordName)) {
+        if (!visit(doc))
+            break;
+    }
+    return true;
+}
+
+bool FileHasId(const std::string& path, const std::string& id) {
+    bool found = false;
+    WalkRecords(path, [&](CXmlDocument& doc) {
+        found = AttributeAt(doc, 0) == id;
+        return !found;
+    });
+    return found;
+}
+
+// A stored password: sealed values are opened; a value that will not open reads as empty
+// (never as the sealed text); a plain value, typed into the file by hand, reads as it stands.
+std::string OpenPassword(const std::string& stored) {
+    std::string plain;
+    if (!plat::UnsealSecret(stored, plain))
+        return std::string();
+    return plain;
+}
+
+// A file that holds nothing: not there, or of no bytes.
+bool IsMissing(const std::string& path) {
+    std::string bytes;
+    return !path.empty() && (!plat::FileExists(path) || (plat::ReadFile(path, bytes) && bytes.empty()));
+}
+
+// An existing file, loaded and positioned inside its root.
+bool OpenExisting(const std::string& path, CXmlDocument& doc) {
+    return !path.empty() && doc.LoadFile(path) && doc.FindElement(RootName) && doc.EnterElement();
+}
+
+// The file as an adding writer starts from: positioned inside the root. A missing (or empty)
+// file starts a new document; a file that exists but does not load, or has no root, is left
+// alone.
+bool OpenForWriting(const std::string& path, CXmlDocument& doc) {
+    if (OpenExisting(path, doc))
+        return true;
+    if (!IsMissing(path))
+        return false;
+    doc = CXmlDocument();
+    doc.AddProcessingInstruction("xml");
+    doc.SetAttribute(doc.GetCurrentPosition(), "version", "1.0");
+    doc.SetAttribute(doc.GetCurrentPosition(), "encoding", "ISO-8859-1");
+    return doc.AddElement(RootName, "", 0) && doc.EnterElement();
+}
+
+// Moves to the first Records child whose first attribute equals `id`.
+bool FindRecord(CXmlDocument& doc, const std::string& id) {
+    while (doc.FindElement(RecordName)) {
+        if (AttributeAt(doc, 0) == id)
+            return true;
+    }
+    return false;
+}
+
+bool Save(const std::string& path, CXmlDocument& doc) {
+    doc.LeaveElement();
+    return plat::WriteFileAtomic(path, doc.FileBytes());
+}
+
+// Sets both password attributes sealed; false (and nothing set) when sealing fails, since a
+// password is never stored in the clear.
+bool SetPasswords(CXmlDocument& doc, const std::string& setupPassword, const std::string& enquiryPassword) {
+    const std::string setup = plat::SealSecret(setupPassword);
+    const std::string enquiry = plat::SealSecret(enquiryPassword);
+    if (!plat::IsSealed(setup) || !plat::IsSealed(enquiry))
+        return false;
+    const int e = doc.GetCurrentPosition();
+    return doc.SetAttribute(e, "SetupPassword", setup) && doc.SetAttribute(e, "EnquiryPassword", enquiry);
+}
+
+bool FindChannelRow(const std::string& id, DeviceChannelNames& names) {
+    auto book = g_ChannelBook.Lock();
+    for (std::size_t i = 0; i < book->Count(); ++i) {
+        if (book->Id[i] == id) {
+            names = {book->Id[i], book->AnalogNames[i], book->DigitalNames[i], book->PulseNames[i],
+                     book->RelayNames[i]};
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string DeviceColumn(const std::string& id, std::vector<std::string> DeviceBook::*column) {
+    auto book = g_DeviceBook.Lock();
+    for (std::size_t i = 0; i < book->Count(); ++i) {
+        if (book->Id[i] == id)
+            return ((*book).*column)[i];
+    }
+    return std::string();
+}
+
+} // namespace
+
+std::string GetProgramFolder() {
+    return plat::GetExeFolder();
+}
+
+void SetDeviceBookFile(std::string& folder, const std::string& fileName) {
+    folder = GetProgramFolder();
+    g_DeviceBookPath.With([&](std::string& p) { p = plat::JoinPath(folder, fileName); });
+}
+
+void SetChannelBookFile(std::string& folder, const std::string& fileName) {
+    folder = GetProgramFolder();
+    g_ChannelBookPath.With([&](std::string& p) { p = plat::JoinPath(folder, fileName); });
+}
+
+void LoadDeviceBook() {
+    DeviceBook book;
+    WalkRecords(PathOf(g_DeviceBookPath), [&](CXmlDocument& doc) {
+        std::array<std::string, 7> v;
+        for (int i = 0; i < 7; ++i)
+            v[static_cast<std::size_t>(i)] = AttributeAt(doc, i);
+        book.Id.push_back(v[0]);
+        book.Name.push_back(v[1]);
+        book.DataType.push_back(v[2]);
+        book.SetupPassword.push_back(OpenPassword(v[3]));
+        book.EnquiryPassword.push_back(OpenPassword(v[4]));
+        book.DeviceIp.push_back(v[5]);
+        book.DevicePort.push_back(v[6]);
+        return true;
+    });
+    g_DeviceBook.With([&](DeviceBook& b) { b = std::move(book); });
+}
+
+void LoadChannelBook() {
+    ChannelBook book;
+    WalkRecords(PathOf(g_ChannelBookPath), [&](CXmlDocument& doc) {
+        book.Id.push_back(AttributeAt(doc, 0));
+        book.AnalogNames.push_back(AttributeAt(doc, 1));
+        book.DigitalNames.push_back(AttributeAt(doc, 2));
+        book.PulseNames.push_back(AttributeAt(doc, 3));
+        book.RelayNames.push_back(AttributeAt(doc, 4));
+        return true;
+    });
+    g_ChannelBook.With([&](ChannelBook& b) { b = std::move(book); });
+}
+
+bool DeviceBookHasId(const std::string& id) {
+    return FileHasId(PathOf(g_DeviceBookPath), id);
+}
+
+bool ChannelBookHasId(const std::string& id) {
+    return FileHasId(PathOf(g_ChannelBookPath), id);
+}
+
+bool AddDeviceBookEntry(const std::string& id, const std::string& name, const std::string& dataType,
+                        const std::string& setupPassword, const std::string& enquiryPassword,
+                        const std::string& ip, const std::string& port) {
+    std::unique_lock lock(g_WriterMutex);
+    const std::string path = PathOf(g_DeviceBookPath);
+    if (FileHasId(path, id)) {
+        lock.unlock();
+        ShowMessage(IdExists);
+        return false;
+    }
+    CXmlDocument doc;
+    bool saved = false;
+    if (OpenForWriting(path, doc) &&
+        doc.AddElement(RecordName, "", CXmlDocument::InsertBefore | CXmlDocument::BlankBeforeSlash)) {
+        const int e = doc.GetCurrentPosition();
+        saved = doc.SetAttribute(e, "ID", id) && doc.SetAttribute(e, "Name", name) &&
+                doc.SetAttribute(e, "DataType", dataType) &&
+                SetPasswords(doc, setupPassword, enquiryPassword) && doc.SetAttribute(e, "DeviceIP", ip) &&
+                doc.SetAttribute(e, "DevicePort", port) && Save(path, doc);
+    }
+    LoadDeviceBook();
+    return saved;
+}
+
+bool ModifyDeviceBookEntry(const std::string& id, const std::string& name, const std::string& dataType,
+                           const std::string& setupPassword, const std::string& enquiryPassword,
+                           const std::string& ip, const std::string& port) {
+    std::unique_lock lock(g_WriterMutex);
+    const std::string path = PathOf(g_DeviceBookPath);
+    if (!FileHasId(path, id)) {
+        lock.unlock();
+        ShowMessage(IdMissing);
+        return false;
+    }
+    CXmlDocument doc;
+    bool saved = false;
+    if (OpenExisting(path, doc) && FindRecord(doc, id)) {
+        const int e = doc.GetCurrentPosition();
+        saved = doc.SetAttribute(e, "Name", name) && doc.SetAttribute(e, "DataType", dataType) &&
+                SetPasswords(doc, setupPassword, enquiryPassword) && doc.SetAttribute(e, "DeviceIP", ip) &&
+                doc.SetAttribute(e, "DevicePort", port) && Save(path, doc);
+    }
+    LoadDeviceBook();
+    return saved;
+}
+
+bool DeleteDeviceBookEntry(const std::string& id, const std::string&, const std::string&, const std::string&,
+                           const std::string&, const std::string&, const std::string&) {
+    std::unique_lock lock(g_WriterMutex);
+    const std::string path = PathOf(g_DeviceBookPath);
+    if (!FileHasId(path, id)) {
+        lock.unlock();
+        ShowMessage(IdMissing);
+        return false;
+    }
+    CXmlDocument doc;
+    const bool saved =
+        OpenExisting(path, doc) && FindRecord(doc, id) && doc.RemoveElement() && Save(path, doc);
+    LoadDeviceBook();
+    return saved;
+}
+
+std::string DefaultChannelList(char letter, int count) {
+    std::string list;
+    for (int n = 1; n <= count; ++n) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%c%02d", letter, n);
+        list += std::string(code) + ":" + code + ";";
+    }
+    return list;
+}
+
+bool AddChannelBookEntry(const std::string& id) {
+    std::lock_guard lock(g_WriterMutex);
+    const std::string path = PathOf(g_ChannelBookPath);
+    CXmlDocument doc;
+    bool saved = false;
+    if (OpenForWriting(path, doc) &&
+        doc.AddElement(RecordName, "", CXmlDocument::InsertBefore | CXmlDocument::BlankBeforeSlash)) {
+        const int e = doc.GetCurrentPosition();
+        saved = doc.SetAttribute(e, "ID", id) && doc.SetAttribute(e, "A", DefaultChannelList('A', 11)) &&
+                doc.SetAttribute(e, "D", DefaultChannelList('D', 11)) &&
+                doc.SetAttribute(e, "P", DefaultChannelList('P', 8)) &&
+                doc.SetAttribute(e, "O", DefaultChannelList('O', 4)) && Save(path, doc);
+    }
+    LoadChannelBook();
+    return saved;
+}
+
+bool ModifyChannelBookEntry(const DeviceChannelNames& names) {
+    std::unique_lock lock(g_WriterMutex);
+    const std::string path = PathOf(g_ChannelBookPath);
+    if (!FileHasId(path, names.DeviceId)) {
+        lock.unlock();
+        ShowMessage(IdMissing);
+        return false;
+    }
+    CXmlDocument doc;
+    bool saved = false;
+    if (OpenExisting(path, doc) && FindRecord(doc, names.DeviceId)) {
+        const int e = doc.GetCurrentPosition();
+        saved = doc.SetAttribute(e, "A", names.AnalogNames) && doc.SetAttribute(e, "D", names.DigitalNames) &&
+                doc.SetAttribute(e, "P", names.PulseNames) && doc.SetAttribute(e, "O", names.RelayNames) &&
+                Save(path, doc);
+    }
+    LoadChannelBook();
+    return saved;
+}
+
+bool DeleteChannelBookEntry(const std::string& id) {
+    std::lock_guard lock(g_WriterMutex);
+    const std::string path = PathOf(g_ChannelBookPath);
+    CXmlDocument doc;
+    bool ok;
+    if (OpenExisting(path, doc))
+        ok = !FindRecord(doc, id) || (doc.RemoveElement() && Save(path, doc));
+    else
+        ok = IsMissing(path); // nothing to remove from
+    LoadChannelBook();
+    return ok;
+}
+
+std::string GetDeviceBookName(const std::string& id) {
+    return DeviceColumn(id, &DeviceBook::Name);
+}
+
+std::string GetDeviceBookType(const std::string& id) {
+    return DeviceColumn(id, &DeviceBook::DataType);
+}
+
+void SelectChannelBookEntry(const std::string& id) {
+    DeviceChannelNames names;
+    if (FindChannelRow(id, names))
+        g_SelectedChannelNames.With([&](DeviceChannelNames& s) { s = names; });
+}
+
+DeviceChannelNames GetSelectedChannelNames() {
+    return g_SelectedChannelNames.With([](DeviceChannelNames& s) { return s; });
+}
+
+std::string GetChannelName(const std::string& id, const std::string& code) {
+    DeviceChannelNames names;
+    // Answers from the device's own row: a device without an entry has no names, whatever
+    // was selected before.
+    if (code.empty() || !FindChannelRow(id, names))
+        return std::string();
+    g_SelectedChannelNames.With([&](DeviceChannelNames& s) { s = names; });
+    const std::string* list = nullptr;
+    switch (code[0]) {
+    case 'A':
+        list = &names.AnalogNames;
+        break;
+    case 'D':
+        list = &names.DigitalNames;
+        break;
+    case 'P':
+        list = &names.PulseNames;
+        break;
+    case 'O':
+        list = &names.RelayNames;
+        break;
+    default:
+        return std::string();
+    }
+    const std::size_t match = list->find(code + ":");
+    if (match == std::string::npos)
+        return std::string();
+    const std::size_t nameStart = match + code.size() + 1;
+    const std::size_t end = list->find(';', nameStart);
+    if (end == std::string::npos)
+        return std::string();
+    return list->substr(nameStart, end - nameStart);
+}
+
+CentreUdpPeer GetCentreUdpAddress() {
+    return CentreUdpPeer();
+}
+
+DeviceBook CopyDeviceBook() {
+    return g_DeviceBook.With([](DeviceBook& b) { return b; });
+}
+
+ChannelBook CopyChannelBook() {
+    return g_ChannelBook.With([](ChannelBook& b) { return b; });
+}

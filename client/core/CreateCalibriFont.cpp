@@ -1,5 +1,0 @@
-#include "client/core/CreateCalibriFont.h"
-
-void CreateCalibriFont(plat::Font& font, int height, int width, int weight) {
-    font.Create(height, width, weight, "Calibri");
-}

@@ -1,7 +1,0 @@
-#include "client/core/TextPair.h"
-
-#include "client/core/ProfileFolders.h"
-
-TextPair::TextPair() {
-    ProfileDisplayModes[ChartGroupingEntry] = 0;
-}

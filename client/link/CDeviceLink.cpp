@@ -1,0 +1,410 @@
+#include "client/link/CDeviceLink.h"
+
+#include "client/book/AddressBook.h"
+#include "client/link/DeviceFrame.h"
+#include "client/link/LoggerReply.h"
+#include "client/records/ClientGlobals.h"
+#include "platform/net/TcpConnection.h"
+#include "platform/net/TcpListener.h"
+#include "platform/net/UdpSocket.h"
+#include "platform/ui/MessagePort.h"
+#include "platform/ui/Prompt.h"
+#include "shared/protocol/FrameJoiner.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kIdleRounds = 16; // 17 silent time-outs in a row end a connection
+constexpr std::size_t kReadSize = 8192;
+const std::string kAck = "@888";
+
+plat::LRESULT SendTo(const std::shared_ptr<plat::MessagePort>& port, unsigned msg, plat::WPARAM w,
+                     plat::LPARAM l) {
+    return port ? port->Send(msg, w, l) : 0;
+}
+
+} // namespace
+
+uint16_t LinkPortNumber(const std::string& text) {
+    if (text.empty() || text.size() > 5)
+        return 0;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return 0;
+    long value = std::strtol(text.c_str(), nullptr, 10);
+    return value >= 1 && value <= 65535 ? static_cast<uint16_t>(value) : 0;
+}
+
+std::vector<LinkTarget> BookLinkTargets() {
+    DeviceBook book = CopyDeviceBook();
+    std::vector<LinkTarget> targets;
+    for (std::size_t i = 0; i < book.Count(); ++i) {
+        auto at = [&](const std::vector<std::string>& column) {
+            return i < column.size() ? column[i] : std::string();
+        };
+        targets.push_back({book.Id[i], at(book.EnquiryPassword), at(book.DeviceIp), at(book.DevicePort)});
+    }
+    return targets;
+}
+
+std::vector<LinkTarget> LiveCheckTargets() {
+    std::vector<LinkTarget> targets;
+    for (const auto& [id, entry] : g_LiveCheckDevices)
+        targets.push_back({entry.m_deviceId, entry.m_enquiryPassword, entry.m_deviceIp, entry.m_devicePort});
+    return targets;
+}
+
+CDeviceLink::CDeviceLink(plat::Window& mainWindow) : m_main(mainWindow) {
+    m_main.OnMessage(WM_LINK_BOUND, [this](plat::WPARAM run, plat::LPARAM) -> plat::LRESULT {
+        MarkLinkRunning(static_cast<unsigned>(run));
+        return 0;
+    });
+}
+
+CDeviceLink::~CDeviceLink() {
+    g_LinkStopped = true;
+    g_PassiveLinkRunning = false;
+    g_ActiveLinkRunning = false;
+    RequestStop();
+    m_workers.JoinAll();
+    m_main.OnMessage(WM_LINK_BOUND, nullptr);
+}
+
+void CDeviceLink::SendLinkState(int state) {
+    SendTo(configPage, WM_LINK_STATE, 0, state);
+}
+
+void CDeviceLink::RequestStop() {
+    std::lock_guard lock(m_socketMutex);
+    m_stopRequested = true;
+    if (m_listener)
+        m_listener->Stop();
+    if (m_udp)
+        m_udp->Stop();
+    for (auto* c : m_connections)
+        c->Stop();
+}
+
+void CDeviceLink::StartLink() {
+    if (m_modeRunning >= 0)
+        StopLink();
+    LinkConfig cfg = config ? config() : LinkConfig{};
+    // Threads of an earlier run (polls, a Live Check) end first, so none sees the new run's flags.
+    m_workers.JoinAll();
+    unsigned run = ++m_run;
+    {
+        std::lock_guard lock(m_socketMutex);
+        m_stopRequested = false;
+    }
+    if (cfg.linkMode == 0) {
+        m_modeRunning = 0;
+        // The lamp, the flags and the configuration page change once the socket is bound
+        // (MarkLinkRunning); a failed bind leaves them all as they are.
+        PortPtr mainPort = m_main.Port();
+        bool started =
+            cfg.passiveProtocol == 0
+                ? m_workers.Start([this, run, cfg, mainPort] { UdpListenerThread(run, cfg, mainPort); })
+                : m_workers.Start([this, run, cfg, mainPort] { TcpListenerThread(run, cfg, mainPort); });
+        if (!started)
+            plat::MessageBox(nullptr, "Create socket fail!");
+    } else if (cfg.activeProtocol == 1) {
+        m_modeRunning = 1;
+        if (showLinkState)
+            showLinkState(1);
+        g_ActiveLinkRunning = true;
+        g_LinkStopped = false;
+        SendLinkState(0);
+        if (setPollTimer)
+            setPollTimer(true);
+    }
+}
+
+void CDeviceLink::MarkLinkRunning(unsigned run) {
+    {
+        std::lock_guard lock(m_socketMutex);
+        if (m_stopRequested || run != m_run.load())
+            return; // a bind that a stop overtook
+    }
+    g_PassiveLinkRunning = true;
+    g_LinkStopped = false;
+    if (showLinkState)
+        showLinkState(1);
+    SendLinkState(0);
+}
+
+void CDeviceLink::StopLink() {
+    const int mode = m_modeRunning;
+    g_LinkStopped = true;
+    if (mode == 1 && setPollTimer)
+        setPollTimer(false);
+    if (mode == 0)
+        g_PassiveLinkRunning = false;
+    else if (mode == 1)
+        g_ActiveLinkRunning = false;
+    RequestStop();
+    // Every link thread ends now: its socket was woken, and what it waits for on the UI thread
+    // is served while we wait.
+    m_workers.JoinAll();
+    m_boundPort = 0;
+    if (mode >= 0) {
+        if (showLinkState)
+            showLinkState(0);
+        SendLinkState(1);
+    }
+    m_modeRunning = -1;
+}
+
+bool CDeviceLink::Track(plat::TcpConnection* connection) {
+    std::lock_guard lock(m_socketMutex);
+    m_connections.insert(connection);
+    if (m_stopRequested) {
+        connection->Stop();
+        return false;
+    }
+    return true;
+}
+
+void CDeviceLink::Untrack(plat::TcpConnection* connection) {
+    std::lock_guard lock(m_socketMutex);
+    m_connections.erase(connection);
+}
+
+std::size_t CDeviceLink::OpenConnections() const {
+    std::lock_guard lock(m_socketMutex);
+    return m_connections.size();
+}
+
+void CDeviceLink::Deliver(const std::string& frame) {
+    if (!liveView || frame.empty())
+        return;
+    ParseDeviceFrame(*liveView, frame, [this](const std::string& id) { RecordLiveCheckAnswer(id); });
+}
+
+void CDeviceLink::ReportListenFailure(bool createFailed) {
+    {
+        std::lock_guard lock(m_socketMutex);
+        if (m_stopRequested)
+            return;
+    }
+    plat::MessageBox(nullptr, createFailed ? "Create socket fail!" : "Port occupied!");
+}
+
+void CDeviceLink::TcpListenerThread(unsigned run, LinkConfig cfg, PortPtr mainPort) {
+    plat::TcpListener listener;
+    {
+        std::lock_guard lock(m_socketMutex);
+        if (m_stopRequested)
+            return;
+        m_listener = &listener;
+    }
+    auto release = [this] {
+        std::lock_guard lock(m_socketMutex);
+        m_listener = nullptr;
+    };
+    uint16_t port = LinkPortNumber(cfg.passivePort);
+    plat::NetStatus status =
+        port ? listener.Listen(cfg.listenAddress, port, 10) : plat::NetStatus::BindFailed;
+    if (status != plat::NetStatus::Ok) {
+        release();
+        if (status != plat::NetStatus::Stopped)
+            ReportListenFailure(status == plat::NetStatus::CreateFailed);
+        return;
+    }
+    m_boundPort = listener.LocalPort();
+    SendTo(mainPort, WM_LINK_BOUND, run, 0);
+    while (!g_LinkStopped.load()) {
+        plat::NetStatus acceptStatus;
+        std::shared_ptr<plat::TcpConnection> connection = listener.Accept(&acceptStatus);
+        if (!connection) {
+            if (acceptStatus == plat::NetStatus::TimedOut)
+                continue;
+            break;
+        }
+        if (g_LinkStopped.load())
+            break; // accepted while stopping: this thread closes it below
+        // The session thread owns the connection from here; when no thread can be made the
+        // connection is closed here, its only owner.
+        m_workers.Start([this, connection] { TcpSessionThread(connection); });
+    }
+    release();
+    // The listener closes with this thread, the one that owns it.
+}
+
+void CDeviceLink::TcpSessionThread(std::shared_ptr<plat::TcpConnection> connection) {
+    if (Track(connection.get())) {
+        connection->SetReceiveTimeout(m_receiveTimeoutMs.load());
+        FrameJoiner joiner(kReadSize);
+        int idle = kIdleRounds;
+        std::string bytes;
+        while (!g_LinkStopped.load()) {
+            plat::NetStatus status = connection->Receive(bytes, kReadSize);
+            if (status == plat::NetStatus::Ok) {
+                idle = kIdleRounds;
+                connection->Send(kAck);
+                for (const auto& frame : joiner.Feed(bytes).frames)
+                    Deliver(TextUpToZero(frame));
+            } else if (status == plat::NetStatus::TimedOut) {
+                if (--idle < 0)
+                    break;
+            } else {
+                break;
+            }
+        }
+    }
+    Untrack(connection.get());
+    connection->Close();
+}
+
+void CDeviceLink::UdpListenerThread(unsigned run, LinkConfig cfg, PortPtr mainPort) {
+    plat::UdpSocket socket;
+    {
+        std::lock_guard lock(m_socketMutex);
+        if (m_stopRequested)
+            return;
+        m_udp = &socket;
+    }
+    auto release = [this] {
+        std::lock_guard lock(m_socketMutex);
+        m_udp = nullptr;
+    };
+    uint16_t port = LinkPortNumber(cfg.passivePort);
+    plat::NetStatus status = port ? socket.Bind(cfg.listenAddress, port) : plat::NetStatus::BindFailed;
+    if (status != plat::NetStatus::Ok) {
+        release();
+        if (status != plat::NetStatus::Stopped)
+            ReportListenFailure(status == plat::NetStatus::CreateFailed);
+        return;
+    }
+    m_boundPort = socket.LocalPort();
+    SendTo(mainPort, WM_LINK_BOUND, run, 0);
+    std::string bytes, fromIp;
+    uint16_t fromPort = 0;
+    while (!g_LinkStopped.load()) {
+        plat::NetStatus rs = socket.ReceiveFrom(bytes, fromIp, fromPort, kReadSize);
+        if (rs == plat::NetStatus::Stopped || rs == plat::NetStatus::NotOpen)
+            break;
+        if (rs != plat::NetStatus::Ok || bytes.empty())
+            continue;
+        socket.SendTo(kAck, fromIp, fromPort);
+        // A datagram stands alone: frames are never joined across datagrams.
+        FrameJoiner joiner(kReadSize);
+        for (const auto& frame : joiner.Feed(bytes).frames)
+            Deliver(TextUpToZero(frame));
+    }
+    release();
+}
+
+void CDeviceLink::StartPollAll() {
+    std::vector<LinkTarget> targets = bookTargets ? bookTargets() : BookLinkTargets();
+    LinkConfig cfg = config ? config() : LinkConfig{};
+    m_workers.Start([this, targets = std::move(targets), p = cfg.activeProtocol]() mutable {
+        PollAllThread(std::move(targets), p);
+    });
+}
+
+void CDeviceLink::PollAllThread(std::vector<LinkTarget> targets, int activeProtocol) {
+    for (auto& target : targets) {
+        if (!g_ActiveLinkRunning.load() || activeProtocol != 1)
+            return;
+        if (target.deviceId.empty() || target.enquiryPassword.empty() || target.port.empty() ||
+            target.ip.empty())
+            continue;
+        // Tested and marked in one step, so two rounds never poll one logger at once.
+        bool busy = g_PollBusy.With([&](auto& map) {
+            bool& mark = map[target.deviceId];
+            if (mark)
+                return true;
+            mark = true;
+            return false;
+        });
+        if (busy)
+            continue;
+        if (!m_workers.Start([this, target] { DevicePollThread(target); }))
+            g_PollBusy.With([&](auto& map) { map[target.deviceId] = false; });
+    }
+}
+
+CDeviceLink::PollResult CDeviceLink::PollOnce(const LinkTarget& target) {
+    uint16_t port = LinkPortNumber(target.port);
+    if (!port)
+        return PollResult::NoAnswer;
+    plat::TcpConnection connection;
+    PollResult result = PollResult::NoAnswer;
+    if (Track(&connection)) {
+        const int timeoutMs = m_receiveTimeoutMs.load();
+        plat::NetStatus status = connection.Connect(target.ip, port, timeoutMs);
+        if (status == plat::NetStatus::CreateFailed) {
+            result = PollResult::NoSocket;
+        } else if (status == plat::NetStatus::Ok &&
+                   connection.Send(target.enquiryPassword + "#STATUS#") == plat::NetStatus::Ok) {
+            // A reply that comes after the active link stopped is neither answered nor used.
+            LoggerReply reply = ReadLoggerReply(connection, timeoutMs, [&connection] {
+                if (!g_ActiveLinkRunning.load())
+                    return false;
+                connection.Send(kAck);
+                return true;
+            });
+            if (reply.received) {
+                result = PollResult::Answered;
+                for (const auto& frame : reply.frames)
+                    Deliver(frame);
+            }
+        }
+    }
+    Untrack(&connection);
+    connection.Close();
+    return result;
+}
+
+void CDeviceLink::DevicePollThread(LinkTarget target) {
+    if (PollOnce(target) == PollResult::NoSocket)
+        plat::MessageBox(nullptr, "Win Socket File Missed!");
+    g_PollBusy.With([&](auto& map) { map[target.deviceId] = false; });
+}
+
+void CDeviceLink::StartStatusAll(const std::vector<LinkTarget>& devices) {
+    LinkConfig cfg = config ? config() : LinkConfig{};
+    PortPtr mainPort = m_main.Port();
+    {
+        std::lock_guard lock(m_checkMutex);
+        m_checkIds.clear();
+        for (const auto& d : devices)
+            m_checkIds.insert(d.deviceId);
+        m_checkPort = mainPort;
+    }
+    m_workers.Start(
+        [this, devices, p = cfg.activeProtocol, mainPort] { StatusAllThread(devices, p, mainPort); });
+}
+
+void CDeviceLink::StatusAllThread(std::vector<LinkTarget> devices, int activeProtocol, PortPtr mainPort) {
+    SendTo(mainPort, WM_LIVE_CHECK, 0, 0);
+    g_AnsweredDevices.With([](auto& set) { set.clear(); });
+    for (const auto& target : devices) {
+        if (!g_ActiveLinkRunning.load() || activeProtocol != 1)
+            break;
+        bool known = channelBookHasId ? channelBookHasId(target.deviceId) : ChannelBookHasId(target.deviceId);
+        if (!known)
+            continue;
+        PollOnce(target);
+    }
+    SendTo(mainPort, WM_LIVE_CHECK, 0, 2);
+}
+
+void CDeviceLink::RecordLiveCheckAnswer(const std::string& deviceId) {
+    std::size_t expected;
+    PortPtr port;
+    {
+        std::lock_guard lock(m_checkMutex);
+        if (!m_checkIds.count(deviceId))
+            return;
+        expected = m_checkIds.size();
+        port = m_checkPort;
+    }
+    std::size_t answered = g_AnsweredDevices.With([&](auto& set) {
+        set.insert(deviceId);
+        return set.size();
+    });
+    if (answered == expected)
+        SendTo(port, WM_PROGRESS_CLOSE, 0, 1);
+}

@@ -1,0 +1,335 @@
+#include "client/link/DeviceFrame.h"
+
+#include "client/link/FrameText.h"
+#include "client/records/ClientGlobals.h"
+#include "platform/system/LocalTime.h"
+#include "platform/ui/MessagePort.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr int LiveAnalogLast = 11;
+constexpr int LivePulseLast = 8;
+constexpr int AnalogCount = 29; // batch channels A00..A28
+constexpr int PulseCount = 17;  // batch channels P00..P16
+constexpr int DigitalLast = 28; // K[1..28]
+constexpr int RelayLast = 8;    // O[1..8]
+
+// Keys built once: "A00:".."A28:", "P00:".."P16:".
+struct ChannelKeys {
+    std::array<std::array<char, 5>, AnalogCount> analog{};
+    std::array<std::array<char, 5>, PulseCount> pulse{};
+    ChannelKeys() {
+        auto fill = [](std::array<char, 5>& key, char letter, int n) {
+            key = {letter, static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10), ':', 0};
+        };
+        for (int n = 0; n < AnalogCount; ++n)
+            fill(analog[n], 'A', n);
+        for (int n = 0; n < PulseCount; ++n)
+            fill(pulse[n], 'P', n);
+    }
+    static std::string_view View(const std::array<char, 5>& key) { return {key.data(), 4}; }
+};
+const ChannelKeys g_Keys;
+
+bool IsDigits(std::string_view s) {
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// A field of decimal digits; -1 when it holds anything else.
+int FieldNumber(std::string_view s, std::size_t at, std::size_t len) {
+    if (at + len > s.size())
+        return -1;
+    std::string_view field = s.substr(at, len);
+    if (!IsDigits(field))
+        return -1;
+    int value = 0;
+    for (char c : field)
+        value = value * 10 + (c - '0');
+    return value;
+}
+
+// Upload date (DD-MM-YYYY) and time (HH:MM:SS) from a "TM:" value by the forms of its length;
+// any other value gives the moment of the parse.
+void UploadStamp(std::string_view tm, const std::tm& now, tagdatastruct& record) {
+    char date[10];
+    char time[8];
+    auto put = [](char* at, std::string_view from, std::size_t pos) {
+        at[0] = from[pos];
+        at[1] = from[pos + 1];
+    };
+    // Where each field stands in the four forms of "TM:"; the separators are not examined.
+    struct Form {
+        std::size_t length, day, month, year, hour, minute, second; // second 0: none, ":00"
+    };
+    static constexpr Form kForms[] = {
+        {10, 4, 2, 0, 6, 8, 0},    // YYMMDDHHMM
+        {12, 4, 2, 0, 6, 8, 10},   // YYMMDDHHMMSS
+        {16, 0, 3, 8, 11, 14, 0},  // DD?MM?YYYY?HH?MM
+        {19, 0, 3, 8, 11, 14, 17}, // DD?MM?YYYY?HH?MM?SS
+    };
+    const Form* form = nullptr;
+    for (const Form& f : kForms)
+        if (f.length == tm.size())
+            form = &f;
+    if (form) {
+        put(date, tm, form->day);
+        date[2] = '-';
+        put(date + 3, tm, form->month);
+        std::memcpy(date + 5, "-20", 3);
+        put(date + 8, tm, form->year);
+        put(time, tm, form->hour);
+        time[2] = ':';
+        put(time + 3, tm, form->minute);
+        time[5] = ':';
+        if (form->second)
+            put(time + 6, tm, form->second);
+        else
+            time[6] = time[7] = '0';
+    } else {
+        // The clock's time in the same HH:MM:SS form as a frame's own, so that the time keys of
+        // records with and without a time sort and read alike.
+        std::memcpy(date, plat::FormatTime("%d-%m-%Y", now).c_str(), 10);
+        std::memcpy(time, plat::FormatTime("%H:%M:%S", now).c_str(), 8);
+    }
+    record.m_uploadDate.assign(date, 10);
+    record.m_uploadTime.assign(time, 8);
+}
+
+// Walks the "|"-separated items of one batch list; once the list runs out every further item
+// is empty. An absent list yields `absent` for every item.
+class ItemCursor {
+public:
+    void Reset(std::string_view list, std::string_view absent) {
+        m_list = list;
+        m_absent = absent;
+        m_present = !list.empty();
+        m_pos = 0;
+    }
+    std::string_view Next() {
+        if (!m_present)
+            return m_absent;
+        if (m_pos > m_list.size())
+            return {};
+        std::size_t bar = m_list.find('|', m_pos);
+        if (bar == std::string_view::npos)
+            bar = m_list.size();
+        std::string_view item = m_list.substr(m_pos, bar - m_pos);
+        m_pos = bar + 1;
+        return item;
+    }
+
+private:
+    std::string_view m_list;
+    std::string_view m_absent;
+    bool m_present = false;
+    std::size_t m_pos = 0;
+};
+
+void SetCharacters(std::string_view chars, std::string* out, int last) {
+    // out[0] stays empty; out[1..last] take one character each, empty beyond the text.
+    for (int i = 1; i <= last; ++i) {
+        if (static_cast<std::size_t>(i - 1) < chars.size())
+            out[i].assign(1, chars[i - 1]);
+        else
+            out[i].clear();
+    }
+}
+
+int IntervalSeconds(std::string_view code) {
+    if (code.size() != 1)
+        return 0;
+    switch (code[0]) {
+    case '1':
+        return 300;
+    case '2':
+        return 900;
+    case '3':
+        return 1800;
+    case '4':
+        return 3600;
+    case '5':
+        return 60;
+    default:
+        return 0;
+    }
+}
+
+void ParseLive(const RecordSink& sink, std::string_view text, std::string_view code,
+               const std::string& deviceId, const std::tm& now, const LiveCheckAnswer& answer) {
+    if (LiveFramesBlocked.load())
+        return;
+    tagdatastruct record;
+    if (text.substr(0, 4) == "#STA" && g_LiveCheckRunning.load() && answer)
+        answer(deviceId);
+    record.m_header.assign(text.substr(1, 3));
+    record.m_clientCode = DeviceDisplayCode(code);
+    record.m_deviceId = deviceId;
+    UploadStamp(frametext::KeyValue(text, ";TM:"), now, record);
+    for (int n = 1; n <= LiveAnalogLast; ++n) {
+        std::string_view value = frametext::KeyValue(text, ChannelKeys::View(g_Keys.analog[n]));
+        if (value == "99999")
+            return; // a frame with a missing reading is dropped whole
+        record.m_A[n].assign(value);
+    }
+    for (int n = 1; n <= LivePulseLast; ++n)
+        record.m_P[n].assign(frametext::KeyValue(text, ChannelKeys::View(g_Keys.pulse[n])));
+    SetCharacters(frametext::KeyValue(text, "K01:"), record.m_K.data(), DigitalLast);
+    SetCharacters(frametext::KeyValue(text, "O01:"), record.m_O.data(), RelayLast);
+    sink(record);
+}
+
+void ParseBatch(const RecordSink& sink, std::string_view text, std::string_view code,
+                const std::string& deviceId, const std::tm& now) {
+    // A batch cannot carry more samples than it has bytes; a larger or unreadable count means
+    // a broken frame, and the count never drives a loop or an allocation beyond the text.
+    std::string_view count = frametext::KeyValue(text, ";T:");
+    if (!IsDigits(count) || count.size() > 9)
+        return;
+    std::size_t samples = 0;
+    for (char c : count)
+        samples = samples * 10 + static_cast<std::size_t>(c - '0');
+    if (samples > text.size())
+        return;
+    if (samples == 0)
+        return;
+    const int interval = IntervalSeconds(frametext::KeyValue(text, ";D:"));
+
+    tagdatastruct record;
+    UploadStamp(frametext::KeyValue(text, "TM:"), now, record);
+    const std::string& date = record.m_uploadDate;
+    const std::string& time = record.m_uploadTime;
+    std::tm first{};
+    first.tm_year = FieldNumber(date, 6, 4);
+    first.tm_mon = FieldNumber(date, 3, 2);
+    first.tm_mday = FieldNumber(date, 0, 2);
+    first.tm_hour = FieldNumber(time, 0, 2);
+    first.tm_min = FieldNumber(time, 3, 2);
+    first.tm_sec = FieldNumber(time, 6, 2);
+    if (first.tm_year < 1900 || first.tm_mon < 1 || first.tm_mon > 12 || first.tm_mday < 1 ||
+        first.tm_mday > 31 || first.tm_hour < 0 || first.tm_hour > 23 || first.tm_min < 0 ||
+        first.tm_min > 59 || first.tm_sec < 0 || first.tm_sec > 59)
+        return; // no valid local time: the frame is dropped
+    first.tm_year -= 1900;
+    first.tm_mon -= 1;
+    first.tm_isdst = -1;
+    const std::time_t start = std::mktime(&first);
+    if (start == static_cast<std::time_t>(-1))
+        return;
+
+    std::array<ItemCursor, AnalogCount> analog;
+    std::array<ItemCursor, PulseCount> pulse;
+    for (int n = 0; n < AnalogCount; ++n)
+        analog[n].Reset(frametext::KeyValue(text, ChannelKeys::View(g_Keys.analog[n])), "NULL");
+    for (int n = 0; n < PulseCount; ++n)
+        pulse[n].Reset(frametext::KeyValue(text, ChannelKeys::View(g_Keys.pulse[n])), "NULL");
+    ItemCursor digital;
+    ItemCursor relays;
+    digital.Reset(frametext::KeyValue(text, "K01:"), {});
+    relays.Reset(frametext::KeyValue(text, "O01:"), {});
+
+    record.m_header = "STB";
+    record.m_clientCode = DeviceDisplayCode(code);
+    record.m_deviceId = deviceId;
+    for (std::size_t k = 0; k < samples; ++k) {
+        std::time_t at = start + static_cast<std::time_t>(k) * interval;
+        const std::tm local = plat::LocalTime(at);
+        record.m_uploadDate = plat::FormatTime("%d-%m-%Y", local);
+        record.m_uploadTime = plat::FormatTime("%H:%M:%S", local);
+        // The same record carries over from sample to sample: an empty item keeps the value
+        // of the sample before.
+        for (int ch = 0; ch < AnalogCount; ++ch) {
+            std::string_view item = analog[ch].Next();
+            if (item.empty())
+                continue;
+            if (item == "99999")
+                return; // this sample and all later ones are not sent
+            record.m_A[ch].assign(item);
+        }
+        for (int ch = 0; ch < PulseCount; ++ch) {
+            std::string_view item = pulse[ch].Next();
+            if (!item.empty())
+                record.m_P[ch].assign(item);
+        }
+        SetCharacters(digital.Next(), record.m_K.data(), DigitalLast);
+        SetCharacters(relays.Next(), record.m_O.data(), RelayLast);
+        sink(record);
+    }
+}
+
+} // namespace
+
+bool IsBookDevice(const std::string& deviceId) {
+    return DeviceBookHoldsId(deviceId);
+}
+
+std::string DeviceDisplayCode(std::string_view code) {
+    // The client's own letter table; each letter comes from a sum of two code digits or of one
+    // digit and an addend, and a sum off the table shows as "*".
+    static constexpr char Table[] = "KTRVMAZHPCXEBQWNJYDGSLUFOI";
+    struct Sum {
+        int a;
+        int b; // second digit, or -1 for the addend
+        int addend;
+    };
+    static constexpr Sum Sums[12] = {
+        {0, 1, 0}, {2, -1, 7}, {3, 4, 0}, {5, -1, 3},  {1, 2, 0}, {0, -1, 11},
+        {4, 5, 0}, {3, -1, 5}, {2, 5, 0}, {1, -1, 13}, {0, 3, 0}, {4, -1, 17},
+    };
+    std::string six(code);
+    if (six.size() == 3)
+        six += six;
+    int digits[6];
+    for (int i = 0; i < 6; ++i) {
+        char c = i < static_cast<int>(six.size()) ? six[i] : '0';
+        digits[i] = c >= '0' && c <= '9' ? c - '0' : 0;
+    }
+    std::string out;
+    out.reserve(15);
+    for (int i = 0; i < 12; ++i) {
+        if (i > 0 && i % 3 == 0)
+            out += '-';
+        const Sum& s = Sums[i];
+        int sum = digits[s.a] + (s.b >= 0 ? digits[s.b] : s.addend);
+        out += sum >= 0 && sum < 26 ? Table[sum] : '*';
+    }
+    return out;
+}
+
+void ParseDeviceFrame(const RecordSink& sink, std::string_view text, const LiveCheckAnswer& liveCheckAnswer,
+                      std::optional<std::time_t> now) {
+    std::string_view code = frametext::Between(text, ",", ";");
+    if (text.size() > 3 && text[3] == ':')
+        return;
+    std::string deviceId(frametext::FrameId(text));
+    if (!IsBookDevice(deviceId))
+        return;
+    std::time_t clock = now ? *now : std::time(nullptr);
+    std::tm local{};
+    localtime_r(&clock, &local);
+
+    // Nothing is trimmed: a text with anything after its closing "#" is not a frame.
+    if (text.size() < 5 || text.back() != '#')
+        return;
+    std::string_view kind = text.substr(0, 4);
+    if (kind == "#STA" || kind == "#STH" || kind == "#STG")
+        ParseLive(sink, text, code, deviceId, local, liveCheckAnswer);
+    else if (kind == "#STB")
+        ParseBatch(sink, text, code, deviceId, local);
+}
+
+void ParseDeviceFrame(plat::MessagePort& liveView, std::string_view text,
+                      const LiveCheckAnswer& liveCheckAnswer) {
+    ParseDeviceFrame(
+        [&liveView](const tagdatastruct& record) {
+            liveView.Send(WM_LIVE_RECORD, 0, reinterpret_cast<plat::LPARAM>(&record));
+        },
+        text, liveCheckAnswer);
+}

@@ -1,0 +1,106 @@
+#include "client/link/FrameText.h"
+
+#include <cstdio>
+
+namespace frametext {
+
+namespace {
+std::string_view KeyValueAt(std::string_view text, std::string_view key, std::size_t start,
+                            std::size_t& keyAt) {
+    keyAt = text.find(key, start);
+    if (keyAt == std::string_view::npos)
+        return {};
+    std::size_t from = keyAt + key.size();
+    std::size_t end = text.find(';', from);
+    if (end == std::string_view::npos)
+        return {};
+    return text.substr(from, end - from);
+}
+} // namespace
+
+std::string_view KeyValue(std::string_view text, std::string_view key, std::size_t start) {
+    std::size_t keyAt;
+    return KeyValueAt(text, key, start, keyAt);
+}
+
+std::string_view Between(std::string_view text, std::string_view startMark, std::string_view endMark,
+                         std::size_t from) {
+    std::size_t s = text.find(startMark, from);
+    std::size_t e = text.find(endMark, from);
+    if (s == std::string_view::npos || e == std::string_view::npos)
+        return {};
+    std::size_t begin = s + startMark.size();
+    if (e < begin)
+        return {};
+    return text.substr(begin, e - begin);
+}
+
+std::string_view FrameId(std::string_view text) {
+    std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
+        return {};
+    std::size_t comma = text.find(',', colon + 1);
+    if (comma == std::string_view::npos)
+        return {};
+    return text.substr(colon + 1, comma - colon - 1);
+}
+
+} // namespace frametext
+
+std::string ExtractKeyValue(std::string_view text, std::string_view key, std::size_t start,
+                            std::ptrdiff_t* keyPos) {
+    std::size_t keyAt = text.find(key, start);
+    if (keyPos)
+        *keyPos = keyAt == std::string_view::npos ? -1 : static_cast<std::ptrdiff_t>(keyAt);
+    return std::string(frametext::KeyValue(text, key, start));
+}
+
+std::string ExtractUntil(std::string_view text, std::string_view delimiter, std::size_t start,
+                         std::ptrdiff_t* delimPos) {
+    std::size_t at = text.find(delimiter, start);
+    if (delimPos)
+        *delimPos = at == std::string_view::npos ? -1 : static_cast<std::ptrdiff_t>(at);
+    if (at == std::string_view::npos)
+        return {};
+    return std::string(text.substr(start, at - start));
+}
+
+int SplitString(std::vector<std::string>& pieces, std::string_view text, char delimiter) {
+    pieces.clear();
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t at = text.find(delimiter, from);
+        if (at == std::string_view::npos)
+            break;
+        pieces.emplace_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+    pieces.emplace_back(text.substr(from));
+    return static_cast<int>(pieces.size());
+}
+
+std::string ExtractBetween(std::string_view text, std::string_view startMark, std::string_view endMark,
+                           std::size_t from) {
+    return std::string(frametext::Between(text, startMark, endMark, from));
+}
+
+std::string ExtractFrameId(std::string_view text) {
+    return std::string(frametext::FrameId(text));
+}
+
+int HighestChannelIndex(std::string_view text, std::string_view letter) {
+    int highest = 0;
+    std::string key;
+    // Every present key past 28 needs its own bytes in the text, so the scan ends within it.
+    for (int nn = 0;; ++nn) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%02d:", nn);
+        key.assign(letter);
+        key += digits;
+        if (text.find(key) != std::string_view::npos)
+            highest = nn;
+        else if (nn > 28)
+            break;
+    }
+    return highest;
+}

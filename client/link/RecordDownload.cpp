@@ -1,0 +1,357 @@
+#include "client/link/RecordDownload.h"
+
+#include "client/book/AddressBook.h"
+#include "client/link/CDeviceLink.h"
+#include "client/link/DeviceFrame.h"
+#include "client/link/FrameText.h"
+#include "client/link/LoggerReply.h"
+#include "client/records/ClientGlobals.h"
+#include "platform/net/TcpConnection.h"
+#include "platform/system/LocalTime.h"
+#include "platform/system/System.h"
+#include "platform/ui/MessagePort.h"
+
+#include <iterator>
+#include <mutex>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+const std::string kAck = "@888";
+
+bool IsDigits(const std::string& s, std::size_t from, std::size_t count) {
+    if (from + count > s.size())
+        return false;
+    for (std::size_t i = from; i < from + count; ++i)
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    return true;
+}
+
+int Number(const std::string& s, std::size_t from, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = from; i < from + count; ++i)
+        value = value * 10 + (s[i] - '0');
+    return value;
+}
+
+std::optional<std::time_t> MakeLocalTime(int year, int month, int day, int hour, int minute) {
+    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59)
+        return std::nullopt;
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    std::time_t value = std::mktime(&t);
+    if (value == static_cast<std::time_t>(-1))
+        return std::nullopt;
+    return value;
+}
+
+// The record time text "20YYMMDDHHMMSS" of a ";TM:" value in one of its four forms; empty for
+// any other.
+std::string RecordTimeText(const std::string& tm) {
+    auto two = [&tm](std::size_t at) { return tm.substr(at, 2); };
+    switch (tm.size()) {
+    case 10:
+        return "20" + tm + "00";
+    case 12:
+        return "20" + tm;
+    case 16:
+        return "20" + two(8) + two(3) + two(0) + two(11) + two(14) + "00";
+    case 19:
+        return "20" + two(8) + two(3) + two(0) + two(11) + two(14) + two(17);
+    default:
+        return std::string();
+    }
+}
+
+int IntervalOfCode(const std::string& code) {
+    if (code.size() != 1)
+        return 0;
+    switch (code[0]) {
+    case '1':
+        return 300;
+    case '2':
+        return 900;
+    case '3':
+        return 1800;
+    case '4':
+        return 3600;
+    case '5':
+        return 60;
+    default:
+        return 0;
+    }
+}
+
+bool ViewExists(const std::shared_ptr<plat::MessagePort>& view) {
+    return view && view->IsOpen();
+}
+
+} // namespace
+
+std::optional<std::time_t> QueryLocalTime(const std::string& text) {
+    if (!IsDigits(text, 0, 12))
+        return std::nullopt;
+    return MakeLocalTime(Number(text, 0, 4), Number(text, 4, 2), Number(text, 6, 2), Number(text, 8, 2),
+                         Number(text, 10, 2));
+}
+
+std::string QueryFilePath() {
+    return plat::JoinPath(plat::GetExeFolder(), "Tmp_Query.txt");
+}
+
+void AppendQueryLine(const std::string& text) {
+    std::FILE* file = std::fopen(QueryFilePath().c_str(), "ab");
+    if (!file)
+        return;
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fwrite("\r\r\n", 1, 3, file);
+    std::fclose(file);
+}
+
+void LoadQueryIntoPaneList(int profile, const std::shared_ptr<plat::MessagePort>& historyView) {
+    const std::string path = QueryFilePath();
+    if (!plat::FileExists(path))
+        return;
+    std::string bytes;
+    if (plat::ReadFile(path, bytes) && profile >= 0 && profile < static_cast<int>(g_RecvMsgLists.size())) {
+        // Built here on the download thread, appended under the lists' lock in one step.
+        std::vector<RecvMsgStruct> list;
+        std::size_t pos = 0;
+        while (pos < bytes.size()) {
+            std::size_t end = bytes.find('\n', pos);
+            if (end == std::string::npos)
+                end = bytes.size();
+            std::string line = bytes.substr(pos, end - pos);
+            pos = end + 1;
+            // Read as a text-mode stream does: CR LF is a line end, so one CR of CR CR LF stays.
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            RecvMsgStruct record;
+            record.m_deviceId = ExtractFrameId(line);
+            if (line.find("TM:") != std::string::npos) {
+                // YYMMDDHHMM (a 12-digit value carries seconds that are not read); another form
+                // leaves the record without a time.
+                std::string tm = ExtractKeyValue(line, "TM:");
+                if ((tm.size() == 10 || tm.size() == 12) && IsDigits(tm, 0, 10)) {
+                    auto at = MakeLocalTime(2000 + Number(tm, 0, 2), Number(tm, 2, 2), Number(tm, 4, 2),
+                                            Number(tm, 6, 2), Number(tm, 8, 2));
+                    if (at) {
+                        record.m_uploadDate = plat::FormatLocalTime("%d/%m/%Y", *at);
+                        record.m_uploadTime = plat::FormatLocalTime("%H:%M:%S", *at);
+                    }
+                }
+            }
+            for (int ch = 0; ch <= 28; ++ch) {
+                char key[16];
+                std::snprintf(key, sizeof key, "A%02d:", ch);
+                if (line.find(key) != std::string::npos) {
+                    record.m_analog[static_cast<std::size_t>(ch)].m_value = ExtractKeyValue(line, key);
+                    record.m_analog[static_cast<std::size_t>(ch)].m_present = 1;
+                }
+            }
+            list.push_back(std::move(record));
+        }
+        std::lock_guard lock(g_RecvMsgListsMutex);
+        auto& target = g_RecvMsgLists[static_cast<std::size_t>(profile)];
+        target.insert(target.end(), std::make_move_iterator(list.begin()),
+                      std::make_move_iterator(list.end()));
+    }
+    if (ViewExists(historyView))
+        historyView->Send(WM_HISTORY_COMMAND, 0, 0);
+}
+
+std::string RedeemRequest(const RedeemLogger& logger) {
+    return logger.enquiryPassword + "#REDEEM" + logger.requestText.substr(2, 10) + "01#";
+}
+
+RedeemReply ParseRedeemReply(RedeemLogger& logger, const std::string& text, bool& write) {
+    write = false;
+    if (text.size() > 3 && text[3] == ':')
+        return RedeemReply::Rejected;
+    const std::string id = ExtractFrameId(text);
+    if (!IsBookDevice(id))
+        return RedeemReply::Rejected;
+    if (text.compare(0, 4, "#STD") != 0 || text.back() != '#')
+        return RedeemReply::Rejected;
+    if (id != logger.deviceId)
+        return RedeemReply::Rejected;
+    bool keep = true;
+    const int highest = HighestChannelIndex(text, "A");
+    for (int ch = 0; ch <= highest && keep; ++ch) {
+        char key[16];
+        std::snprintf(key, sizeof key, "A%02d:", ch);
+        keep = ExtractKeyValue(text, key) != "99999";
+    }
+    const std::string timeText = RecordTimeText(ExtractKeyValue(text, ";TM:"));
+    const int interval = IntervalOfCode(ExtractKeyValue(text, ";D:"));
+    if (interval == 0)
+        return RedeemReply::Rejected;
+    logger.interval = interval;
+    logger.expected = static_cast<int>((logger.windowEnd - logger.windowStart) / interval + 1);
+    // A record without a usable time, or one before the window (which would be asked for again
+    // without end), ends this logger's records.
+    std::optional<std::time_t> recordTime = QueryLocalTime(timeText);
+    if (!recordTime || !IsDigits(timeText, 12, 2) || Number(timeText, 12, 2) > 59 ||
+        *recordTime < logger.windowStart)
+        return RedeemReply::Last;
+    // Older than the record asked for: a late copy of an earlier reply, or a logger that does
+    // not move on. Taken as no reply, so the request is sent again at most four times.
+    if (*recordTime < logger.requestTime)
+        return RedeemReply::Rejected;
+    logger.requestTime = *recordTime + interval;
+    logger.requestText = plat::FormatLocalTime("%Y%m%d%H%M", logger.requestTime);
+    ++logger.done;
+    write = keep;
+    return RedeemReply::Accepted;
+}
+
+CRecordDownload::~CRecordDownload() {
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stopping = true;
+        if (m_connection)
+            m_connection->Stop();
+    }
+    m_stopCv.notify_all();
+    m_workers.JoinAll();
+}
+
+void CRecordDownload::Bar(DownloadBar code, long value) {
+    if (mainWindow)
+        mainWindow->Send(WM_DOWNLOAD_PROGRESS, code, value);
+}
+
+bool CRecordDownload::Pause() {
+    std::unique_lock lock(m_stopMutex);
+    return !m_stopCv.wait_for(lock, std::chrono::milliseconds(m_requestPauseMs.load()),
+                              [this] { return m_stopping; });
+}
+
+void CRecordDownload::StartDownload() {
+    // One download at a time: a second would delete the query file under the first.
+    if (!HistoryDownloadIdle.load())
+        return;
+    Bar(DownloadBarShow, 0);
+    Bar(DownloadBarPosition, 0);
+    const std::string path = QueryFilePath();
+    if (plat::FileExists(path))
+        plat::DeleteFile(path);
+    std::vector<RedeemLogger> loggers;
+    for (const auto& [key, entry] : g_HistoryQueryDevices) {
+        if (entry.m_deviceId.empty() || entry.m_enquiryPassword.empty() || entry.m_deviceIp.empty() ||
+            entry.m_devicePort.empty() || entry.m_startTime.empty() || entry.m_endTime.empty())
+            continue;
+        RedeemLogger logger;
+        logger.deviceId = entry.m_deviceId;
+        logger.enquiryPassword = entry.m_enquiryPassword;
+        logger.ip = entry.m_deviceIp;
+        logger.port = entry.m_devicePort;
+        logger.requestText = entry.m_startTime.substr(0, 12);
+        std::optional<std::time_t> start = QueryLocalTime(entry.m_startTime);
+        std::optional<std::time_t> end = QueryLocalTime(entry.m_endTime);
+        if (!start || !end)
+            continue; // no local time for its window: the logger cannot be asked
+        logger.windowStart = *start;
+        logger.windowEnd = *end;
+        logger.requestTime = *start;
+        loggers.push_back(std::move(logger));
+    }
+    HistoryDownloadIdle = false;
+    int kind = HistoryQueryKind.load();
+    if (!m_workers.Start([this, loggers = std::move(loggers), kind]() mutable {
+            RedeemThread(std::move(loggers), kind);
+        })) {
+        LiveFramesBlocked = false;
+        Bar(DownloadBarHide, 0);
+        HistoryDownloadIdle = true;
+    }
+}
+
+void CRecordDownload::ReadLogger(RedeemLogger& logger) {
+    uint16_t port = LinkPortNumber(logger.port);
+    if (!port)
+        return;
+    plat::TcpConnection connection;
+    {
+        std::lock_guard lock(m_stopMutex);
+        if (m_stopping)
+            return;
+        m_connection = &connection;
+    }
+    const int timeoutMs = m_receiveTimeoutMs.load();
+    if (connection.Connect(logger.ip, port, timeoutMs) == plat::NetStatus::Ok) {
+        while (logger.windowStart <= logger.requestTime && logger.requestTime <= logger.windowEnd) {
+            const std::string request = RedeemRequest(logger);
+            RedeemReply outcome = RedeemReply::Rejected;
+            bool connectionLost = false;
+            for (int tries = 0; tries <= 3 && outcome == RedeemReply::Rejected; ++tries) {
+                if (!Pause() || connection.Send(request) != plat::NetStatus::Ok) {
+                    connectionLost = true; // a dead connection is never asked again
+                    break;
+                }
+                LoggerReply reply = ReadLoggerReply(connection, timeoutMs, [&connection] {
+                    connection.Send(kAck);
+                    return true;
+                });
+                for (const std::string& frame : reply.frames) {
+                    bool write = false;
+                    outcome = ParseRedeemReply(logger, frame, write);
+                    if (write)
+                        AppendQueryLine(frame);
+                    if (outcome == RedeemReply::Accepted) {
+                        Bar(DownloadBarRange, logger.expected & 0xFFFF);
+                        Bar(DownloadBarPosition, logger.done);
+                    }
+                    if (outcome != RedeemReply::Rejected)
+                        break; // one reply per request: a second copy is not a second record
+                }
+            }
+            if (connectionLost || outcome != RedeemReply::Accepted)
+                break;
+        }
+    }
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_connection = nullptr;
+    }
+    connection.Close();
+}
+
+void CRecordDownload::RedeemThread(std::vector<RedeemLogger> loggers, int kind) {
+    for (RedeemLogger& logger : loggers) {
+        if (!g_ActiveLinkRunning.load() || (activeProtocol ? activeProtocol() : 1) != 1)
+            break;
+        {
+            std::lock_guard lock(m_stopMutex);
+            if (m_stopping)
+                break;
+        }
+        bool known = channelBookHasId ? channelBookHasId(logger.deviceId) : ChannelBookHasId(logger.deviceId);
+        if (!known)
+            continue;
+        ReadLogger(logger);
+    }
+    LiveFramesBlocked = false;
+    Bar(DownloadBarHide, 0);
+    if (ViewExists(historyView)) {
+        if (kind == 0)
+            LoadQueryIntoPaneList(CurrentHistoryProfile.load(), historyView);
+        else if (kind == 1)
+            historyView->Send(WM_HISTORY_COMMAND, 1, 5);
+        else if (kind == 2)
+            historyView->Send(WM_HISTORY_COMMAND, 1, 4);
+        if (ViewExists(historyView))
+            historyView->Send(WM_HISTORY_COMMAND, 0, 3);
+    }
+    // Idle only now: a new download deletes the file, which the view has read by this point.
+    HistoryDownloadIdle = true;
+}

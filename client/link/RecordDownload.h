@@ -1,0 +1,122 @@
+// The record download: asks each logger of g_HistoryQueryDevices for its stored records, one
+// "#REDEEM" request per record from the window start on, and appends every accepted "#STD"
+// reply to Tmp_Query.txt in the program folder; at the end it tells the history view to load
+// the file.
+//
+// Request: enquiry password, "#REDEEM", YYMMDDHHMM of the wanted time, "01", "#". Each line of
+// Tmp_Query.txt is one reply exactly as received followed by CR CR LF (so a text-mode reader
+// gets the reply and one CR).
+//
+// Messages:
+//  - WM_DOWNLOAD_PROGRESS to the main window: wParam DownloadBar, lParam its value.
+//  - WM_HISTORY_COMMAND to the history view (only while its window exists): wParam 1 lParam 5
+//    (load the chart from the file), 1/4 (load the list), 0/0 (panes loaded into the record
+//    list), 0/3 (redraw).
+// HistoryDownloadIdle stays clear until the view has been told everything, so no new download
+// can delete the file while the view still reads it.
+#pragma once
+
+#include "client/records/ClientMessages.h"
+#include "platform/ui/WorkerSet.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace plat {
+class MessagePort;
+class TcpConnection;
+} // namespace plat
+
+// wParam of WM_DOWNLOAD_PROGRESS.
+enum DownloadBar : unsigned {
+    DownloadBarHide = 0,
+    DownloadBarShow = 1,     // lParam 0
+    DownloadBarRange = 2,    // lParam the upper bound (0 .. 65535)
+    DownloadBarPosition = 3, // lParam the position
+};
+
+// The query file's full path (GetExeFolder + "Tmp_Query.txt").
+std::string QueryFilePath();
+// Appends `text` and CR CR LF to the query file, creating it; nothing when it cannot be opened.
+void AppendQueryLine(const std::string& text);
+// Reads the query file into g_RecvMsgLists[profile] and tells `historyView` (code 0) when it is
+// open. Nothing happens when the file does not exist.
+void LoadQueryIntoPaneList(int profile, const std::shared_ptr<plat::MessagePort>& historyView);
+
+// Local time of "YYYYMMDDhhmm..." (first twelve characters, second 0); nullopt when a field is
+// not digits or out of range.
+std::optional<std::time_t> QueryLocalTime(const std::string& text);
+
+// The download state of one logger.
+struct RedeemLogger {
+    std::string deviceId;
+    std::string enquiryPassword;
+    std::string ip;
+    std::string port;
+    std::time_t windowStart = 0;
+    std::time_t windowEnd = 0;
+    std::time_t requestTime = 0;
+    std::string requestText; // YYYYMMDDHHMM
+    int interval = 0;        // seconds, of the last accepted reply
+    int expected = 0;
+    int done = 0;
+};
+
+enum class RedeemReply {
+    Rejected, // not a record of this logger, or older than asked: counts as no reply to this try
+    Accepted, // the request time moved on
+    Last,     // the record has no usable time or lies before the window: the logger is done
+};
+
+// Judges one reply for `logger` and moves its request time on. `write` tells whether the reply
+// goes to the query file (an accepted record without a "99999" reading).
+RedeemReply ParseRedeemReply(RedeemLogger& logger, const std::string& text, bool& write);
+// The request for the logger's request time.
+std::string RedeemRequest(const RedeemLogger& logger);
+
+class CRecordDownload {
+public:
+    CRecordDownload() = default;
+    ~CRecordDownload(); // wakes a running download and joins it
+    CRecordDownload(const CRecordDownload&) = delete;
+    CRecordDownload& operator=(const CRecordDownload&) = delete;
+
+    std::shared_ptr<plat::MessagePort> mainWindow;            // the download bar
+    std::shared_ptr<plat::MessagePort> historyView;           // null or closed: the view has no window
+    std::function<int()> activeProtocol;                      // default 1
+    std::function<bool(const std::string&)> channelBookHasId; // default ChannelBookHasId
+
+    // The main window's WM_HISTORY_DOWNLOAD: shows the bar at 0, deletes the query file and
+    // starts RedeemThread with the complete entries of g_HistoryQueryDevices. UI thread.
+    void StartDownload();
+    bool Running() const { return m_workers.Running() > 0; }
+    void Join() { m_workers.JoinAll(); }
+
+    // Tests only: the receive (and connect) time-out, 5000 ms, and the pause before each
+    // send, 500 ms.
+    void SetTimingForTest(int receiveTimeoutMs, int requestPauseMs) {
+        m_receiveTimeoutMs = receiveTimeoutMs;
+        m_requestPauseMs = requestPauseMs;
+    }
+
+private:
+    void RedeemThread(std::vector<RedeemLogger> loggers, int kind);
+    void ReadLogger(RedeemLogger& logger);
+    void Bar(DownloadBar code, long value);
+    // Waits the pause before a send; false when the download is being stopped.
+    bool Pause();
+
+    WorkerSet m_workers;
+    std::atomic<int> m_receiveTimeoutMs{5000};
+    std::atomic<int> m_requestPauseMs{500};
+    std::mutex m_stopMutex; // guards the two below
+    std::condition_variable m_stopCv;
+    bool m_stopping = false;
+    plat::TcpConnection* m_connection = nullptr;
+};

@@ -1,0 +1,35 @@
+// The client's application messages, one place for every number, so no two windows can
+// disagree on one.
+#pragma once
+
+#include "platform/ui/Messages.h"
+
+inline constexpr unsigned WM_LIVE_COMMAND = plat::WM_USER + 2;    // code in lParam
+inline constexpr unsigned WM_LINK_STATE = plat::WM_USER + 12;     // lParam 0 running, 1 stopped
+inline constexpr unsigned WM_LIVE_CHECK = plat::WM_USER + 17;     // lParam 0 began, 1 start one, 2 ended
+inline constexpr unsigned WM_PROGRESS_CLOSE = plat::WM_USER + 21; // lParam 1: every logger answered
+inline constexpr unsigned WM_LIVE_RECORD = plat::WM_USER + 101;   // lParam const tagdatastruct*
+// lParam the reply point: const RelayReplyPoint* (RelayCommandSender.h), laid out as TimeData.
+inline constexpr unsigned WM_RELAY_RESULT = plat::WM_USER + 102;
+// A relay command that did not succeed (RelayCommandSender.h): wParam RelayFailure, lParam
+// const RelayReplyPoint*.
+inline constexpr unsigned WM_RELAY_FAILED = plat::WM_USER + 103;
+// Record download (RecordDownload.h): WM_HISTORY_COMMAND to the history view, code in lParam;
+// WM_DOWNLOAD_PROGRESS to the main window for its download bar, wParam DownloadBar, lParam value.
+inline constexpr unsigned WM_HISTORY_COMMAND = plat::WM_USER + 2;
+inline constexpr unsigned WM_DOWNLOAD_PROGRESS = plat::WM_USER + 162;
+// History view -> main window: lParam 1 starts the record download of g_HistoryQueryDevices.
+inline constexpr unsigned WM_HISTORY_DOWNLOAD = plat::WM_USER + 15;
+// The listener reports its bound socket to the main window (wParam: the link's run number).
+inline constexpr unsigned WM_LINK_BOUND = plat::WM_USER + 160;
+// Configuration page <-> main window.
+inline constexpr unsigned WM_LINK_START = plat::WM_USER + 11;    // to the main window, 0, 0
+inline constexpr unsigned WM_LINK_STOP = plat::WM_USER + 13;     // to the main window, 0, 0
+inline constexpr unsigned WM_CONFIG_RELOAD = plat::WM_USER + 16; // lParam 1: set the book files again
+inline constexpr unsigned WM_CONFIG_MODE = plat::WM_USER + 105;  // show the link mode's controls
+// Editable list control -> its parent (application range, 0x8000 up).
+inline constexpr unsigned WM_COMBOLIST_ITEMS =
+    0x8000 + 1020; // wParam column, lParam std::vector<std::string>*
+inline constexpr unsigned WM_COMBOLIST_EDITED = 0x8000 + 1021; // wParam list id, lParam const CellEditResult*
+// Configuration page, to itself: a worker thread's text for the e-mail result box.
+inline constexpr unsigned WM_MAIL_RESULT = plat::WM_USER + 161; // lParam const std::string*

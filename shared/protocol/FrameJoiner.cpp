@@ -1,0 +1,81 @@
+#include "shared/protocol/FrameJoiner.h"
+
+void FrameJoiner::Reset() {
+    m_buffer.clear();
+    m_inFrame = false;
+    m_scanFrom = 0;
+}
+
+FrameJoiner::Result FrameJoiner::Feed(const std::string& text) {
+    Result result;
+    const bool startedIdle = !m_inFrame && m_buffer.empty();
+    const std::size_t carried = m_buffer.size();
+    m_buffer += text;
+    std::string& buf = m_buffer;
+    std::size_t pos = m_inFrame ? m_scanFrom : 0;
+    std::size_t frameStart = 0; // a pending frame always starts at 0
+    bool sawStart = m_inFrame;
+    bool frameFromThisRead = false;
+    std::string rest; // what stays for the next read
+
+    for (;;) {
+        if (!m_inFrame) {
+            auto s = buf.find("#ST", pos);
+            if (s == std::string::npos) {
+                // Keep a tail that may grow into "#ST" with the next read.
+                std::size_t tail = 0;
+                if (buf.size() >= pos + 2 && buf.compare(buf.size() - 2, 2, "#S") == 0)
+                    tail = 2;
+                else if (buf.size() >= pos + 1 && buf.back() == '#')
+                    tail = 1;
+                if (tail)
+                    sawStart = true;
+                rest = buf.substr(buf.size() - tail);
+                break;
+            }
+            m_inFrame = true;
+            sawStart = true;
+            frameStart = s;
+            frameFromThisRead = s >= carried;
+            pos = s + 3;
+            continue;
+        }
+        auto e = buf.find('#', pos);
+        if (e == std::string::npos) {
+            if (buf.size() - frameStart > m_limit) {
+                result.overflow = true;
+                Reset();
+                return result;
+            }
+            rest = buf.substr(frameStart);
+            m_scanFrom = buf.size() - frameStart;
+            break;
+        }
+        // "#ST" while a frame is open starts a new frame: the unfinished one is dropped.
+        if (buf.compare(e, 3, "#ST") == 0) {
+            m_inFrame = false;
+            pos = e;
+            continue;
+        }
+        // "#S" at the very end may be such a start too; wait for the next read to tell.
+        if (e + 2 == buf.size() && buf[e + 1] == 'S') {
+            rest = buf.substr(frameStart);
+            m_scanFrom = e - frameStart;
+            break;
+        }
+        if (e + 1 - frameStart > m_limit) {
+            result.overflow = true;
+            Reset();
+            return result;
+        }
+        result.frames.push_back(buf.substr(frameStart, e + 1 - frameStart));
+        result.lastFrameWhole = frameFromThisRead;
+        m_inFrame = false;
+        pos = e + 1;
+    }
+    result.notFrame = startedIdle && !sawStart;
+    m_buffer = std::move(rest);
+    if (!m_inFrame)
+        m_scanFrom = 0;
+    return result;
+}

@@ -1,0 +1,477 @@
+// The record download: the judging of record replies, the query file's bytes from simulated
+// loggers, the messages to the history view and the download bar, and loggers that never end.
+#include "LinkTestSupport.h"
+
+#include "client/link/RecordDownload.h"
+#include "platform/net/TcpConnection.h"
+#include "tools/loggersim/NetFrame.h"
+#include "tools/loggersim/NetSimulator.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using loggersim::FrameTime;
+using loggersim::NetFault;
+
+const FrameTime kTen{2024, 3, 5, 10, 0, 0};
+
+// ---- replies judged one by one
+
+struct ReplyCase {
+    const char* name;
+    std::string text;
+    RedeemReply outcome;
+    bool write;
+    std::string nextRequest; // YYYYMMDDHHMM after the reply
+};
+
+class RedeemReplyTest : public LinkFixture, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(RedeemReplyTest, JudgesTheReply) {
+    AddIdsToBook({"AAA001", "BBB002"});
+    const ReplyCase& c = GetParam();
+    RedeemLogger logger;
+    logger.deviceId = "AAA001";
+    logger.requestText = "202403051000";
+    logger.windowStart = *QueryLocalTime("202403051000");
+    logger.windowEnd = *QueryLocalTime("202403051100");
+    logger.requestTime = logger.windowStart;
+    bool write = !c.write;
+    EXPECT_EQ(ParseRedeemReply(logger, c.text, write), c.outcome);
+    EXPECT_EQ(write, c.write);
+    EXPECT_EQ(logger.requestText, c.nextRequest);
+    EXPECT_EQ(logger.done, c.outcome == RedeemReply::Accepted ? 1 : 0);
+}
+
+std::string Std(const std::string& fields, const std::string& id = "AAA001") {
+    return "#STD:" + id + ",001;" + fields + "#";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, RedeemReplyTest,
+    ::testing::Values(ReplyCase{"TenDigits", Std("TM:2403051000;T:1;D:1;A01:21.5;"), RedeemReply::Accepted,
+                                true, "202403051005"},
+                      ReplyCase{"TwelveDigitsLater", Std("TM:240305103012;T:1;D:2;A01:1;"),
+                                RedeemReply::Accepted, true, "202403051045"},
+                      ReplyCase{"SixteenCharacters", Std("TM:05-03-2024 10:30;T:1;D:5;A01:1;"),
+                                RedeemReply::Accepted, true, "202403051031"},
+                      ReplyCase{"NineteenCharacters", Std("TM:05-03-2024 10:30:45;T:1;D:5;A01:1;"),
+                                RedeemReply::Accepted, true, "202403051031"},
+                      ReplyCase{"MissingReadingAdvancesUnwritten",
+                                Std("TM:2403051000;T:1;D:1;A00:1;A01:2;A02:99999;"), RedeemReply::Accepted,
+                                false, "202403051005"},
+                      ReplyCase{"IntervalZero", Std("TM:2403051000;T:1;D:0;A01:1;"), RedeemReply::Rejected,
+                                false, "202403051000"},
+                      ReplyCase{"IntervalUnknown", Std("TM:2403051000;T:1;D:7;A01:1;"), RedeemReply::Rejected,
+                                false, "202403051000"},
+                      ReplyCase{"IntervalMissing", Std("TM:2403051000;T:1;A01:1;"), RedeemReply::Rejected,
+                                false, "202403051000"},
+                      ReplyCase{"OtherLogger", Std("TM:2403051000;T:1;D:1;A01:1;", "BBB002"),
+                                RedeemReply::Rejected, false, "202403051000"},
+                      ReplyCase{"LoggerOutsideTheBook", Std("TM:2403051000;T:1;D:1;A01:1;", "ZZZ999"),
+                                RedeemReply::Rejected, false, "202403051000"},
+                      ReplyCase{"LiveKind", "#STA:AAA001,001;TM:2403051000;D:1;A01:1;#",
+                                RedeemReply::Rejected, false, "202403051000"},
+                      ReplyCase{"NoClosingMark", "#STD:AAA001,001;TM:2403051000;D:1;A01:1;",
+                                RedeemReply::Rejected, false, "202403051000"},
+                      ReplyCase{"ColonAtFour", "#ST:AAA001,001;TM:2403051000;D:1;#", RedeemReply::Rejected,
+                                false, "202403051000"},
+                      // The mended ends: these would otherwise be asked for again without end.
+                      ReplyCase{"BeforeTheWindow", Std("TM:2403050900;T:1;D:1;A01:1;"), RedeemReply::Last,
+                                false, "202403051000"},
+                      ReplyCase{"NoTime", Std("T:1;D:1;A01:1;"), RedeemReply::Last, false, "202403051000"},
+                      ReplyCase{"TimeOfAnotherLength", Std("TM:24030510;T:1;D:1;A01:1;"), RedeemReply::Last,
+                                false, "202403051000"},
+                      ReplyCase{"MonthThirteen", Std("TM:2413051000;T:1;D:1;A01:1;"), RedeemReply::Last,
+                                false, "202403051000"},
+                      ReplyCase{"LettersInTime", Std("TM:24030510x0;T:1;D:1;A01:1;"), RedeemReply::Last,
+                                false, "202403051000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkFixture, TheExpectedCountComesFromTheWindowAndTheInterval) {
+    AddIdsToBook({"AAA001"});
+    RedeemLogger logger;
+    logger.deviceId = "AAA001";
+    logger.windowStart = logger.requestTime = *QueryLocalTime("202403051000");
+    logger.windowEnd = *QueryLocalTime("202403051100");
+    bool write = false;
+    ASSERT_EQ(ParseRedeemReply(logger, Std("TM:2403051000;T:1;D:2;A01:1;"), write), RedeemReply::Accepted);
+    EXPECT_EQ(logger.expected, 5);
+    EXPECT_EQ(logger.interval, 900);
+    logger.enquiryPassword = "123456";
+    EXPECT_EQ(RedeemRequest(logger), "123456#REDEEM240305101501#");
+}
+
+// ---- whole downloads
+
+class DownloadTest : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        m_download = std::make_unique<CRecordDownload>();
+        m_download->mainWindow = m_main.Port();
+        m_download->historyView = m_main.Port();
+        m_download->SetTimingForTest(300, 2);
+        g_ActiveLinkRunning = true;
+        m_main.onMessage = [this](const RecordingMainWindow::Message& m) {
+            if (m.msg == WM_HISTORY_COMMAND)
+                m_idleWhenTold.push_back(HistoryDownloadIdle.load());
+        };
+    }
+    void TearDown() override {
+        m_download.reset();
+        m_sim.reset();
+        LinkFixture::TearDown();
+    }
+    void StartLoggers(std::vector<loggersim::NetLogger> loggers) {
+        for (auto& l : loggers)
+            l.listen = true;
+        m_sim = std::make_unique<loggersim::NetSimulator>(loggers);
+        m_sim->SetEventSink([this](const std::string& line) {
+            std::lock_guard lock(m_eventMutex);
+            m_events.push_back(line);
+        });
+        ASSERT_TRUE(m_sim->Start());
+        for (const auto& l : loggers)
+            AddToBook(l, m_sim->ListenPort(l.deviceId));
+    }
+    void Query(const std::string& id, uint16_t port, const std::string& start, const std::string& end) {
+        DeviceEntry e;
+        e.m_dataType = "WIFI";
+        e.m_deviceId = id;
+        e.m_enquiryPassword = "000000";
+        e.m_deviceIp = "127.0.0.1";
+        e.m_devicePort = std::to_string(port);
+        e.m_startTime = start;
+        e.m_endTime = end;
+        g_HistoryQueryDevices[id] = e;
+    }
+    bool Run() {
+        LiveFramesBlocked = true;
+        m_download->StartDownload();
+        EXPECT_FALSE(HistoryDownloadIdle.load());
+        return WaitUntil([&] { return HistoryDownloadIdle.load() && !m_download->Running(); }, 20000);
+    }
+    static std::string Lines(const std::string& id, int intervalCode,
+                             const std::vector<loggersim::StoredRecord>& records) {
+        std::string out;
+        for (const auto& r : records)
+            out += loggersim::BuildRecordFrame(id, "001", intervalCode, {r}) + "\r\r\n";
+        return out;
+    }
+    static std::string QueryFile() {
+        std::string bytes;
+        plat::ReadFile(QueryFilePath(), bytes);
+        return bytes;
+    }
+    std::vector<RecordingMainWindow::Message> HistoryCommands() const {
+        return m_main.Of(WM_HISTORY_COMMAND);
+    }
+    std::size_t RequestsReceived(const std::string& id) {
+        std::lock_guard lock(m_eventMutex);
+        std::size_t n = 0;
+        for (const auto& e : m_events)
+            n += e.rfind("[" + id + "]", 0) == 0 && e.find("received:") != std::string::npos &&
+                 e.find("#REDEEM") != std::string::npos;
+        return n;
+    }
+
+    RecordingMainWindow m_main;
+    std::unique_ptr<CRecordDownload> m_download;
+    std::unique_ptr<loggersim::NetSimulator> m_sim;
+    std::vector<bool> m_idleWhenTold;
+    std::mutex m_eventMutex;
+    std::vector<std::string> m_events;
+};
+
+using Msg = RecordingMainWindow::Message;
+
+TEST_F(DownloadTest, WritesEveryRecordOfTheWindowAsReceived) {
+    loggersim::NetLogger logger = MakeLogger("AAA001");
+    logger.intervalCode = 5; // 60 s
+    logger.records = loggersim::MakeRecords(kTen, 6, 5, logger.reading);
+    StartLoggers({logger});
+    Query("AAA001", m_sim->ListenPort("AAA001"), "20240305100000", "20240305100300");
+    HistoryQueryKind = 2;
+    ASSERT_TRUE(Run());
+
+    const std::vector<loggersim::StoredRecord> inWindow(logger.records.begin(), logger.records.begin() + 4);
+    EXPECT_EQ(QueryFile(), Lines("AAA001", 5, inWindow));
+    EXPECT_EQ(m_sim->Stats("AAA001").redeemAnswered, 4u);
+    EXPECT_TRUE(WaitUntil([&] { return m_sim->Stats("AAA001").acksReceived == 4; }));
+    EXPECT_FALSE(LiveFramesBlocked.load());
+    EXPECT_EQ(HistoryCommands(), std::vector<Msg>({{WM_HISTORY_COMMAND, 1, 4}, {WM_HISTORY_COMMAND, 0, 3}}));
+    // Idle only after the view has read the file.
+    EXPECT_EQ(m_idleWhenTold, std::vector<bool>({false, false}));
+    std::vector<Msg> bar;
+    for (const auto& m : m_main.Of(WM_DOWNLOAD_PROGRESS))
+        bar.push_back(m);
+    const unsigned P = WM_DOWNLOAD_PROGRESS;
+    EXPECT_EQ(bar, std::vector<Msg>({{P, DownloadBarShow, 0},
+                                     {P, DownloadBarPosition, 0},
+                                     {P, DownloadBarRange, 4},
+                                     {P, DownloadBarPosition, 1},
+                                     {P, DownloadBarRange, 4},
+                                     {P, DownloadBarPosition, 2},
+                                     {P, DownloadBarRange, 4},
+                                     {P, DownloadBarPosition, 3},
+                                     {P, DownloadBarRange, 4},
+                                     {P, DownloadBarPosition, 4},
+                                     {P, DownloadBarHide, 0}}));
+}
+
+TEST_F(DownloadTest, AFirstRecordLateInTheWindowMovesTheRequestToIt) {
+    loggersim::NetLogger logger = MakeLogger("AAA001");
+    logger.intervalCode = 1; // 300 s
+    logger.records = loggersim::MakeRecords(kTen.AddSeconds(1800), 10, 1, logger.reading);
+    StartLoggers({logger});
+    Query("AAA001", m_sim->ListenPort("AAA001"), "20240305100000", "20240305110000");
+    ASSERT_TRUE(Run());
+    // 10:30 to 11:00, one request each; the request after 11:00 lies outside the window.
+    const std::vector<loggersim::StoredRecord> inWindow(logger.records.begin(), logger.records.begin() + 7);
+    EXPECT_EQ(QueryFile(), Lines("AAA001", 1, inWindow));
+    EXPECT_EQ(RequestsReceived("AAA001"), 7u);
+}
+
+TEST_F(DownloadTest, ARecordWithAMissingReadingAdvancesButIsNotWritten) {
+    loggersim::NetLogger logger = MakeLogger("AAA001");
+    logger.intervalCode = 5;
+    logger.records = loggersim::MakeRecords(kTen, 3, 5, logger.reading);
+    logger.records[1].reading.analog[1] = "99999";
+    StartLoggers({logger});
+    Query("AAA001", m_sim->ListenPort("AAA001"), "20240305100000", "20240305100200");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(QueryFile(), Lines("AAA001", 5, {logger.records[0], logger.records[2]}));
+    EXPECT_EQ(m_main.Of(WM_DOWNLOAD_PROGRESS)[m_main.Of(WM_DOWNLOAD_PROGRESS).size() - 2].lParam, 3);
+}
+
+struct FaultCase {
+    const char* name;
+    NetFault fault;
+    std::size_t lines;    // of the first logger's two records
+    std::size_t requests; // the first logger received
+};
+
+class DownloadFaultTest : public DownloadTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(DownloadFaultTest, TheNextLoggerIsReadWhateverTheFirstDoes) {
+    const FaultCase& c = GetParam();
+    loggersim::NetLogger first = MakeLogger("AAA001");
+    first.intervalCode = 5;
+    first.records = loggersim::MakeRecords(kTen, 2, 5, first.reading);
+    first.fault = c.fault;
+    loggersim::NetLogger second = MakeLogger("BBB002");
+    second.intervalCode = 5;
+    second.records = loggersim::MakeRecords(kTen, 2, 5, second.reading);
+    StartLoggers({first, second});
+    Query("AAA001", m_sim->ListenPort("AAA001"), "20240305100000", "20240305100100");
+    Query("BBB002", m_sim->ListenPort("BBB002"), "20240305100000", "20240305100100");
+    ASSERT_TRUE(Run());
+    std::string expected;
+    if (c.lines > 0)
+        expected =
+            Lines("AAA001", 5, {first.records.begin(), first.records.begin() + static_cast<long>(c.lines)});
+    expected += Lines("BBB002", 5, second.records);
+    EXPECT_EQ(QueryFile(), expected);
+    EXPECT_EQ(RequestsReceived("AAA001"), c.requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DownloadFaultTest,
+                         ::testing::Values(FaultCase{"Plain", NetFault::None, 2, 2},
+                                           // Four sends of the same request, then the logger is left.
+                                           FaultCase{"NoAnswer", NetFault::NoAnswer, 0, 4},
+                                           FaultCase{"Mute", NetFault::SilentConnection, 0, 4},
+                                           FaultCase{"Garbage", NetFault::Garbage, 0, 4},
+                                           FaultCase{"Split", NetFault::SplitFrame, 2, 2},
+                                           // Each reply twice in one send is still one record.
+                                           FaultCase{"Double", NetFault::TwoFrames, 2, 2},
+                                           FaultCase{"Slow", NetFault::SlowAnswer, 2, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct KindCase {
+    const char* name;
+    int kind;
+    std::vector<Msg> told;
+};
+
+class DownloadKindTest : public DownloadTest, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(DownloadKindTest, TellsTheViewByTheQueryKind) {
+    const KindCase& c = GetParam();
+    loggersim::NetLogger logger = MakeLogger("AAA001");
+    logger.intervalCode = 5;
+    logger.records = loggersim::MakeRecords(kTen, 2, 5, logger.reading);
+    StartLoggers({logger});
+    Query("AAA001", m_sim->ListenPort("AAA001"), "20240305100000", "20240305100100");
+    HistoryQueryKind = c.kind;
+    CurrentHistoryProfile = 4;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(HistoryCommands(), c.told);
+    for (bool idle : m_idleWhenTold)
+        EXPECT_FALSE(idle);
+    const auto& list = g_RecvMsgLists[4];
+    if (c.kind == 0) {
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[1].m_deviceId, "AAA001");
+        EXPECT_EQ(list[1].m_uploadDate, "05/03/2024");
+        EXPECT_EQ(list[1].m_uploadTime, "10:01:00");
+        EXPECT_EQ(list[1].m_analog[1].m_value, "21.5");
+        EXPECT_EQ(list[1].m_analog[2].m_value, "3.20");
+        EXPECT_EQ(list[1].m_analog[3].m_present, 0);
+    } else {
+        EXPECT_TRUE(list.empty());
+    }
+}
+
+const unsigned H = WM_HISTORY_COMMAND;
+INSTANTIATE_TEST_SUITE_P(Kinds, DownloadKindTest,
+                         ::testing::Values(KindCase{"Panes", 0, {{H, 0, 0}, {H, 0, 3}}},
+                                           KindCase{"Chart", 1, {{H, 1, 5}, {H, 0, 3}}},
+                                           KindCase{"List", 2, {{H, 1, 4}, {H, 0, 3}}},
+                                           KindCase{"DataService", 3, {{H, 0, 3}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadTest, WithTheActiveLinkStoppedNoLoggerIsAskedAndTheViewIsStillTold) {
+    loggersim::NetLogger logger = MakeLogger("AAA001");
+    logger.records = loggersim::MakeRecords(kTen, 2, 1, logger.reading);
+    StartLoggers({logger});
+    Query("AAA001", m_sim->ListenPort("AAA001"), "20240305100000", "20240305110000");
+    AppendQueryLine("left from before");
+    g_ActiveLinkRunning = false;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m_sim->Stats("AAA001").connectionsAccepted, 0u);
+    EXPECT_FALSE(plat::FileExists(QueryFilePath()));
+    EXPECT_EQ(HistoryCommands(), std::vector<Msg>({{H, 0, 3}}));
+    EXPECT_FALSE(LiveFramesBlocked.load());
+}
+
+TEST_F(DownloadTest, LoggersWithoutChannelNamesOrAReachablePortAreSkipped) {
+    loggersim::NetLogger logger = MakeLogger("CCC003");
+    logger.intervalCode = 5;
+    logger.records = loggersim::MakeRecords(kTen, 1, 5, logger.reading);
+    StartLoggers({logger});
+    AddToBook(MakeLogger("AAA001"), 0, false);
+    AddToBook(MakeLogger("BBB002"), 0);
+    Query("AAA001", m_sim->ListenPort("CCC003"), "20240305100000", "20240305100000"); // no channel names
+    Query("BBB002", FreeTcpPort(), "20240305100000", "20240305100000");               // nobody listens
+    Query("CCC003", m_sim->ListenPort("CCC003"), "20240305100000", "20240305100000");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(QueryFile(), Lines("CCC003", 5, logger.records));
+    EXPECT_EQ(m_sim->Stats("CCC003").connectionsAccepted, 1u);
+}
+
+TEST_F(DownloadTest, WithoutAViewWindowNothingIsSentToIt) {
+    m_download->historyView.reset();
+    g_ActiveLinkRunning = false;
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(HistoryCommands().empty());
+}
+
+// A logger that answers every request with one fixed record.
+class FixedRecordLogger {
+public:
+    explicit FixedRecordLogger(std::string reply) : m_reply(std::move(reply)) {
+        EXPECT_EQ(m_listener.Listen("127.0.0.1", 0), plat::NetStatus::Ok);
+        m_thread = std::thread([this] {
+            auto connection = m_listener.Accept();
+            if (!connection)
+                return;
+            {
+                std::lock_guard lock(m_mutex);
+                m_connection = connection.get();
+            }
+            std::string bytes;
+            while (connection->Receive(bytes) == plat::NetStatus::Ok) {
+                if (bytes.find("#REDEEM") != std::string::npos) {
+                    ++requests;
+                    connection->Send(m_reply);
+                }
+            }
+            std::lock_guard lock(m_mutex);
+            m_connection = nullptr;
+        });
+    }
+    ~FixedRecordLogger() {
+        m_listener.Stop();
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_connection)
+                m_connection->Stop();
+        }
+        m_thread.join();
+    }
+    uint16_t Port() const { return m_listener.LocalPort(); }
+    std::atomic<int> requests{0};
+
+private:
+    std::string m_reply;
+    plat::TcpListener m_listener;
+    std::mutex m_mutex;
+    plat::TcpConnection* m_connection = nullptr;
+    std::thread m_thread;
+};
+
+struct EndlessCase {
+    const char* name;
+    std::string reply;
+    int requests;
+    std::size_t lines;
+};
+
+class EndlessLoggerTest : public DownloadTest, public ::testing::WithParamInterface<EndlessCase> {};
+
+TEST_P(EndlessLoggerTest, ALoggerThatNeverMovesOnIsLeft) {
+    const EndlessCase& c = GetParam();
+    AddIdsToBook({"AAA001"});
+    FixedRecordLogger logger(c.reply);
+    Query("AAA001", logger.Port(), "20240305100000", "20240305110000");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(logger.requests.load(), c.requests);
+    std::string expected;
+    for (std::size_t i = 0; i < c.lines; ++i)
+        expected += c.reply + "\r\r\n";
+    EXPECT_EQ(QueryFile(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endless, EndlessLoggerTest,
+    ::testing::Values(EndlessCase{"BeforeTheWindow", Std("TM:2403050900;T:1;D:1;A01:1;"), 1, 0},
+                      EndlessCase{"AlwaysTheFirstRecord", Std("TM:2403051000;T:1;D:1;A01:1;"), 5, 1},
+                      EndlessCase{"NoTime", Std("T:1;D:1;A01:1;"), 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- reading the query file into the record list
+
+TEST_F(DownloadTest, LoadingTheFileTakesTenDigitTimesAndTheAnalogValues) {
+    AppendQueryLine("#STD:AAA001,001;TM:2403051000;T:1;D:1;A00:0.5;A01:21.5;#");
+    AppendQueryLine("#STD:BBB002,001;TM:05-03-2024 10:00;T:1;D:1;A28:9;#"); // another form: no time
+    AppendQueryLine("#STD:CCC003,001;TM:2403052500;D:1;#");                 // hour 25: no time
+    AppendQueryLine("#STD:DDD004,001;TM:240305100059;A02:;#");
+    LoadQueryIntoPaneList(2, m_main.Port());
+    const auto& list = g_RecvMsgLists[2];
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].m_deviceId, "AAA001");
+    EXPECT_EQ(list[0].m_uploadDate, "05/03/2024");
+    EXPECT_EQ(list[0].m_uploadTime, "10:00:00");
+    EXPECT_EQ(list[0].m_analog[0].m_value, "0.5");
+    EXPECT_EQ(list[0].m_analog[1].m_present, 1);
+    EXPECT_EQ(list[0].m_analog[2].m_present, 0);
+    EXPECT_EQ(list[1].m_uploadDate, "");
+    EXPECT_EQ(list[1].m_analog[28].m_value, "9");
+    EXPECT_EQ(list[2].m_uploadTime, "");
+    EXPECT_EQ(list[3].m_uploadTime, "10:00:00");
+    EXPECT_EQ(list[3].m_analog[2].m_present, 1);
+    EXPECT_EQ(list[3].m_analog[2].m_value, "");
+    EXPECT_EQ(HistoryCommands(), std::vector<Msg>({{H, 0, 0}}));
+}
+
+TEST_F(DownloadTest, LoadingAMissingFileAddsNothingAndSendsNothing) {
+    LoadQueryIntoPaneList(0, m_main.Port());
+    EXPECT_TRUE(g_RecvMsgLists[0].empty());
+    EXPECT_TRUE(HistoryCommands().empty());
+}
+
+} // namespace

@@ -1,0 +1,339 @@
+// The passive link against simulated loggers and raw peers on loopback: frames in, records
+// out, the simulator's faults, a taken port, an endless peer, the idle rule and repeated
+// stops and starts.
+#include "LinkTestSupport.h"
+
+#include "client/link/CDeviceLink.h"
+#include "platform/net/TcpConnection.h"
+#include "platform/ui/ScriptedPrompts.h"
+#include "tools/loggersim/NetFrame.h"
+#include "tools/loggersim/NetSimulator.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+
+namespace {
+
+using loggersim::NetFault;
+using loggersim::NetProtocol;
+
+class PassiveLinkTest : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        m_link = std::make_unique<CDeviceLink>(m_main);
+        m_link->liveView = m_live.Port();
+        m_link->configPage = m_main.Port();
+        m_link->showLinkState = [this](int state) { m_lamp.push_back(state); };
+        m_link->config = [this] { return m_config; };
+    }
+    void TearDown() override {
+        m_link.reset();
+        LinkFixture::TearDown();
+    }
+    void Configure(NetProtocol protocol, uint16_t port) {
+        m_config.linkMode = 0;
+        m_config.passiveProtocol = protocol == NetProtocol::Udp ? 0 : 1;
+        m_config.passivePort = std::to_string(port);
+        m_config.listenAddress = "127.0.0.1";
+    }
+    bool StartAndWaitRunning() {
+        m_link->StartLink();
+        return WaitUntil([&] { return g_PassiveLinkRunning.load(); });
+    }
+    std::vector<plat::LPARAM> LinkStates() const {
+        std::vector<plat::LPARAM> out;
+        for (const auto& m : m_main.Of(WM_LINK_STATE))
+            out.push_back(m.lParam);
+        return out;
+    }
+    static std::string Frame(const std::string& id, const std::string& kind = "STA") {
+        loggersim::LoggerReading reading;
+        reading.analog = {"7.5"};
+        return loggersim::BuildLiveFrame(kind, id, "001", {2024, 3, 5, 10, 20, 30}, 12, reading);
+    }
+
+    RecordingMainWindow m_main;
+    RecordingLiveView m_live;
+    std::unique_ptr<CDeviceLink> m_link;
+    std::vector<int> m_lamp;
+    LinkConfig m_config;
+};
+
+struct FaultCase {
+    const char* name;
+    NetProtocol protocol;
+    NetFault fault;
+    std::size_t records; // records the live view receives for one upload
+    bool acked;          // the logger gets "@888"
+};
+
+class PassiveFaultTest : public PassiveLinkTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(PassiveFaultTest, OneUploadGivesTheRecordsItHolds) {
+    const FaultCase& c = GetParam();
+    const uint16_t port = c.protocol == NetProtocol::Udp ? FreeUdpPort() : FreeTcpPort();
+    Configure(c.protocol, port);
+    ASSERT_TRUE(StartAndWaitRunning());
+    EXPECT_EQ(m_link->BoundPort(), port);
+
+    loggersim::NetLogger logger = MakeLogger("ABC001");
+    logger.passive = c.protocol;
+    logger.targetPort = port;
+    logger.fault = c.fault;
+    AddToBook(logger, 0);
+    loggersim::NetSimulator sim({logger});
+    ASSERT_TRUE(sim.Start());
+    sim.UploadNow("ABC001");
+
+    if (c.acked) {
+        EXPECT_TRUE(WaitUntil([&] { return sim.Stats("ABC001").acksReceived >= 1; }));
+    }
+    if (c.records > 0) {
+        EXPECT_TRUE(WaitUntil([&] { return m_live.records.size() >= c.records; }));
+    } else if (c.protocol == NetProtocol::Tcp) {
+        EXPECT_TRUE(WaitUntil([&] { return m_link->OpenConnections() == 1; }));
+    }
+    // Anything more would come now.
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(m_live.records.size(), c.records);
+    if (!c.acked) {
+        EXPECT_EQ(sim.Stats("ABC001").acksReceived, 0u);
+    }
+    for (const auto& r : m_live.records) {
+        EXPECT_EQ(r.m_header, "STA");
+        EXPECT_EQ(r.m_deviceId, "ABC001");
+        EXPECT_EQ(r.m_A[1], "21.5");
+        EXPECT_EQ(r.m_A[2], "3.20");
+        EXPECT_EQ(r.m_K[1], "1");
+        EXPECT_EQ(r.m_K[2], "0");
+    }
+    sim.Stop();
+    m_link->StopLink();
+    EXPECT_EQ(m_link->Threads(), 0u);
+    EXPECT_EQ(m_link->OpenConnections(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PassiveFaultTest,
+    ::testing::Values(FaultCase{"TcpPlain", NetProtocol::Tcp, NetFault::None, 1, true},
+                      FaultCase{"TcpSplit", NetProtocol::Tcp, NetFault::SplitFrame, 1, true},
+                      FaultCase{"TcpDouble", NetProtocol::Tcp, NetFault::TwoFrames, 2, true},
+                      FaultCase{"TcpGarbage", NetProtocol::Tcp, NetFault::Garbage, 0, true},
+                      FaultCase{"TcpSlow", NetProtocol::Tcp, NetFault::SlowAnswer, 1, true},
+                      FaultCase{"TcpNoAnswer", NetProtocol::Tcp, NetFault::NoAnswer, 1, true},
+                      FaultCase{"TcpMute", NetProtocol::Tcp, NetFault::SilentConnection, 0, false},
+                      FaultCase{"UdpPlain", NetProtocol::Udp, NetFault::None, 1, true},
+                      // Datagrams stand alone: halves of a frame in two datagrams are no frame.
+                      FaultCase{"UdpSplit", NetProtocol::Udp, NetFault::SplitFrame, 0, true},
+                      FaultCase{"UdpDouble", NetProtocol::Udp, NetFault::TwoFrames, 2, true},
+                      FaultCase{"UdpGarbage", NetProtocol::Udp, NetFault::Garbage, 0, true},
+                      FaultCase{"UdpSlow", NetProtocol::Udp, NetFault::SlowAnswer, 1, true},
+                      FaultCase{"UdpMute", NetProtocol::Udp, NetFault::SilentConnection, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PassiveLinkTest, LampAndConfigurationPageFollowTheBoundSocket) {
+    Configure(NetProtocol::Tcp, FreeTcpPort());
+    m_link->StartLink();
+    // Nothing shows running before the listener has bound and the UI thread heard of it.
+    EXPECT_TRUE(m_lamp.empty());
+    EXPECT_FALSE(g_PassiveLinkRunning.load());
+    ASSERT_TRUE(WaitUntil([&] { return g_PassiveLinkRunning.load(); }));
+    EXPECT_FALSE(g_LinkStopped.load());
+    EXPECT_EQ(m_lamp, std::vector<int>({1}));
+    EXPECT_EQ(LinkStates(), std::vector<plat::LPARAM>({0}));
+    m_link->StopLink();
+    EXPECT_TRUE(g_LinkStopped.load());
+    EXPECT_FALSE(g_PassiveLinkRunning.load());
+    EXPECT_EQ(m_lamp, std::vector<int>({1, 0}));
+    EXPECT_EQ(LinkStates(), std::vector<plat::LPARAM>({0, 1}));
+}
+
+struct TakenCase {
+    const char* name;
+    NetProtocol protocol;
+    bool takePort;    // another socket holds the port
+    const char* port; // used when takePort is false
+};
+
+class TakenPortTest : public PassiveLinkTest, public ::testing::WithParamInterface<TakenCase> {};
+
+TEST_P(TakenPortTest, ShowsPortOccupiedAndNeverRunning) {
+    const TakenCase& c = GetParam();
+    plat::ScriptedPrompts prompts;
+    plat::TcpListener tcpHolder;
+    plat::UdpSocket udpHolder;
+    std::string port = c.port;
+    if (c.takePort) {
+        if (c.protocol == NetProtocol::Tcp) {
+            ASSERT_EQ(tcpHolder.Listen("127.0.0.1", 0), plat::NetStatus::Ok);
+            port = std::to_string(tcpHolder.LocalPort());
+        } else {
+            ASSERT_EQ(udpHolder.Bind("127.0.0.1", 0), plat::NetStatus::Ok);
+            port = std::to_string(udpHolder.LocalPort());
+        }
+    }
+    Configure(c.protocol, 1);
+    m_config.passivePort = port;
+    m_link->StartLink();
+    ASSERT_TRUE(WaitUntil([&] { return !prompts.Texts().empty() && m_link->Threads() == 0; }));
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>({"Port occupied!"}));
+    EXPECT_TRUE(m_lamp.empty());
+    EXPECT_TRUE(LinkStates().empty());
+    EXPECT_FALSE(g_PassiveLinkRunning.load());
+    EXPECT_TRUE(g_LinkStopped.load());
+    m_link->StopLink();
+    EXPECT_EQ(m_lamp, std::vector<int>({0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, TakenPortTest,
+                         ::testing::Values(TakenCase{"TcpTaken", NetProtocol::Tcp, true, ""},
+                                           TakenCase{"UdpTaken", NetProtocol::Udp, true, ""},
+                                           TakenCase{"TcpNotANumber", NetProtocol::Tcp, false, "50a0"},
+                                           TakenCase{"UdpOutOfRange", NetProtocol::Udp, false, "70000"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PassiveLinkTest, AListenerWithoutASocketSaysSo) {
+    plat::ScriptedPrompts prompts;
+    Configure(NetProtocol::Tcp, FreeTcpPort());
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(LowestFreeDescriptor());
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    m_link->StartLink();
+    bool shown = WaitUntil([&] { return !prompts.Texts().empty() && m_link->Threads() == 0; });
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>({"Create socket fail!"}));
+    EXPECT_TRUE(m_lamp.empty());
+    EXPECT_FALSE(g_PassiveLinkRunning.load());
+}
+
+// A raw peer on the passive TCP link.
+class RawPeer {
+public:
+    explicit RawPeer(uint16_t port) {
+        EXPECT_EQ(m_connection.Connect("127.0.0.1", port), plat::NetStatus::Ok);
+    }
+    void Send(const std::string& bytes) { EXPECT_EQ(m_connection.Send(bytes), plat::NetStatus::Ok); }
+    // Takes what the link sent back, waiting for `count` "@888".
+    bool WaitAcks(std::size_t count) {
+        m_connection.SetReceiveTimeout(50);
+        return WaitUntil([&] {
+            std::string bytes;
+            if (m_connection.Receive(bytes) == plat::NetStatus::Ok)
+                m_received += bytes;
+            return m_received.size() >= count * 4;
+        });
+    }
+    plat::NetStatus ReceiveOnce(std::string& bytes) { return m_connection.Receive(bytes); }
+    plat::TcpConnection& Connection() { return m_connection; }
+    std::string m_received;
+
+private:
+    plat::TcpConnection m_connection;
+};
+
+TEST_F(PassiveLinkTest, JoinsAFrameSplitOverTwoReadsAndParsesTwoFramesOfOneRead) {
+    AddIdsToBook({"AAA001", "AAA002"});
+    Configure(NetProtocol::Tcp, FreeTcpPort());
+    ASSERT_TRUE(StartAndWaitRunning());
+    RawPeer peer(m_link->BoundPort());
+
+    peer.Send(Frame("AAA001") + Frame("AAA002"));
+    ASSERT_TRUE(WaitUntil([&] { return m_live.records.size() == 2; }));
+    EXPECT_EQ(m_live.RecordIds(), std::vector<std::string>({"AAA001", "AAA002"}));
+
+    const std::string frame = Frame("AAA002");
+    peer.Send(frame.substr(0, 20));
+    ASSERT_TRUE(peer.WaitAcks(2)); // the first half was a read of its own
+    EXPECT_EQ(m_live.records.size(), 2u);
+    peer.Send(frame.substr(20));
+    ASSERT_TRUE(WaitUntil([&] { return m_live.records.size() == 3; }));
+    EXPECT_EQ(m_live.records[2].m_deviceId, "AAA002");
+    EXPECT_EQ(m_live.records[2].m_A[1], "7.5");
+}
+
+TEST_F(PassiveLinkTest, APeerSendingAMegabyteWithoutAnEndIsBoundedAndTheLinkGoesOn) {
+    AddIdsToBook({"AAA001"});
+    Configure(NetProtocol::Tcp, FreeTcpPort());
+    ASSERT_TRUE(StartAndWaitRunning());
+    RawPeer peer(m_link->BoundPort());
+    const std::string megabyte(1 << 20, 'x');
+    for (const std::string& flood : {megabyte, "#ST" + megabyte}) {
+        peer.Send(flood);
+        // Every read is answered, also when it holds no frame.
+        ASSERT_TRUE(peer.WaitAcks(peer.m_received.size() / 4 + 1));
+    }
+    peer.Send(Frame("AAA001"));
+    ASSERT_TRUE(WaitUntil([&] { return m_live.records.size() == 1; }));
+    EXPECT_EQ(m_live.records[0].m_deviceId, "AAA001");
+    EXPECT_EQ(m_link->OpenConnections(), 1u);
+}
+
+TEST_F(PassiveLinkTest, FramesOfLoggersOutsideTheBookAreAnsweredButDropped) {
+    AddIdsToBook({"AAA001"});
+    Configure(NetProtocol::Tcp, FreeTcpPort());
+    ASSERT_TRUE(StartAndWaitRunning());
+    RawPeer peer(m_link->BoundPort());
+    peer.Send(Frame("ZZZ999"));
+    ASSERT_TRUE(peer.WaitAcks(1));
+    peer.Send(Frame("AAA001"));
+    ASSERT_TRUE(WaitUntil([&] { return m_live.records.size() == 1; }));
+    EXPECT_EQ(m_live.records[0].m_deviceId, "AAA001");
+}
+
+TEST_F(PassiveLinkTest, ASilentConnectionEndsAfterSeventeenTimeOuts) {
+    m_link->SetReceiveTimeoutForTest(60);
+    Configure(NetProtocol::Tcp, FreeTcpPort());
+    ASSERT_TRUE(StartAndWaitRunning());
+    RawPeer peer(m_link->BoundPort());
+    ASSERT_TRUE(WaitUntil([&] { return m_link->OpenConnections() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_link->OpenConnections() == 0; }));
+    std::string bytes;
+    peer.Connection().SetReceiveTimeout(2000);
+    EXPECT_EQ(peer.ReceiveOnce(bytes), plat::NetStatus::Closed);
+    // The listener still takes new loggers; the connection's thread ends after its socket.
+    EXPECT_TRUE(g_PassiveLinkRunning.load());
+    EXPECT_TRUE(WaitUntil([&] { return m_link->Threads() == 1u; }));
+}
+
+TEST_F(PassiveLinkTest, StopAndStartAHundredTimesLeavesNothingBehind) {
+    const uint16_t tcpPort = FreeTcpPort();
+    const uint16_t udpPort = FreeUdpPort();
+    const int descriptorsBefore = OpenDescriptors();
+    for (int i = 0; i < 100; ++i) {
+        const bool tcp = i % 2 == 0;
+        Configure(tcp ? NetProtocol::Tcp : NetProtocol::Udp, tcp ? tcpPort : udpPort);
+        ASSERT_TRUE(StartAndWaitRunning()) << "round " << i;
+        if (tcp) {
+            // A connection blocked in its receive must be woken by the stop.
+            RawPeer peer(tcpPort);
+            ASSERT_TRUE(WaitUntil([&] { return m_link->OpenConnections() == 1; })) << "round " << i;
+            m_link->StopLink();
+        } else {
+            m_link->StopLink();
+        }
+        ASSERT_EQ(m_link->Threads(), 0u) << "round " << i;
+        ASSERT_EQ(m_link->OpenConnections(), 0u) << "round " << i;
+        ASSERT_FALSE(g_PassiveLinkRunning.load());
+    }
+    EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
+    EXPECT_EQ(std::count(m_lamp.begin(), m_lamp.end(), 1), 100);
+    EXPECT_EQ(std::count(m_lamp.begin(), m_lamp.end(), 0), 100);
+}
+
+TEST_F(PassiveLinkTest, StartingARunningLinkRestartsIt) {
+    Configure(NetProtocol::Tcp, FreeTcpPort());
+    ASSERT_TRUE(StartAndWaitRunning());
+    const uint16_t second = FreeTcpPort();
+    Configure(NetProtocol::Tcp, second);
+    ASSERT_TRUE(StartAndWaitRunning());
+    EXPECT_EQ(m_link->BoundPort(), second);
+    EXPECT_EQ(m_link->Threads(), 1u);
+    EXPECT_EQ(m_lamp, std::vector<int>({1, 0, 1}));
+}
+
+} // namespace
