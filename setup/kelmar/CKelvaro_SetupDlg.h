@@ -13,6 +13,8 @@
 
 class CAddressBook;
 class CDataLog;
+class CEthernetSetting;
+class CKelvaroSetup;
 class CMyTableCtrl;
 class QScrollBar;
 
@@ -93,8 +95,8 @@ public:
     CommandRecord& Record() { return m_comm.Record(); }
     CAddressBook* AddressBookPage() const { return m_addressBook; }
     CDataLog* DataLog() const { return m_dataLog; }
-    plat::Dialog* WifiPage() const { return m_wifiPage; }
-    plat::Dialog* DevicePages() const { return m_devicePages; }
+    CEthernetSetting* WifiPage() const { return m_wifiPage; }
+    CKelvaroSetup* DevicePages() const { return m_devicePages; }
     KelmarPageHooks& Hooks() { return m_hooks; }
     std::string ResultLine() const { return GetItemText(IDC_RESULT_LINE); }
     bool ResultShowsSuccess() const { return m_resultSuccess; }
@@ -151,8 +153,8 @@ private:
 
     CMyComm m_comm;
     CAddressBook* m_addressBook = nullptr;
-    plat::Dialog* m_wifiPage = nullptr;
-    plat::Dialog* m_devicePages = nullptr;
+    CEthernetSetting* m_wifiPage = nullptr;
+    CKelvaroSetup* m_devicePages = nullptr;
     CDataLog* m_dataLog = nullptr;
     CMyTableCtrl* m_tab = nullptr;
     KelmarPageHooks m_hooks;

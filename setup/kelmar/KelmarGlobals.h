@@ -6,7 +6,6 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 
 // The last text sent under each command id, for the batch page and the setting replies. The batch
@@ -35,8 +34,9 @@ extern std::string g_WifiReplyBuffer;
 // The address book by device ID (UI thread only).
 extern std::map<std::string, AddressBookRecord> g_AddressBook;
 extern std::string g_SelectedDeviceId;
-// The tab enquiries already sent since the last connection.
-extern std::set<int> g_EnquiryCache;
+// The tab enquiries already sent since the last connection: the enquiry text and the tab index
+// as key, the enquiry text as value.
+extern std::map<std::string, std::string> g_EnquiryCache;
 // The main window's width at creation / 1024; list pages scale their columns by it.
 extern double g_DisplayScale;
 extern int g_ScreenDpi;
