@@ -30,8 +30,10 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -99,6 +101,8 @@ CKelvaro_SetupDlg::CKelvaro_SetupDlg(QWidget* parent)
             plat::MessageBox(this, "Press <Ctrl> Key + Init");
     });
     m_comm.Port().SetOnComm([this] { OnCommEvent(); });
+    m_socket.SetOwner(this);
+    m_configSocket.SetOwner(this);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         g_ScreenDpi = static_cast<int>(screen->logicalDotsPerInch());
         FitToScreen(screen->availableGeometry().size());
@@ -347,6 +351,9 @@ plat::LRESULT CKelvaro_SetupDlg::OnSetupRequest(int code, const std::string& tex
             StoreConnectedPasswords(enquiry, setup);
         break;
     }
+    case 7:
+        BroadcastModuleConfigs();
+        break;
     case 11:
         SendRawCommand(text);
         break;
@@ -356,10 +363,23 @@ plat::LRESULT CKelvaro_SetupDlg::OnSetupRequest(int code, const std::string& tex
             ShowTitle(" Setup  >  Setup Select  >  Setup WiFi");
         }
         break;
-    default: // 7 and 10 belong to transports that this tool never opens
+    default: // 10 belongs to the raw serial port that this tool never opens
         break;
     }
     return 0;
+}
+
+void CKelvaro_SetupDlg::BroadcastModuleConfigs() {
+    for (auto& [key, module] : g_ModuleList) {
+        if (module.workMode != "TCP Client" && module.workMode != "UDP Client")
+            continue;
+        ModuleRecord changed = module;
+        changed.workMode = changed.workModeNumber == 0 ? "UDP Client" : "TCP Client";
+        m_configSocket.SendConfigBroadcast(
+            BuildModuleConfigPacket(changed, CSetupCodes::ModuleAccessField()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        module = changed;
+    }
 }
 
 void CKelvaro_SetupDlg::ConnectPort(int, const std::string& portText) {

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Window.h"
 #include "setup/common/CMyComm.h"
+#include "setup/kelmar/CMysocket.h"
 #include "setup/kelmar/KelmarPageHooks.h"
 
 #include <ctime>
@@ -65,6 +66,9 @@ public:
     void OnBnClickedNext();
     void OnBnClickedBack();
     void OnBnClickedStop();
+    // Request code 7: the configuration packet of every client-mode module of g_ModuleList.
+    void BroadcastModuleConfigs();
+    CMysocket& ConfigSocket() { return m_configSocket; }
     // Notices of the held network and raw serial transports (nothing in this tool sends them).
     plat::LRESULT OnTransportNotify(int code, const std::string& text);
     plat::LRESULT OnTransportNotifyPost(int code, const std::string& text);
@@ -152,6 +156,9 @@ private:
     void OnHiddenClear();
 
     CMyComm m_comm;
+    // The two datagram transports; only the second sends, and only for request code 7.
+    CMysocket m_socket;
+    CMysocket m_configSocket;
     CAddressBook* m_addressBook = nullptr;
     CEthernetSetting* m_wifiPage = nullptr;
     CKelvaroSetup* m_devicePages = nullptr;

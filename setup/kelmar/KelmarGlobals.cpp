@@ -30,3 +30,4 @@ std::string g_SelectedDeviceId;
 std::map<std::string, std::string> g_EnquiryCache;
 double g_DisplayScale = 1.0;
 int g_ScreenDpi = 96;
+std::map<std::string, ModuleRecord> g_ModuleList;

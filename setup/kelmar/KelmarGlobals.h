@@ -2,6 +2,7 @@
 #pragma once
 
 #include "setup/common/AddressBookRecord.h"
+#include "setup/common/ModuleConfigPacket.h"
 
 #include <atomic>
 #include <map>
@@ -40,3 +41,5 @@ extern std::map<std::string, std::string> g_EnquiryCache;
 // The main window's width at creation / 1024; list pages scale their columns by it.
 extern double g_DisplayScale;
 extern int g_ScreenDpi;
+// Network modules to configure over the datagram path; nothing in the tool fills it.
+extern std::map<std::string, ModuleRecord> g_ModuleList;
