@@ -18,6 +18,8 @@ public:
     UdpSocket& operator=(const UdpSocket&) = delete;
 
     NetStatus Open();
+    // Lets SendTo reach a broadcast address (opens the socket first when needed).
+    NetStatus AllowBroadcast();
     // Same failures as TcpListener::Listen (without ListenFailed).
     NetStatus Bind(const std::string& ip, uint16_t port);
 
