@@ -200,14 +200,9 @@ bool CTollmarkDlg::OnInitDialog() {
     return true;
 }
 
-void CTollmarkDlg::OnOK() {
+void CTollmarkDlg::OnClose() {
     m_listener.Shutdown();
-    plat::Dialog::OnOK();
-}
-
-void CTollmarkDlg::OnCancel() {
-    m_listener.Shutdown();
-    plat::Dialog::OnCancel();
+    EndDialog(plat::IDCANCEL);
 }
 
 void CTollmarkDlg::ShowLocalIp() {

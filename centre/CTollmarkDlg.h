@@ -51,8 +51,10 @@ public:
     ~CTollmarkDlg() override;
 
     bool OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
+    // Enter (also in the Port field) and Escape do nothing: only closing the window ends the
+    // program, and with it every connection.
+    void OnOK() override {}
+    void OnCancel() override {}
     void OnTimer(unsigned id) override;
 
     // Tests: a fixed clock, and the loopback address in place of every interface.
@@ -84,6 +86,9 @@ public:
     void OnBnClickedClearSendBuffer();
     void OnBnClickedSend();
     bool CheckSetCommand(const std::string& command);
+
+protected:
+    void OnClose() override;
 
 private:
     void CreateControls();

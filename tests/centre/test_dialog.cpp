@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -420,7 +421,7 @@ TEST_F(DialogTest, ClosingTheWindowEndsEveryConnection) {
             }
             listener = &d.Listener();
             ASSERT_TRUE(ProcessUntil([&] { return listener->ReceiveThreadCount() == 10; }));
-            QTest::keyClick(&d, Qt::Key_Escape);
+            d.close(); // the window's close box
         });
         dialog.DoModal();
         EXPECT_EQ(dialog.Listener().ReceiveThreadCount(), 0u);
@@ -428,4 +429,33 @@ TEST_F(DialogTest, ClosingTheWindowEndsEveryConnection) {
     }
     for (auto& c : clients)
         EXPECT_TRUE(c->ClosedByServer(1000));
+}
+
+// Escape, or Enter in the Port field, is no way to end the server: it goes on serving until
+// its window is closed.
+TEST_F(DialogTest, EscapeAndEnterDoNotEndTheServer) {
+    int runs = 0;
+    Run([&](CTollmarkDlg& d) {
+        ++runs;
+        uint16_t port = Connect(d);
+        TestClient c;
+        ASSERT_TRUE(c.Connect(port));
+        auto* portField = d.ItemAs<QLineEdit>(IDC_PORT);
+        portField->setFocus();
+        QTest::keyClick(portField, Qt::Key_Return);
+        QTest::keyClick(portField, Qt::Key_Enter);
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QTest::keyClick(&d, Qt::Key_Return);
+        EXPECT_TRUE(d.IsRunning());
+        EXPECT_TRUE(d.IsListening());
+        EXPECT_EQ(d.GetItemText(IDC_CONNECT), "Disconnect");
+        ASSERT_TRUE(c.Send(LiveFrame("000001")));
+        EXPECT_EQ(c.Read(4), "@888");
+        EXPECT_TRUE(m_prompts.Boxes().empty());
+
+        d.close();
+        EXPECT_FALSE(d.IsRunning());
+        EXPECT_TRUE(c.ClosedByServer());
+    });
+    EXPECT_EQ(runs, 1);
 }
