@@ -312,7 +312,9 @@ TEST_F(DialogTest, SavePathAsksAndOnlyYesChangesTheLog) {
     });
 }
 
-TEST_F(DialogTest, ALogThatCannotBeWrittenIsReportedOnce) {
+// A frame that cannot be logged is shown but not answered, so the logger keeps its copy; the
+// window says so once, and how many went unanswered.
+TEST_F(DialogTest, ALogThatCannotBeWrittenIsReportedOnceAndNothingIsAnswered) {
     // A file where the DataLog folder belongs.
     ASSERT_TRUE(plat::WriteFileAtomic(Folder() + "/DataLog", "x"));
     Run([&](CTollmarkDlg& d) {
@@ -321,14 +323,17 @@ TEST_F(DialogTest, ALogThatCannotBeWrittenIsReportedOnce) {
         ASSERT_TRUE(c.Connect(port));
         for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(c.Send(LiveFrame("000001")));
-            ASSERT_EQ(c.Read(4), "@888");
             ASSERT_TRUE(ProcessUntil([&] { return d.List(IDC_DATA_LIST)->count() == 2 * (i + 1); }));
+            EXPECT_EQ(c.Read(1, 200), "");
         }
         ASSERT_TRUE(ProcessUntil([&] { return !m_prompts.Boxes().empty(); }));
         QTest::qWait(30);
         auto texts = m_prompts.Texts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].rfind("The data log cannot be written: " + DayFile(), 0), 0u) << texts[0];
+        EXPECT_EQ(d.GetItemText(IDC_STATUS).rfind("Not logged, so not answered: 2 (", 0), 0u)
+            << d.GetItemText(IDC_STATUS);
+        EXPECT_EQ(d.Listener().FramesAcknowledged(), 0u);
     });
 }
 
@@ -420,11 +425,11 @@ TEST_F(DialogTest, ClosingTheWindowEndsEveryConnection) {
                 ASSERT_TRUE(clients.back()->Connect(port));
             }
             listener = &d.Listener();
-            ASSERT_TRUE(ProcessUntil([&] { return listener->ReceiveThreadCount() == 10; }));
+            ASSERT_TRUE(ProcessUntil([&] { return listener->ServedConnections() == 10; }));
             d.close(); // the window's close box
         });
         dialog.DoModal();
-        EXPECT_EQ(dialog.Listener().ReceiveThreadCount(), 0u);
+        EXPECT_EQ(dialog.Listener().ServedConnections(), 0u);
         EXPECT_FALSE(dialog.Listener().IsListening());
     }
     for (auto& c : clients)
