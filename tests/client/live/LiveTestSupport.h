@@ -121,6 +121,8 @@ protected:
         }
         return *m_page;
     }
+    // Paints the page as the screen would (its panes are laid out while it paints).
+    QImage Paint() { return Page().grab().toImage(); }
     void Send(const tagdatastruct& record) {
         Page().SendMessage(WM_LIVE_RECORD, 0, reinterpret_cast<plat::LPARAM>(&record));
     }
