@@ -18,6 +18,11 @@
 #include "setup/fenwit/CSelectModel.h"
 #include "setup/fenwit/FenwitCommands.h"
 #include "setup/fenwit/FenwitGlobals.h"
+#include "setup/fenwit/pages/CDeviceAnalog.h"
+#include "setup/fenwit/pages/CDeviceBatchSetup.h"
+#include "setup/fenwit/pages/CDeviceDataRecord.h"
+#include "setup/fenwit/pages/CDeviceOutRelay.h"
+#include "setup/fenwit/pages/CDevicePulse.h"
 #include "setup/fenwit/pages/CDeviceSetup.h"
 
 #include <QContextMenuEvent>
@@ -31,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -76,6 +82,11 @@ CKelvaro_SetupDlg::CKelvaro_SetupDlg(QWidget* parent)
         g_Batch.Finish();
         ShowCommandResult();
         ++m_batchesFinished;
+        // The page workers wait for an answer; one that never came must not hold them.
+        if (g_Batch.Id() == BATCH_RECORDS)
+            m_devicePages->RecordPage()->OnRequestBatchEnded();
+        else if (g_Batch.Id() == BATCH_SETUP_ROWS)
+            m_devicePages->BatchPage()->OnRowBatchEnded();
         return 1;
     });
     OnCommand(IDC_BACK, [this] { OnBnClickedBack(); });
@@ -672,16 +683,32 @@ bool CKelvaro_SetupDlg::RouteReply(int batchId, int headId, const std::string& t
             return false;
         return true;
     case BATCH_QUERY_ANALOG:
-        return headId == CMD_GROUP3 || headId == CMD_GROUP4;
+        if (headId == CMD_GROUP3)
+            m_devicePages->AnalogPage()->ParseAnalogReply(text);
+        else if (headId == CMD_GROUP4)
+            m_devicePages->AnalogPage()->ParseSensorReply(text);
+        else
+            return false;
+        return true;
     case BATCH_QUERY_DIGITAL:
-        return headId == CMD_GROUP4;
+        if (headId != CMD_GROUP4)
+            return false;
+        m_devicePages->DigitalPage()->ParseInputReply(text);
+        return true;
     case BATCH_QUERY_RELAY:
-        return headId == CMD_GROUP5 || headId == CMD_STATUS;
     case BATCH_RELAY_1:
     case BATCH_RELAY_2:
-        return true;
+        // The overview keeps what it showed when the answer is no settings or status frame.
+        if (headId == CMD_GROUP5 && Contains(text, "STC5:"))
+            m_devicePages->RelayPage()->ParseRelaySettings(text);
+        else if (headId == CMD_STATUS && Contains(text, "STA:"))
+            m_devicePages->RelayPage()->ParseRelayStatus(text);
+        return batchId != BATCH_QUERY_RELAY || headId == CMD_GROUP5 || headId == CMD_STATUS;
     case BATCH_STATUS:
-        return headId == CMD_STATUS;
+        if (headId != CMD_STATUS)
+            return false;
+        m_devicePages->RecordPage()->ParseStatusReply(text);
+        return true;
     case BATCH_VERSION:
         if (headId != CMD_VERSION)
             return false;
@@ -697,18 +724,25 @@ bool CKelvaro_SetupDlg::RouteReply(int batchId, int headId, const std::string& t
         }
         return true;
     case BATCH_CALIBRATION:
+        if (headId == CMD_STATUS)
+            OnCalibrationStatus(text);
         return true;
     case BATCH_SETUP_ROWS:
+        m_devicePages->BatchPage()->OnBatchReply(text);
         if (!ReplyFailed(text))
             UpdateCurrentDevice(headId);
         return true;
     case BATCH_RECORDS:
+        m_devicePages->RecordPage()->ParseRecordReply(text);
         return true;
     case BATCH_SINGLE:
-        if (headId == CMD_GROUP0)
+        if (headId == CMD_GROUP0) {
             m_devicePages->SensorPage()->ParseTnReply(text);
-        else if (!ReplyFailed(text))
-            UpdateCurrentDevice(headId);
+        } else {
+            if (!ReplyFailed(text))
+                UpdateCurrentDevice(headId);
+            m_devicePages->RelayPage()->OnCommandAnswered(headId, !ReplyFailed(text));
+        }
         return true;
     default:
         return false;
@@ -778,6 +812,36 @@ void CKelvaro_SetupDlg::OnConnectReply(int headId, const std::string& text) {
         g_CurrentProfile = RecogniseProfile(text);
         m_addressBook->RefreshDeviceList();
     }
+}
+
+void CKelvaro_SetupDlg::OnCalibrationStatus(const std::string& text) {
+    int at = -1;
+    const std::string value = GetReplyField(text, "A04:", 0, &at);
+    const double reading = std::strtod(value.c_str(), nullptr);
+    const double actual = std::strtod(g_ActualHumidity.c_str(), nullptr);
+    std::string factor;
+    if (at >= 0 && reading > 0 && reading <= 170) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%f", actual * 100 / reading);
+        factor = std::string(buf).substr(0, 5);
+        if (factor.size() == 5 && factor[4] == '.')
+            factor = "0" + factor.substr(0, 4);
+        // A factor of six digits or more does not fit the field: cut, it would be another number.
+        if (actual * 100 / reading >= 100000)
+            factor.clear();
+    }
+    if (factor.empty()) {
+        g_Batch.ClearCommands();
+        g_Batch.NoteFailure();
+        plat::MessageBox(
+            this,
+            "Calibration Actual Humidity error.\nPlease check the Humidity hardware is connected "
+            "correctly.",
+            "Error", plat::MB_OK | plat::MB_ICONERROR);
+        return;
+    }
+    g_Batch.RemoveAfterHead(); // the place-holder
+    g_Batch.Append({CMD_CALIBRATION_FACTOR, CSetupCodes::SetupCode() + "#AIN3:" + factor + ",0.000,0.000#"});
 }
 
 void CKelvaro_SetupDlg::UpdateCurrentDevice(int headId) {

@@ -115,6 +115,9 @@ private:
     bool OnModuleReply(int headId, const std::string& text);
     void OnConnectReply(int headId, const std::string& text);
     void UpdateCurrentDevice(int headId);
+    // The humidity calibration's status answer: the factor replaces the place-holder, or the
+    // batch ends as failed.
+    void OnCalibrationStatus(const std::string& text);
     void SetResultPicture(bool success);
 
     CMyComm m_comm;
