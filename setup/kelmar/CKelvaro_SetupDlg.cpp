@@ -443,15 +443,20 @@ void CKelvaro_SetupDlg::OnBnClickedNext() {
         SendNext(CMD_LINK_LOGGER, "#TORTU#");
         break;
     default:
-        m_wizardStep = 0;
-        m_addressBook->show();
-        m_devicePages->hide();
-        ShowTitle(TitleAddressBook);
-        SetItemText(IDC_NEXT, "Next");
-        EnableItem(IDC_BACK, false);
+        ShowAddressBookStep();
         m_addressBook->OnBnClickedDisconnect();
         break;
     }
+}
+
+void CKelvaro_SetupDlg::ShowAddressBookStep() {
+    m_wizardStep = 0;
+    m_addressBook->show();
+    m_wifiPage->hide();
+    m_devicePages->hide();
+    ShowTitle(TitleAddressBook);
+    SetItemText(IDC_NEXT, "Next");
+    EnableItem(IDC_BACK, false);
 }
 
 void CKelvaro_SetupDlg::OnBnClickedBack() {
