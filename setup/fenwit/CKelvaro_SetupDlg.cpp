@@ -18,6 +18,7 @@
 #include "setup/fenwit/CSelectModel.h"
 #include "setup/fenwit/FenwitCommands.h"
 #include "setup/fenwit/FenwitGlobals.h"
+#include "setup/fenwit/NetDevices.h"
 #include "setup/fenwit/pages/CDeviceAnalog.h"
 #include "setup/fenwit/pages/CDeviceBatchSetup.h"
 #include "setup/fenwit/pages/CDeviceDataRecord.h"
@@ -57,7 +58,8 @@ bool IsSlowModuleCommand(int id) {
 } // namespace
 
 CKelvaro_SetupDlg::CKelvaro_SetupDlg(QWidget* parent)
-    : plat::Dialog(parent), m_clock([] { return std::time(nullptr); }) {
+    : plat::Dialog(parent), m_clock([] { return std::time(nullptr); }), m_socket(this),
+      m_broadcastSocket(this) {
     setFont(CSetupPage::DialogFont());
     setWindowTitle(QStringLiteral("FenwitTool"));
     CreateControls();
@@ -89,6 +91,15 @@ CKelvaro_SetupDlg::CKelvaro_SetupDlg(QWidget* parent)
             m_devicePages->BatchPage()->OnRowBatchEnded();
         return 1;
     });
+    OnMessage(WM_RUN_ON_UI_THREAD, [](plat::WPARAM, plat::LPARAM change) {
+        (*reinterpret_cast<const std::function<void()>*>(change))();
+        return 1;
+    });
+    OnMessage(WM_MODULE_BROADCAST, [this](plat::WPARAM code, plat::LPARAM text) {
+        if (code == 1)
+            BroadcastConfigPacket(m_broadcastSocket, MessageText(text));
+        return 0;
+    });
     OnCommand(IDC_BACK, [this] { OnBnClickedBack(); });
     OnCommand(IDC_NEXT, [this] { OnBnClickedNext(); });
     OnCommand(IDC_STOP, [this] { OnBnClickedStop(); });
@@ -105,11 +116,12 @@ CKelvaro_SetupDlg::~CKelvaro_SetupDlg() {
     // The batch thread is released first: its wait ends, and its requests to this window
     // return at once.
     m_stopping = true;
+    m_netStop.Stop();
     g_Batch.ClearCommands();
     g_Batch.EndHeadWait();
     ClosePort();
-    if (m_batchThread.joinable())
-        m_batchThread.join();
+    m_batchWorker.JoinAll();
+    m_netWorkers.JoinAll();
     g_Batch.Finish();
     m_comm.Port().SetOnComm(nullptr);
     m_comm.Port().Close();
@@ -396,6 +408,10 @@ void CKelvaro_SetupDlg::OnClose() {
         return;
     if (BatchRefused())
         return;
+    // A module the network query made a server gets its own role back.
+    NetDeviceRecord module;
+    if (g_NetDevices.Find(g_CurrentDevice.moduleMac, module))
+        SwitchModuleMode(m_broadcastSocket, module, ReportedWorkMode(module));
     EndDialog(plat::IDOK);
 }
 
@@ -413,15 +429,29 @@ plat::LRESULT CKelvaro_SetupDlg::OnSetupRequest(int code) {
     case 11:
         RunCommandBatch();
         break;
+    case 12: // nothing sends it
+        StartRequeryThread();
+        break;
     default:
-        break; // 12, the network re-query, has no sender
+        break;
     }
     return 0;
 }
 
 void CKelvaro_SetupDlg::ConnectDevice() {
-    if (g_ConnectionType != ConnectionUsb)
-        return; // the network scan has no way in from the user interface
+    if (g_ConnectionType != ConnectionUsb) {
+        // The network scan: the progress runs while the modules are found and asked.
+        if (!g_Batch.Fill(BATCH_CONNECT, "Connect Device", {}) || !g_Batch.Begin())
+            return;
+        StartBatchProgress();
+        m_netWorkers.Start([this] {
+            DiscoverNetDevices(m_socket, m_netStop);
+            QueryNetDevices(m_socket, m_netStop);
+            if (SendMessage(WM_BATCH_FINISHED) == 0)
+                g_Batch.Finish();
+        });
+        return;
+    }
     const std::string& enquiry = CSetupCodes::EnquiryCode();
     if (!g_Batch.Fill(BATCH_CONNECT, "Connect Device",
                       {{CMD_GROUP1, enquiry + "#CHEACK1#\r\n"}, {CMD_GROUP3, enquiry + "#CHEACK3#\r\n"}})) {
@@ -445,12 +475,49 @@ plat::LRESULT CKelvaro_SetupDlg::OnTransportNotify(int code, const std::string& 
         m_addressBook->RefreshDeviceList();
         break;
     case 5:
-        g_Batch.EndHeadWait();
+        // The command in flight got no reply (no connection, no data): it did not succeed.
+        if (g_Batch.HeadWaiting()) {
+            g_Batch.NoteFailure();
+            g_Batch.EndHeadWait();
+        }
         break;
     default:
         break;
     }
     return 0;
+}
+
+void CKelvaro_SetupDlg::StartRequeryThread() {
+    if (!g_Batch.Fill(BATCH_CONNECT, "Connect Device", {}) || !g_Batch.Begin())
+        return;
+    StartBatchProgress();
+    const std::string mac = g_CurrentDevice.moduleMac;
+    m_netWorkers.Start([this, mac] {
+        DiscoverNetDevices(m_socket, m_netStop);
+        NetDeviceRecord module;
+        if (RequeryNetDevices(m_socket, m_netStop, mac, module)) {
+            const std::function<void()> take = [&module] {
+                g_CurrentDevice.moduleAddress = module.moduleAddress;
+                g_CurrentDevice.modulePort = module.modulePort;
+                g_CurrentDevice.workModeText = module.workModeText;
+                g_CurrentDevice.workModeNumber = module.workModeNumber;
+                g_CurrentDevice.deviceId = module.deviceId;
+                g_CurrentDevice.enquiryPassword = module.enquiryPassword;
+                g_CurrentDevice.setupPassword = module.setupPassword;
+                g_CurrentProfile = module.profile;
+            };
+            SendMessage(WM_RUN_ON_UI_THREAD, 0, reinterpret_cast<plat::LPARAM>(&take));
+        }
+        if (SendMessage(WM_BATCH_FINISHED) == 0)
+            g_Batch.Finish();
+    });
+}
+
+bool CKelvaro_SetupDlg::StartTcpCommand(const BatchCommand& head) {
+    m_tcpSession.idText = std::to_string(head.id);
+    m_tcpSession.command = head.text;
+    const TcpCommandSession session = m_tcpSession;
+    return m_netWorkers.Start([this, session] { RunTcpCommandSession(session, this, m_netStop); });
 }
 
 void CKelvaro_SetupDlg::QueueWiFiReadBatch() {
@@ -480,17 +547,12 @@ void CKelvaro_SetupDlg::RunCommandBatch() {
         g_Batch.Finish();
         return;
     }
-    StartBatchProgress();
-    if (m_batchThread.joinable()) {
-        // The last batch's thread has handed over its end; it is leaving.
-        plat::WaitPumping([this] { return m_threadDone.load(); });
-        m_batchThread.join();
+    if (connection != ConnectionUsb) {
+        m_tcpSession.moduleAddress = g_CurrentDevice.moduleAddress;
+        m_tcpSession.modulePort = std::atoi(g_CurrentDevice.modulePort.c_str());
     }
-    m_threadDone = false;
-    m_batchThread = std::thread([this, connection] {
-        CommandBatchThread(connection);
-        m_threadDone = true;
-    });
+    StartBatchProgress();
+    m_batchWorker.Start([this, connection] { CommandBatchThread(connection); });
 }
 
 void CKelvaro_SetupDlg::StartBatchProgress() {
@@ -516,8 +578,8 @@ void CKelvaro_SetupDlg::CommandBatchThread(int connectionType) {
                 g_Batch.NoteFailure();
                 g_Batch.EndHeadWait();
             }
-        } else {
-            g_Batch.EndHeadWait(); // the network sessions are not offered by this tool's window
+        } else if (!StartTcpCommand(head)) {
+            g_Batch.EndHeadWait();
         }
         g_Batch.WaitHeadHandled(m_stopping);
         for (int slept = 0; slept < 200 && !m_stopping; slept += 10)

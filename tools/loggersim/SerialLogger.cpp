@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -226,8 +227,9 @@ void SerialLogger::TakeInput(std::vector<Outgoing>& out) {
                 return; // waits for more bytes
             continue;
         }
-        // Passed through to the module, except the link word that takes the link back.
-        const std::size_t back = m_input.find("#TORTU#");
+        // Passed through to the module, except the link words: "#TORTU#" takes the link back,
+        // "#TOWIF#" (asked again while linked) is confirmed and leaves it with the module.
+        const std::size_t back = std::min(m_input.find("#TORTU#"), m_input.find("#TOWIF#"));
         const std::string toModule = m_input.substr(0, back);
         if (!toModule.empty()) {
             std::vector<SerialWifiModule::Piece> pieces = m_module.Feed(toModule);
@@ -239,10 +241,15 @@ void SerialLogger::TakeInput(std::vector<Outgoing>& out) {
             m_input.clear();
             return;
         }
+        const std::string word = m_input.substr(back, 7);
         m_input.erase(0, back + 7);
-        Record("#TORTU#");
-        m_link = Link::Logger;
-        out.push_back({"OK:0", 0});
+        Record(word);
+        if (word == "#TORTU#") {
+            m_link = Link::Logger;
+            out.push_back({"OK:0", 0});
+        } else {
+            out.push_back({"OK:1", 0});
+        }
     }
 }
 

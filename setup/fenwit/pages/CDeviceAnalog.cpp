@@ -65,7 +65,7 @@ CDeviceAnalog::CDeviceAnalog(plat::Window* mainWindow, QWidget* parent)
     (new QGroupBox(QStringLiteral("Analog Channel Alarm Setup"), this))->setGeometry(Dlu(5, 4, 550, 96));
     const char* heads[] = {"Channel Mapping", "Alarm-Mode", "1st High", "1st Low",
                            "2nd High",        "2nd Low",    "Delay"};
-    const int headX[] = {115, 205, 290, 335, 380, 425, 470};
+    const int headX[] = {130, 215, 295, 340, 385, 430, 475};
     for (int i = 0; i < 7; ++i)
         AddLabel(heads[i], Dlu(headX[i], 14, 85, 9));
     for (int n = 0; n < 4; ++n) {
@@ -73,16 +73,16 @@ CDeviceAnalog::CDeviceAnalog(plat::Window* mainWindow, QWidget* parent)
         const int y = 26 + n * 18;
         setButton(row.setButton, Dlu(12, y, 16, 13));
         AddLabel("Analog Channel  " + std::to_string(n + 1) + "    (A0" + std::to_string(n + 1) + ")",
-                 Dlu(32, y + 2, 80, 9));
-        AddControl(row.mapping, new QComboBox, Dlu(115, y, 85, 14))->setEnabled(false);
-        AddControl(row.mode, new QComboBox, Dlu(205, y, 80, 14));
+                 Dlu(32, y + 2, 96, 9));
+        AddControl(row.mapping, new QComboBox, Dlu(130, y, 80, 14))->setEnabled(false);
+        AddControl(row.mode, new QComboBox, Dlu(215, y, 75, 14));
         const int edits[] = {row.high1, row.low1, row.high2, row.low2};
         for (int e = 0; e < 4; ++e) {
-            auto* edit = AddControl(edits[e], new QLineEdit, Dlu(290 + e * 45, y, 40, 13));
+            auto* edit = AddControl(edits[e], new QLineEdit, Dlu(295 + e * 45, y, 40, 13));
             if (e % 2 == 1)
                 edit->setEnabled(false); // a low value waits for its high value
         }
-        AddControl(row.delay, new QLineEdit, Dlu(470, y, 35, 13));
+        AddControl(row.delay, new QLineEdit, Dlu(475, y, 35, 13));
         OnNotify(row.high1, plat::Notify::EditChange,
                  [this, row] { OnChangeAlertHigh(row.high1, row.low1); });
         OnNotify(row.high2, plat::Notify::EditChange,

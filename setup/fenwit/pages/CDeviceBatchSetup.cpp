@@ -74,8 +74,7 @@ CDeviceBatchSetup::~CDeviceBatchSetup() {
     m_batchRowsLeft = 0;
     m_batchEvent.Set();
     ClosePort();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_worker.JoinAll();
 }
 
 CListCtrl* CDeviceBatchSetup::List() const {
@@ -200,14 +199,8 @@ void CDeviceBatchSetup::OnBnClickedBatchSetup() {
         ++rows;
     }
     m_batchRowsLeft = rows;
-    if (m_thread.joinable())
-        m_thread.join();
     m_batchEvent.Reset();
-    m_threadDone = false;
-    m_thread = std::thread([this] {
-        BatchSetupThread();
-        m_threadDone = true;
-    });
+    m_worker.Start([this] { BatchSetupThread(); });
     m_batchEvent.Set();
 }
 

@@ -3,6 +3,7 @@
 // own, and the next row waits for the runner to be idle.
 #pragma once
 
+#include "platform/ui/WorkerSet.h"
 #include "setup/common/CSetupPage.h"
 #include "setup/common/ManualEvent.h"
 
@@ -10,7 +11,6 @@
 #include <ctime>
 #include <functional>
 #include <string>
-#include <thread>
 
 class CListCtrl;
 
@@ -44,7 +44,7 @@ public:
     void OnRowBatchEnded();
     bool QueueCommand(int commandId, const std::string& text, bool quiet = false);
 
-    bool Running() const { return m_thread.joinable() && !m_threadDone; }
+    bool Running() const { return m_worker.Running() > 0; }
     CListCtrl* List() const;
     std::string Status(int row) const;
     bool Ticked(int row) const;
@@ -65,7 +65,6 @@ private:
     std::string m_deviceId;
     std::atomic<int> m_batchRowsLeft{0}; // rows still to send
     ManualEvent m_batchEvent;            // paces the worker
-    std::thread m_thread;
-    std::atomic<bool> m_threadDone{true};
+    WorkerSet m_worker;
     std::atomic<bool> m_stopping{false};
 };

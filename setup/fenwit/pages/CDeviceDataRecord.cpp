@@ -193,8 +193,7 @@ CDeviceDataRecord::~CDeviceDataRecord() {
     }
     m_event.Set();
     ClosePort(); // the worker's requests to this page return at once
-    if (m_thread.joinable())
-        m_thread.join();
+    m_worker.JoinAll();
 }
 
 CListCtrl* CDeviceDataRecord::List() const {
@@ -355,16 +354,8 @@ void CDeviceDataRecord::OnBnClickedRetrieve() {
 }
 
 void CDeviceDataRecord::StartRun() {
-    if (m_thread.joinable()) {
-        plat::WaitPumping([this] { return m_threadDone.load(); });
-        m_thread.join();
-    }
     m_event.Reset();
-    m_threadDone = false;
-    m_thread = std::thread([this] {
-        RecordDownloadThread();
-        m_threadDone = true;
-    });
+    m_worker.Start([this] { RecordDownloadThread(); });
     m_event.Set();
 }
 
@@ -538,8 +529,13 @@ void CDeviceDataRecord::ParseRecordReply(const std::string& reply) {
         }
     }
     if (!advanced) {
-        // The same time would be asked for again without end: no record frame, a frame that
-        // tells no time, or only records already had.
+        // The same time would be asked for again without end. No record frame: the logger has no
+        // more. A frame that tells no time, or only records already had: the download cannot go on.
+        if (!frames.empty()) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_rangeMode == 1 && m_failure.empty())
+                m_failure = "The logger sent no newer record: the download stopped.";
+        }
         StopRun();
         return;
     }

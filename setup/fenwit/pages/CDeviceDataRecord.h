@@ -3,6 +3,7 @@
 // a row for each status answer.
 #pragma once
 
+#include "platform/ui/WorkerSet.h"
 #include "setup/common/CSetupPage.h"
 #include "setup/common/ManualEvent.h"
 
@@ -13,7 +14,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 
 class CDevProgress;
 class CListCtrl;
@@ -52,7 +52,7 @@ public:
     // another batch runs.
     bool QueueCommand(const std::string& text, bool quiet = false);
 
-    bool Downloading() const { return m_thread.joinable() && !m_threadDone; }
+    bool Downloading() const { return m_worker.Running() > 0; }
     CListCtrl* List() const;
     CDevProgress* Progress() const { return m_progress.get(); }
     void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
@@ -88,6 +88,5 @@ private:
     std::string m_failure; // why the run stopped early, shown at its end
 
     ManualEvent m_event;
-    std::thread m_thread;
-    std::atomic<bool> m_threadDone{true};
+    WorkerSet m_worker;
 };
