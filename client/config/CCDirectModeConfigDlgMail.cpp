@@ -280,14 +280,11 @@ void CCDirectModeConfigDlg::AlarmMailThread() {
 }
 
 void CCDirectModeConfigDlg::AlarmMailRound() {
+    // Taken, not peeked: another thread that mails alarm texts never gets the same one.
     std::string text;
-    {
-        auto queue = AlarmMailQueue.Lock();
-        if (queue->empty()) {
-            m_alarmTries = 0;
-            return;
-        }
-        text = queue->front();
+    if (!TakeAlarmMail(text)) {
+        m_alarmTries = 0;
+        return;
     }
     const MailSettings account = CopyMailSettings();
     const std::string recipients = AlarmRecipients(account);
@@ -308,12 +305,8 @@ void CCDirectModeConfigDlg::AlarmMailRound() {
                            : SendAlarmWithSender(account, recipients, text, result);
     // A failed e-mail stays at the head and is tried again on the next rounds.
     const bool done = sent || ++m_alarmTries >= kAlarmMailTries;
-    if (done) {
-        AlarmMailQueue.With([&](std::deque<std::string>& q) {
-            if (!q.empty() && q.front() == text)
-                q.pop_front();
-        });
-    }
+    if (!done)
+        ReturnAlarmMail(text);
     if (!sent) {
         const std::string report = m_alarmTries >= kAlarmMailTries
                                        ? "Alarm e-mail dropped after " + std::to_string(kAlarmMailTries) +

@@ -323,6 +323,7 @@ void CCentreClient::TransferThread(Request request) {
         // Counted before the channel is free, so whoever starts the next transfer and then
         // waits for it to end is never misled by this one.
         ++m_transfersEnded;
+        ++g_CentreTransfersEnded;
         m_transferBusy = false;
     };
     if (!Track(&connection)) {

@@ -24,6 +24,7 @@ std::atomic<bool> HistoryDownloadIdle{true};
 std::atomic<bool> LiveFramesBlocked{false};
 std::atomic<int> CurrentHistoryProfile{0};
 std::atomic<int> HistoryQueryKind{0};
+std::atomic<bool> ListCofactorEnabled{false};
 
 bool TakeAlarmMail(std::string& text) {
     return AlarmMailQueue.With([&](std::deque<std::string>& queue) {
@@ -33,6 +34,10 @@ bool TakeAlarmMail(std::string& text) {
         queue.pop_front();
         return true;
     });
+}
+
+void ReturnAlarmMail(std::string text) {
+    AlarmMailQueue.With([&](std::deque<std::string>& queue) { queue.push_front(std::move(text)); });
 }
 
 std::string GetCentreAnalogName(const std::string& deviceId, const std::string& channelCode) {
