@@ -56,8 +56,8 @@ QTableWidget* MakeList(const std::vector<std::pair<std::string, int>>& columns) 
 }
 
 std::vector<std::pair<std::string, int>> RecordColumns() {
-    std::vector<std::pair<std::string, int>> columns = {{"Header", 60},      {"Client Code", 120},
-                                                        {"Device ID", 70},   {"Voltage", 60},
+    std::vector<std::pair<std::string, int>> columns = {{"Header", 60},       {"Client Code", 120},
+                                                        {"Device ID", 70},    {"Voltage", 60},
                                                         {"Upload Time", 130}, {"Arrival Time", 130}};
     const std::tuple<char, int, int> groups[] = {{'A', 15, 50}, {'P', 7, 80}, {'K', 17, 50}, {'O', 5, 50}};
     for (const auto& [letter, count, width] : groups)
@@ -102,8 +102,9 @@ CHistorySortDataDlg::CHistorySortDataDlg(QWidget* parent) : plat::Dialog(parent)
     for (int id : {IDC_START_TIME, IDC_END_TIME})
         ItemAs<QTimeEdit>(id)->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     AddControl(IDC_DEVICE_GROUP, new QGroupBox(QStringLiteral("Device ID/Name")), Dlu(5, 105, 180, 220));
-    m_deviceList = AddControl(IDC_DEVICE_LIST, MakeList({{"Device ID", 70}, {"Device Name", 85}, {"Device Type", 80}}),
-                              Dlu(10, 117, 170, 185));
+    m_deviceList =
+        AddControl(IDC_DEVICE_LIST, MakeList({{"Device ID", 70}, {"Device Name", 85}, {"Device Type", 80}}),
+                   Dlu(10, 117, 170, 185));
     AddControl(IDC_QUERY, new QPushButton(QStringLiteral("Query")), Dlu(10, 306, 80, 14));
     AddControl(IDC_EXPORT, new QPushButton(QStringLiteral("Export")), Dlu(100, 306, 80, 14));
     AddControl(IDC_TIP_GROUP, new QGroupBox(QStringLiteral("Tip")), Dlu(5, 330, 180, 150));
@@ -187,7 +188,8 @@ std::string CHistorySortDataDlg::DayMonthYear(const std::string& t) {
 std::string CHistorySortDataDlg::TimeText(int dateId, int timeId) const {
     const QDate date = ItemAs<QDateEdit>(dateId)->date();
     const QTime time = ItemAs<QTimeEdit>(timeId)->time();
-    return date.toString(QStringLiteral("yyyyMMdd")).toStdString() + time.toString(QStringLiteral("HHmmss")).toStdString();
+    return date.toString(QStringLiteral("yyyyMMdd")).toStdString() +
+           time.toString(QStringLiteral("HHmmss")).toStdString();
 }
 
 void CHistorySortDataDlg::OnQuery() {
@@ -215,7 +217,8 @@ void CHistorySortDataDlg::OnQuery() {
     m_deviceName = Cell(m_deviceList, row, 1);
     m_deviceType = Cell(m_deviceList, row, 2);
     const std::string protocol = std::to_string(m_protocol);
-    m_recordsRequest = protocol + "2001:" + m_deviceId + "," + RecordsMask() + "," + m_startTime + "," + m_endTime;
+    m_recordsRequest =
+        protocol + "2001:" + m_deviceId + "," + RecordsMask() + "," + m_startTime + "," + m_endTime;
     m_countRequest =
         protocol + "2011:" + m_deviceId + "," + std::string(90, '0') + "," + m_startTime + "," + m_endTime;
     bool idle = false;
@@ -352,7 +355,8 @@ void CHistorySortDataDlg::OnExport() {
         SetItemText(IDC_TIP, "exported failed.");
         return;
     }
-    const bool ends = !m_exportFolder.empty() && (m_exportFolder.back() == '/' || m_exportFolder.back() == '\\');
+    const bool ends =
+        !m_exportFolder.empty() && (m_exportFolder.back() == '/' || m_exportFolder.back() == '\\');
     CWorksheetFile file(m_exportFolder + (ends ? "" : "/") + name, "TarvexXHistorydata", true);
     file.SetDeferredCommit(true);
     std::vector<std::string> header = {"Header",  "Device ID",   "Device Name", "Device Type",
@@ -363,7 +367,7 @@ void CHistorySortDataDlg::OnExport() {
             header.push_back(Code(letter, n));
     file.AddHeaders(header);
     for (const tagListstruct& r : m_records) {
-        std::vector<std::string> row = {r.m_header,        r.m_deviceId,   m_deviceName, m_deviceType,
+        std::vector<std::string> row = {r.m_header,          r.m_deviceId,   m_deviceName,   m_deviceType,
                                         OrNull(r.m_voltage), r.m_uploadTime, r.m_arrivalTime};
         for (int n = 0; n < 15; ++n)
             row.push_back(OrNull(r.m_A[static_cast<std::size_t>(n)]));

@@ -9,9 +9,10 @@
 CLHDataInfoDlg::CLHDataInfoDlg(QWidget* parent) : plat::Dialog(parent) {
     SetBackground(QColor(40, 40, 40));
     m_sheet = AddControl(IDC_SHEET, new CPageSheet);
-    auto* setup = AddControl(IDC_SETUP_BUTTON, new plat::ImageButton(QStringLiteral("Setup")), QRect(2, 0, 50, 24));
-    auto* list =
-        AddControl(IDC_LIST_BUTTON, new plat::ImageButton(QStringLiteral("History List")), QRect(52, 0, 50, 24));
+    auto* setup =
+        AddControl(IDC_SETUP_BUTTON, new plat::ImageButton(QStringLiteral("Setup")), QRect(2, 0, 50, 24));
+    auto* list = AddControl(IDC_LIST_BUTTON, new plat::ImageButton(QStringLiteral("History List")),
+                            QRect(52, 0, 50, 24));
     setup->SetTooltipText(QStringLiteral("Setup"));
     list->SetTooltipText(QStringLiteral("History List"));
     OnCommand(IDC_SETUP_BUTTON, [this] { ShowPage(0); });

@@ -7,8 +7,8 @@
 #include "client/mail/CMailSender.h"
 #include "client/records/ClientGlobals.h"
 #include "client/records/ExportBuffer.h"
-#include "platform/ui/MessagePort.h"
 #include "platform/system/LocalTime.h"
+#include "platform/ui/MessagePort.h"
 #include "shared/xml/XmlDocument.h"
 
 #include <QButtonGroup>
@@ -169,8 +169,10 @@ void CLiveSortDataDlg::BuildChannelControls() {
     };
     AddControl(IDC_CHANNEL_GROUP, new QGroupBox(QStringLiteral("Channel Setting")), Dlu(5, 5, 350, 478));
     auto* modes = new QButtonGroup(this);
-    modes->addButton(AddControl(IDC_COFACTOR_MODE, new QRadioButton(QStringLiteral("Cofactor ")), Dlu(15, 20, 60, 10)));
-    modes->addButton(AddControl(IDC_MODIFY_NAME, new QRadioButton(QStringLiteral("Modify Name")), Dlu(80, 20, 70, 10)));
+    modes->addButton(
+        AddControl(IDC_COFACTOR_MODE, new QRadioButton(QStringLiteral("Cofactor ")), Dlu(15, 20, 60, 10)));
+    modes->addButton(
+        AddControl(IDC_MODIFY_NAME, new QRadioButton(QStringLiteral("Modify Name")), Dlu(80, 20, 70, 10)));
     label(IDC_DEVICE_TYPE_LABEL, "Device Type :", 15, 37, 55);
     AddControl(IDC_DEVICE_TYPE, new RefillCombo([this] { FillDeviceCombo(); }), Dlu(72, 35, 160, 12));
     button(IDC_ANALOG_BUTTON, "Analog Channel", 15, 53, 75);
@@ -234,8 +236,8 @@ bool CLiveSortDataDlg::OnInitDialog() {
         SetItemText(IDC_SERVER, m_account.server);
         SetItemText(IDC_PORT, m_account.port);
         SetItemText(IDC_PASSWORD, m_account.password);
-        method->setCurrentIndex(
-            method->findText(QString::fromStdString(m_account.method), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        method->setCurrentIndex(method->findText(QString::fromStdString(m_account.method),
+                                                 Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
     SetChecked(IDC_EXPORT_ONLY, false);
     SetChecked(IDC_EXPORT_AND_MAIL, false);
@@ -301,8 +303,9 @@ void CLiveSortDataDlg::FillDeviceCombo() {
         for (const DeviceInfo& info : g_NetDeviceList)
             lines.push_back(QString::fromStdString(info.GSM_ID + " - " + info.GSM_NAME));
     }
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     const QSignalBlocker block(combo);
     combo->clear();
     for (const QString& line : lines)
@@ -536,7 +539,8 @@ void CLiveSortDataDlg::WriteTypeNames(const std::string& typeName, int group) {
         !doc.FindElement("DeviceName") || !doc.EnterElement() || !doc.FindElement("Type"))
         return;
     const int element = doc.GetCurrentPosition();
-    const std::vector<int> groups = group >= 0 && group <= 3 ? std::vector<int>{group} : std::vector<int>{0, 1, 2, 3};
+    const std::vector<int> groups =
+        group >= 0 && group <= 3 ? std::vector<int>{group} : std::vector<int>{0, 1, 2, 3};
     for (int gi : groups) {
         const Group& g = kGroups[gi];
         for (int n = 0; n < g.count; ++n) {
@@ -584,8 +588,9 @@ void CLiveSortDataDlg::OnCofactorToggle() {
 void CLiveSortDataDlg::LoadCofactors() {
     ChannelCofactorMap.clear();
     std::vector<pagexml::Attributes> entries;
-    const pagexml::Read read = pagexml::ReadElements(plat::JoinPath(plat::GetExeFolder(), "ChannelCofactor.xml"),
-                                                     "GSM_CHANNELCOFACTOR", "DATAINFO", entries);
+    const pagexml::Read read =
+        pagexml::ReadElements(plat::JoinPath(plat::GetExeFolder(), "ChannelCofactor.xml"),
+                              "GSM_CHANNELCOFACTOR", "DATAINFO", entries);
     if (read == pagexml::Read::NotLoaded) {
         for (const DeviceInfo& info : g_NetDeviceList)
             ChannelCofactorMap[info.GSM_ID] = DefaultCofactor(info.GSM_ID);

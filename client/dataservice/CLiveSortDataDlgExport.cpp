@@ -48,7 +48,8 @@ void CLiveSortDataDlg::BuildExportControls() {
     AddControl(IDC_PATH_LABEL, new QLabel(QStringLiteral("Current Path :")), Dlu(370, 362, 50, 10));
     AddControl(IDC_EXPORT_PATH, new QLineEdit, Dlu(422, 360, 220, 12));
     AddControl(IDC_NEW_PATH, new QPushButton(QStringLiteral("New Path")), Dlu(648, 359, 55, 14));
-    AddControl(IDC_EXPORT_ONLY, new QCheckBox(QStringLiteral("Auto Export as  Excel ")), Dlu(370, 378, 150, 10));
+    AddControl(IDC_EXPORT_ONLY, new QCheckBox(QStringLiteral("Auto Export as  Excel ")),
+               Dlu(370, 378, 150, 10));
     AddControl(IDC_EXPORT_AND_MAIL, new QCheckBox(QStringLiteral("Auto Export && send  E-mail")),
                Dlu(525, 378, 170, 10));
     AddControl(IDC_EXPORT_SET, new QPushButton(QStringLiteral("Set")), Dlu(370, 394, 60, 14));
@@ -132,7 +133,8 @@ std::string CLiveSortDataDlg::StampNow() const {
 }
 
 void CLiveSortDataDlg::OnNewPath() {
-    if (auto folder = plat::Prompts().BrowseFolder(this, " Select Excel Save Folder ", GetItemText(IDC_EXPORT_PATH)))
+    if (auto folder =
+            plat::Prompts().BrowseFolder(this, " Select Excel Save Folder ", GetItemText(IDC_EXPORT_PATH)))
         SetItemText(IDC_EXPORT_PATH, *folder);
 }
 
@@ -185,7 +187,8 @@ void CLiveSortDataDlg::OnSet() {
 }
 
 void CLiveSortDataDlg::LoadExportSettings() {
-    m_intervalIndex = std::atoi(plat::GetPrivateProfileString("INTERVAL", "TIME", "NULL", m_settingsPath).c_str());
+    m_intervalIndex =
+        std::atoi(plat::GetPrivateProfileString("INTERVAL", "TIME", "NULL", m_settingsPath).c_str());
     for (int i = 0; i < 6; ++i)
         SetChecked(IDC_INTERVAL_30MIN + i, i == m_intervalIndex);
     const std::tm now = Now();
@@ -318,7 +321,8 @@ void CLiveSortDataDlg::ExportWorkerThread() {
         }
         if (m_exportStop)
             return;
-        m_wake.wait_for(lock, std::chrono::milliseconds(m_pauseMs), [this] { return m_exportStop || m_tick; });
+        m_wake.wait_for(lock, std::chrono::milliseconds(m_pauseMs),
+                        [this] { return m_exportStop || m_tick; });
     }
 }
 
@@ -356,7 +360,8 @@ void CLiveSortDataDlg::ExportPeriod(int mode) {
     if (mode == 0) {
         StatusFromWorker(IDC_EXPORT_RESULT, "Automatically exported successfully.Time:" + when);
     } else {
-        StatusFromWorker(IDC_EXPORT_RESULT, "Automatically exported successfully start sending e-mail. Time:" + when);
+        StatusFromWorker(IDC_EXPORT_RESULT,
+                         "Automatically exported successfully start sending e-mail. Time:" + when);
         SendReport(path, endStamp);
     }
     std::lock_guard lock(m_mutex);
@@ -375,12 +380,14 @@ void CLiveSortDataDlg::SendReport(const std::string& workbook, const std::string
         recipients = m_shownAddresses;
         subject = m_startStamp;
         seconds = m_workerSeconds;
-        texts = {"Corvane", subject, "Time interval is " + std::to_string(seconds) + " second, End time " + endStamp + ".",
+        texts = {"Corvane", subject,
+                 "Time interval is " + std::to_string(seconds) + " second, End time " + endStamp + ".",
                  workbook};
         m_reportTexts = texts;
     }
     m_busy = true;
-    m_reportSender->SetAccount(account.senderAddress, account.server, account.port, account.password, account.method);
+    m_reportSender->SetAccount(account.senderAddress, account.server, account.port, account.password,
+                               account.method);
     for (const std::string& address : recipients)
         m_reportSender->AddRecipient(address);
     m_reportSender->SetAttachments(texts.attachments);

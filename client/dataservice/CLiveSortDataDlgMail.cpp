@@ -65,7 +65,8 @@ void CLiveSortDataDlg::BuildMailControls() {
     AddControl(IDC_ALARM_EMAIL, new QRadioButton(QStringLiteral("Alarm Email")), Dlu(440, 18, 60, 10));
     m_recipientList = AddControl(IDC_RECIPIENT_LIST, new QTableWidget, Dlu(370, 32, 332, 70));
     m_recipientList->setColumnCount(3);
-    m_recipientList->setHorizontalHeaderLabels({QStringLiteral("E-mail ID"), QStringLiteral("E-mail Address"), {}});
+    m_recipientList->setHorizontalHeaderLabels(
+        {QStringLiteral("E-mail ID"), QStringLiteral("E-mail Address"), {}});
     m_recipientList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_recipientList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_recipientList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -89,8 +90,8 @@ void CLiveSortDataDlg::BuildMailControls() {
     label(IDC_SERVER_LABEL, "Outgoing E-mail Server :", 370, 222, 110);
     edit(IDC_SERVER, 220);
     label(IDC_PORT_LABEL, "E-mail Server Port :", 370, 238, 110);
-    edit(IDC_PORT, 236)->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    edit(IDC_PORT, 236)
+        ->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
     label(IDC_PASSWORD_LABEL, "Password :", 370, 254, 110);
     edit(IDC_PASSWORD, 252)->setEchoMode(QLineEdit::Password);
     label(IDC_METHOD_LABEL, "SMTP Authentication Method :", 370, 270, 110);
@@ -128,8 +129,10 @@ void CLiveSortDataDlg::LoadRecipientList() {
             const int row = m_recipientList->rowCount();
             m_recipientList->insertRow(row);
             m_recipientList->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-            m_recipientList->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(pagexml::ValueAt(a, 0))));
-            m_recipientList->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(pagexml::ValueAt(a, 1))));
+            m_recipientList->setItem(row, 1,
+                                     new QTableWidgetItem(QString::fromStdString(pagexml::ValueAt(a, 0))));
+            m_recipientList->setItem(row, 2,
+                                     new QTableWidgetItem(QString::fromStdString(pagexml::ValueAt(a, 1))));
             addresses.push_back(pagexml::ValueAt(a, 0));
         }
     }
@@ -141,7 +144,8 @@ void CLiveSortDataDlg::SaveRecipientList() {
     std::vector<pagexml::Attributes> entries;
     std::vector<std::string> addresses;
     for (int row = 0; row < m_recipientList->rowCount(); ++row) {
-        entries.push_back({{"Address", Cell(m_recipientList, row, 1)}, {"Description", Cell(m_recipientList, row, 2)}});
+        entries.push_back(
+            {{"Address", Cell(m_recipientList, row, 1)}, {"Description", Cell(m_recipientList, row, 2)}});
         addresses.push_back(Cell(m_recipientList, row, 1));
     }
     pagexml::WriteElements(m_listFilePath, "EMAIL", "EMAILINFO", entries);
@@ -244,7 +248,8 @@ void CLiveSortDataDlg::OnRecipientTest() {
         texts = m_reportTexts;
     }
     m_busy = true;
-    m_testSender->SetAccount(account.senderAddress, account.server, account.port, account.password, account.method);
+    m_testSender->SetAccount(account.senderAddress, account.server, account.port, account.password,
+                             account.method);
     m_testSender->SetSenderName(texts.senderName);
     m_testSender->SetSubject(texts.subject);
     m_testSender->SetBody(texts.body);
@@ -266,7 +271,8 @@ bool CLiveSortDataDlg::CheckServerFields() {
     fields.server = GetItemText(IDC_SERVER);
     fields.port = GetItemText(IDC_PORT);
     fields.password = GetItemText(IDC_PASSWORD);
-    fields.method = ItemAs<QComboBox>(IDC_METHOD)->currentIndex() < 0 ? std::string() : GetItemText(IDC_METHOD);
+    fields.method =
+        ItemAs<QComboBox>(IDC_METHOD)->currentIndex() < 0 ? std::string() : GetItemText(IDC_METHOD);
     std::string failure;
     if (fields.senderAddress.empty())
         failure = "Email Address is empty .";
@@ -288,8 +294,8 @@ bool CLiveSortDataDlg::CheckServerFields() {
         m_account.port = fields.port;
         m_account.password = fields.password;
         m_account.method = fields.method;
-        if (!fields.senderAddress.empty() && LooksLikeAddress(fields.senderAddress) && !fields.server.empty() &&
-            !fields.port.empty())
+        if (!fields.senderAddress.empty() && LooksLikeAddress(fields.senderAddress) &&
+            !fields.server.empty() && !fields.port.empty())
             m_account.loginName = fields.senderAddress;
     }
     if (!failure.empty()) {
@@ -325,15 +331,19 @@ void CLiveSortDataDlg::LoadHostAccount() {
             pagexml::Read::Ok &&
         !entries.empty()) {
         const pagexml::Attributes& a = entries.front();
-        account = {pagexml::ValueAt(a, 0), pagexml::ValueAt(a, 1), pagexml::ValueAt(a, 2),
-                   pagexml::ValueAt(a, 3), OpenPassword(pagexml::ValueAt(a, 4)), pagexml::ValueAt(a, 5)};
+        account = {pagexml::ValueAt(a, 0),
+                   pagexml::ValueAt(a, 1),
+                   pagexml::ValueAt(a, 2),
+                   pagexml::ValueAt(a, 3),
+                   OpenPassword(pagexml::ValueAt(a, 4)),
+                   pagexml::ValueAt(a, 5)};
     }
     {
         std::lock_guard lock(m_mutex);
         m_account = account;
     }
     HostMailAccount.With([&](HostMailAccountRecord& host) {
-        host = {account.senderAddress, account.server, account.port,
+        host = {account.senderAddress, account.server,   account.port,
                 account.loginName,     account.password, account.method};
     });
 }
@@ -358,7 +368,8 @@ void CLiveSortDataDlg::OnServerTest() {
         account = m_account;
     }
     m_busy = true;
-    m_testSender->SetAccount(account.senderAddress, account.server, account.port, account.password, account.method);
+    m_testSender->SetAccount(account.senderAddress, account.server, account.port, account.password,
+                             account.method);
     // The account's test goes to the account's own address.
     m_testSender->SetTestRecipients(account.senderAddress);
     SetStatus(IDC_SERVER_RESULT, "E-mail is testting ,please wait...");
@@ -380,10 +391,12 @@ void CLiveSortDataDlg::AlarmMailThread() {
     std::unique_lock lock(m_mutex);
     while (!m_alarmStop) {
         lock.unlock();
-        const HostMailAccountRecord account = HostMailAccount.With([](const HostMailAccountRecord& a) { return a; });
+        const HostMailAccountRecord account =
+            HostMailAccount.With([](const HostMailAccountRecord& a) { return a; });
         const std::string recipients = AlarmRecipients.With([](const std::string& r) { return r; });
-        const bool complete = !recipients.empty() && !account.senderAddress.empty() && !account.server.empty() &&
-                              !account.port.empty() && !account.loginName.empty() && !account.password.empty() &&
+        const bool complete = !recipients.empty() && !account.senderAddress.empty() &&
+                              !account.server.empty() && !account.port.empty() &&
+                              !account.loginName.empty() && !account.password.empty() &&
                               !account.loginMethod.empty();
         // Without an account of its own the thread leaves the texts to the configuration page's
         // alarm thread, which mails them or drops them by its own settings.

@@ -21,11 +21,20 @@ std::string Escape(const std::string& field) {
     std::string out;
     for (char c : field) {
         switch (c) {
-        case '%': out += "%25"; break;
-        case ';': out += "%3B"; break;
-        case '\r': out += "%0D"; break;
-        case '\n': out += "%0A"; break;
-        default: out += c;
+        case '%':
+            out += "%25";
+            break;
+        case ';':
+            out += "%3B";
+            break;
+        case '\r':
+            out += "%0D";
+            break;
+        case '\n':
+            out += "%0A";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -36,7 +45,11 @@ std::string Unescape(const std::string& field) {
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '%' && i + 2 < field.size()) {
             const std::string code = field.substr(i + 1, 2);
-            const char c = code == "25" ? '%' : code == "3B" ? ';' : code == "0D" ? '\r' : code == "0A" ? '\n' : 0;
+            const char c = code == "25"   ? '%'
+                           : code == "3B" ? ';'
+                           : code == "0D" ? '\r'
+                           : code == "0A" ? '\n'
+                                          : 0;
             if (c) {
                 out += c;
                 i += 2;

@@ -24,9 +24,11 @@ using P = CHistorySortDataDlg;
 
 const char* const kRecords =
     "<GSM_DATA>"
-    "<GSM_DATA HEADER=\"STA\" CLIENTCODE=\"C1\" GSM_ID=\"000123\" VOLTAGE=\"\" UPLOADTIME=\"2024-05-06 10:00:00\" "
+    "<GSM_DATA HEADER=\"STA\" CLIENTCODE=\"C1\" GSM_ID=\"000123\" VOLTAGE=\"\" UPLOADTIME=\"2024-05-06 "
+    "10:00:00\" "
     "ARRIVALTIME=\"2024-05-06 10:00:02\" A00=\"1.5\" A03=\"99999\"/>"
-    "<GSM_DATA HEADER=\"STH\" CLIENTCODE=\"C1\" GSM_ID=\"000123\" VOLTAGE=\"12.1\" UPLOADTIME=\"2024-05-06 10:05:00\" "
+    "<GSM_DATA HEADER=\"STH\" CLIENTCODE=\"C1\" GSM_ID=\"000123\" VOLTAGE=\"12.1\" UPLOADTIME=\"2024-05-06 "
+    "10:05:00\" "
     "ARRIVALTIME=\"2024-05-06 10:05:01\" A00=\"2.5\" K00=\"1x\" K05=\";\" P06=\"7\" O04=\"0\"/>"
     "</GSM_DATA>";
 
@@ -69,7 +71,8 @@ protected:
     }
     static Reply Answer(const std::string& request, int count) {
         if (request.find("2011:") != std::string::npos)
-            return Reply{{"T517T00000001", "<GSM_DATA><GSM_DATA DataCount=\"" + std::to_string(count) + "\"/></GSM_DATA>"}};
+            return Reply{{"T517T00000001",
+                          "<GSM_DATA><GSM_DATA DataCount=\"" + std::to_string(count) + "\"/></GSM_DATA>"}};
         return Reply{{"T517T00000001", kRecords}};
     }
 
@@ -88,9 +91,9 @@ TEST_F(RecordList, InputErrorsAreShownAndStartNothing) {
     m_page->Fire(P::IDC_QUERY);
     Range(QDate(2024, 5, 6), QDate(2024, 5, 7));
     m_page->Fire(P::IDC_QUERY);
-    EXPECT_EQ(m_prompts.Texts(), (std::vector<std::string>{"Data Upload Protocol Error.",
-                                                           "Error! Start Time >= End Time.",
-                                                           "Error ! Device id is empty !"}));
+    EXPECT_EQ(m_prompts.Texts(),
+              (std::vector<std::string>{"Data Upload Protocol Error.", "Error! Start Time >= End Time.",
+                                        "Error ! Device id is empty !"}));
     EXPECT_FALSE(g_CentreBusy.load());
     m_page->Fire(P::IDC_EXPORT);
     EXPECT_EQ(m_page->GetItemText(P::IDC_TIP), "Please query the data.");
@@ -147,7 +150,8 @@ TEST_F(RecordList, CountsOutsideTheRangeStopTheQuery) {
         {0, "Data size is empty. Please select effective period."},
     };
     for (const auto& [count, text] : cases) {
-        CentreTestServer server([count = count](const std::string& request) { return Answer(request, count); });
+        CentreTestServer server(
+            [count = count](const std::string& request) { return Answer(request, count); });
         UseServer(server);
         Range(QDate(2024, 5, 6), QDate(2024, 5, 7));
         SelectDevice(0);
@@ -177,8 +181,9 @@ TEST_F(RecordList, TypesNamedTarvexLShiftTheirDigitalInputs) {
     m_page->Fire(P::IDC_QUERY);
     ASSERT_TRUE(WaitUntil([&] { return !m_page->QueryRunning(); }));
     // The service answered with kRecords; read a file of its own instead.
-    ASSERT_TRUE(plat::WriteFileAtomic(m_program->File("dataqs.xml"),
-                                      "<GSM_DATA><GSM_DATA HEADER=\"STA\" K00=\"1\" K01=\"0\" K16=\"1\"/></GSM_DATA>"));
+    ASSERT_TRUE(plat::WriteFileAtomic(
+        m_program->File("dataqs.xml"),
+        "<GSM_DATA><GSM_DATA HEADER=\"STA\" K00=\"1\" K01=\"0\" K16=\"1\"/></GSM_DATA>"));
     m_page->SendMessage(WM_RECORDS_READY);
     ASSERT_EQ(m_page->RecordList()->rowCount(), 1);
     EXPECT_EQ(Cell(0, 28), "null");

@@ -240,9 +240,10 @@ TEST_F(SetupPage, CofactorsAreEditedAndSavedInDeviceOrder) {
 
 TEST_F(SetupPage, ChannelNamesAreRefusedOverTwentyCharactersAndWrittenToTheTypeFile) {
     TwoDevices();
-    ASSERT_TRUE(plat::WriteFileAtomic(m_program->File("T1.xml"),
-                                      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<HEALTHCHECK><DeviceName>"
-                                      "<Type DeviceName=\"T1\" A00=\"Flow\"/></DeviceName></HEALTHCHECK>"));
+    ASSERT_TRUE(
+        plat::WriteFileAtomic(m_program->File("T1.xml"),
+                              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<HEALTHCHECK><DeviceName>"
+                              "<Type DeviceName=\"T1\" A00=\"Flow\"/></DeviceName></HEALTHCHECK>"));
     Page();
     Click(P::IDC_MODIFY_NAME);
     Choose("T1");
@@ -273,7 +274,8 @@ TEST_F(SetupPage, ATypeNameThatIsNoPlainFileNameWritesNoFile) {
     type.m_enable[0] = 1;
     g_DeviceTypes["../evil"] = type;
     const std::string outside = std::filesystem::path(m_folder).parent_path() / "evil.xml";
-    ASSERT_TRUE(plat::WriteFileAtomic(outside, "<HEALTHCHECK><DeviceName><Type/></DeviceName></HEALTHCHECK>"));
+    ASSERT_TRUE(
+        plat::WriteFileAtomic(outside, "<HEALTHCHECK><DeviceName><Type/></DeviceName></HEALTHCHECK>"));
     Page();
     Click(P::IDC_MODIFY_NAME);
     Choose("../evil");
@@ -323,8 +325,9 @@ TEST_F(SetupPage, RecipientListRules) {
     EXPECT_EQ(Cell(list, 1, 1), "r3@mail.test");
     AddRecipient("r3@mail.test");
     EXPECT_EQ(Text(P::IDC_RECIPIENT_RESULT), "E-mail Address already exists.");
-    EXPECT_NE(Read(m_program->File("UserE-mail.xml")).find("Address=\"r3@mail.test\" Description=\"someone\""),
-              std::string::npos);
+    EXPECT_NE(
+        Read(m_program->File("UserE-mail.xml")).find("Address=\"r3@mail.test\" Description=\"someone\""),
+        std::string::npos);
 
     // The alarm list is a file of its own, and saving it sets the alarm recipients.
     Click(P::IDC_ALARM_EMAIL);
@@ -364,7 +367,8 @@ TEST_F(SetupPage, TheAccountIsCheckedAndItsPasswordSealed) {
 TEST_F(SetupPage, AnOlderAccountFileWithABase64PasswordStillReads) {
     ASSERT_TRUE(plat::WriteFileAtomic(
         m_program->File("HostE-mail.xml"),
-        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<LISTTITLESETUP><ListTitle EmailAddress=\"a@b.c\" "
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<LISTTITLESETUP><ListTitle "
+        "EmailAddress=\"a@b.c\" "
         "Server=\"s\" port=\"25\" Name=\"a@b.c\" Pass=\"" +
             CBase64Coder::EncodeBytes("old pw") + "\" SMTP=\"Plain Login\"/></LISTTITLESETUP>"));
     Page();
@@ -587,8 +591,9 @@ TEST_F(SetupPage, WithoutAnAccountTheAlarmThreadLeavesTheQueueToTheOtherThread) 
 }
 
 TEST_F(SetupMail, TheAlarmThreadMailsEachTextOnce) {
-    ASSERT_TRUE(plat::WriteFileAtomic(m_program->File("UserAlarmE-mail.xml"),
-                                      "<EMAIL><EMAILINFO Address=\"alarm@mail.test\" Description=\"x\"/></EMAIL>"));
+    ASSERT_TRUE(
+        plat::WriteFileAtomic(m_program->File("UserAlarmE-mail.xml"),
+                              "<EMAIL><EMAILINFO Address=\"alarm@mail.test\" Description=\"x\"/></EMAIL>"));
     Page();
     Account(std::to_string(m_smtp.Port()));
     Click(P::IDC_SERVER_SAVE);
