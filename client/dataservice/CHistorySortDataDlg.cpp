@@ -2,6 +2,7 @@
 
 #include "client/dataservice/CWorksheetFile.h"
 #include "client/dataservice/DataServiceGlobals.h"
+#include "client/dataservice/WorkbookRows.h"
 #include "client/records/ClientGlobals.h"
 #include "platform/system/System.h"
 #include "platform/ui/MessagePort.h"
@@ -31,9 +32,7 @@ std::string Code(char letter, int n) {
     return code;
 }
 
-std::string OrNull(const std::string& value) {
-    return value.empty() ? "null" : value;
-}
+using workbookrows::OrNull;
 
 std::string Part(const std::string& text, std::size_t from, std::size_t count = std::string::npos) {
     return from < text.size() ? text.substr(from, count) : std::string();
@@ -359,25 +358,8 @@ void CHistorySortDataDlg::OnExport() {
         !m_exportFolder.empty() && (m_exportFolder.back() == '/' || m_exportFolder.back() == '\\');
     CWorksheetFile file(m_exportFolder + (ends ? "" : "/") + name, "TarvexXHistorydata", true);
     file.SetDeferredCommit(true);
-    std::vector<std::string> header = {"Header",  "Device ID",   "Device Name", "Device Type",
-                                       "Voltage", "Upload Time", "Arrival Time"};
-    const std::pair<char, int> groups[] = {{'A', 15}, {'P', 7}, {'K', 17}, {'O', 5}};
-    for (const auto& [letter, count] : groups)
-        for (int n = 0; n < count; ++n)
-            header.push_back(Code(letter, n));
-    file.AddHeaders(header);
-    for (const tagListstruct& r : m_records) {
-        std::vector<std::string> row = {r.m_header,          r.m_deviceId,   m_deviceName,   m_deviceType,
-                                        OrNull(r.m_voltage), r.m_uploadTime, r.m_arrivalTime};
-        for (int n = 0; n < 15; ++n)
-            row.push_back(OrNull(r.m_A[static_cast<std::size_t>(n)]));
-        for (int n = 0; n < 7; ++n)
-            row.push_back(OrNull(r.m_P[static_cast<std::size_t>(n)]));
-        for (int n = 0; n < 17; ++n)
-            row.push_back(OrNull(r.m_K[static_cast<std::size_t>(n)]));
-        for (int n = 0; n < 5; ++n)
-            row.push_back(OrNull(r.m_O[static_cast<std::size_t>(n)]));
-        file.AddRow(row);
-    }
+    file.AddHeaders(workbookrows::Columns(false));
+    for (const tagListstruct& r : m_records)
+        file.AddRow(workbookrows::Row(r, m_deviceName, m_deviceType, false));
     SetItemText(IDC_TIP, file.Commit() ? "exported successfully." : "exported failed.");
 }

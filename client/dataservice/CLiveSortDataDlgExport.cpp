@@ -4,6 +4,7 @@
 #include "client/dataservice/CLiveSortDataDlg.h"
 
 #include "client/dataservice/CWorksheetFile.h"
+#include "client/dataservice/WorkbookRows.h"
 #include "client/mail/CMailSender.h"
 #include "client/records/ExportBuffer.h"
 #include "platform/system/LocalTime.h"
@@ -28,10 +29,6 @@ namespace {
 
 constexpr const char* kSheet = "TimingData";
 const char* const kIntervals[6] = {"30 Min", "60 Min", "2 Hour", "6 Hour", "12 Hour", "Daily"};
-
-std::string OrNull(const std::string& value) {
-    return value.empty() ? "null" : value;
-}
 
 } // namespace
 
@@ -94,34 +91,11 @@ std::string CLiveSortDataDlg::WorkbookPath(const std::string& folder, const std:
 }
 
 std::vector<std::string> CLiveSortDataDlg::ExportColumns() {
-    std::vector<std::string> columns = {"Header",  "Device ID",   "Device Name", "Device Type",
-                                        "Voltage", "Upload Time", "Arrival Time"};
-    const std::pair<char, int> groups[] = {{'A', 15}, {'P', 7}, {'K', 17}, {'O', 5}};
-    char name[16];
-    for (const auto& [letter, count] : groups)
-        for (int n = 0; n < count; ++n) {
-            std::snprintf(name, sizeof name, "%c%02d", letter, n);
-            columns.push_back(name);
-        }
-    for (int n = 1; n <= 3; ++n)
-        columns.push_back("AC" + std::to_string(n));
-    return columns;
+    return workbookrows::Columns(true);
 }
 
 std::vector<std::string> CLiveSortDataDlg::ExportRow(const tagdatastruct& r) {
-    std::vector<std::string> row = {r.m_header,          r.m_deviceId,   r.m_deviceName, r.m_deviceType,
-                                    OrNull(r.m_voltage), r.m_uploadTime, r.m_arrivalTime};
-    for (int n = 0; n < 15; ++n)
-        row.push_back(OrNull(r.m_A[static_cast<std::size_t>(n)]));
-    for (int n = 0; n < 7; ++n)
-        row.push_back(OrNull(r.m_P[static_cast<std::size_t>(n)]));
-    for (int n = 0; n < 17; ++n)
-        row.push_back(OrNull(r.m_K[static_cast<std::size_t>(n)]));
-    for (int n = 0; n < 5; ++n)
-        row.push_back(OrNull(r.m_O[static_cast<std::size_t>(n)]));
-    for (const std::string& ac : r.m_AC)
-        row.push_back(OrNull(ac));
-    return row;
+    return workbookrows::Row(r, r.m_deviceName, r.m_deviceType, true);
 }
 
 std::string CLiveSortDataDlg::StampNow() const {
