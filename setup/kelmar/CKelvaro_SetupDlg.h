@@ -131,6 +131,11 @@ private:
     void ShowTitle(const std::string& text) { SetItemText(IDC_TITLE, text); }
     void SendNext(int id, const std::string& text); // sets the ids, then SendDeviceCommand
     void ReadRound();
+    // Ends the read rounds without judging what came (it is logged).
+    void AbandonRead();
+    // The serial device went away: the command fails and the window is no longer connected.
+    void OnDeviceLost();
+    void ShowAddressBookStep();
     int RoundMs() const;
     void PageReply(int id, const std::string& text);
     void RecordReply(int id, const std::string& text);

@@ -1,5 +1,8 @@
 #include "tools/loggersim/SerialLogger.h"
 
+#include "platform/serial/SerialDevices.h"
+#include "platform/system/System.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -8,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 
 namespace loggersim {
 
@@ -100,16 +102,23 @@ bool SerialLogger::WritePortMapping(int comPort, const std::string& folder) cons
     const std::string path = SlavePath();
     if (path.empty() || comPort < 1)
         return false;
-    // Written whole and renamed over, so a program reading it never sees half a file.
-    const std::string file = folder + "/SerialPorts.ini";
-    const std::string temp = file + ".tmp";
+    // Only this port's line changes: the user's other mappings stay as they are.
+    return plat::WritePrivateProfileString("Ports", "COM" + std::to_string(comPort), path,
+                                           folder + "/" + plat::SerialPortsIniName);
+}
+
+bool SerialLogger::RemovePortMapping(int comPort, const std::string& folder) const {
+    const std::string file = folder + "/" + plat::SerialPortsIniName;
+    const std::string key = "COM" + std::to_string(comPort);
+    // A line that another simulator has taken over since is not this one's to remove.
+    std::string mine;
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << "[Ports]\r\nCOM" << comPort << "=" << path << "\r\n";
-        if (!out.flush())
-            return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        mine = m_slavePath;
     }
-    return std::rename(temp.c_str(), file.c_str()) == 0;
+    if (mine.empty() || plat::GetPrivateProfileString("Ports", key, "", file, 4096) != mine)
+        return true;
+    return plat::DeletePrivateProfileKey("Ports", key, file);
 }
 
 void SerialLogger::SetFaults(const Faults& faults) {
@@ -291,9 +300,14 @@ void SerialLogger::Send(const std::vector<Outgoing>& answers) {
         Faults f;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            f = m_faults;
-            if (m_faults.count > 0 && --m_faults.count == 0)
-                m_faults = Faults{};
+            if (m_faults.after > 0) {
+                --m_faults.after;
+                f = Faults{};
+            } else {
+                f = m_faults;
+                if (m_faults.count > 0 && --m_faults.count == 0)
+                    m_faults = Faults{};
+            }
         }
         if (!Pause(answer.delayMs + f.replyDelayMs))
             return;
