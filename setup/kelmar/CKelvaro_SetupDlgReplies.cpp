@@ -9,6 +9,8 @@
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarGlobals.h"
 #include "setup/kelmar/KelmarText.h"
+#include "setup/kelmar/pages/CEthernetSetting.h"
+#include "setup/kelmar/pages/CKelvaroSetup.h"
 
 #include <cctype>
 #include <chrono>
@@ -100,7 +102,8 @@ void CKelvaro_SetupDlg::DispatchReply(int transport, const std::string& text) {
             EnableItem(IDC_BACK, true);
             SendNext(CMD_LINK_LOGGER, "#TORTU#");
         } else {
-            record.m_resultCode = RESULT_PASSWORD;
+            // A restart the logger did not confirm is a failure, not a refused password.
+            record.m_resultCode = RESULT_FAIL;
             ShowCommandResult(3);
             plat::MessageBox(this, "WiFi Reset fail!");
         }
@@ -109,7 +112,8 @@ void CKelvaro_SetupDlg::DispatchReply(int transport, const std::string& text) {
         std::string reply = text;
         if (current == 6017 || current == 6019 || current == 6021 || current == 6024 || current == 6026) {
             g_WifiReplyBuffer += reply;
-            if (!Contains(g_WifiReplyBuffer, "+ok"))
+            // A refusal ends the reply as well: kept waiting, it would be joined to the next one.
+            if (!Contains(g_WifiReplyBuffer, "+ok") && !Contains(g_WifiReplyBuffer, "+ERR"))
                 return;
             reply = g_WifiReplyBuffer;
             g_WifiReplyBuffer.clear();

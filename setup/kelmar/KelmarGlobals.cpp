@@ -8,6 +8,7 @@ std::map<int, std::string> g_WifiReadQueue;
 std::string g_WifiReplyBuffer;
 std::map<std::string, AddressBookRecord> g_AddressBook;
 std::string g_SelectedDeviceId;
-std::set<int> g_EnquiryCache;
+std::map<std::string, std::string> g_EnquiryCache;
 double g_DisplayScale = 1.0;
 int g_ScreenDpi = 96;
+std::map<std::string, ModuleRecord> g_ModuleList;

@@ -3,9 +3,11 @@
 
 #include "setup/common/AddressBookRecord.h"
 #include "setup/common/LastCommandMap.h"
+#include "setup/common/ModuleConfigPacket.h"
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -22,8 +24,11 @@ extern std::string g_WifiReplyBuffer;
 // The address book by device ID (UI thread only).
 extern std::map<std::string, AddressBookRecord> g_AddressBook;
 extern std::string g_SelectedDeviceId;
-// The tab enquiries already sent since the last connection.
-extern std::set<int> g_EnquiryCache;
+// The tab enquiries already sent since the last connection: the enquiry text and the tab index
+// as key, the enquiry text as value.
+extern std::map<std::string, std::string> g_EnquiryCache;
 // The main window's width at creation / 1024; list pages scale their columns by it.
 extern double g_DisplayScale;
 extern int g_ScreenDpi;
+// Network modules to configure over the datagram path; nothing in the tool fills it.
+extern std::map<std::string, ModuleRecord> g_ModuleList;

@@ -227,8 +227,7 @@ void SerialLogger::TakeInput(std::vector<Outgoing>& out) {
                 return; // waits for more bytes
             continue;
         }
-        // Passed through to the module, except the link words: "#TORTU#" takes the link back,
-        // "#TOWIF#" (asked again while linked) is confirmed and leaves it with the module.
+        // Passed through to the module, except the link words, which the logger still hears.
         const std::size_t back = std::min(m_input.find("#TORTU#"), m_input.find("#TOWIF#"));
         const std::string toModule = m_input.substr(0, back);
         if (!toModule.empty()) {

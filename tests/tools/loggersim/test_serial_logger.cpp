@@ -38,8 +38,7 @@ TEST_F(KelmarSerial, LinkWordsSwitchTheLink) {
     EXPECT_EQ(m_logger.CurrentLink(), loggersim::SerialLogger::Link::Logger);
     EXPECT_EQ(Ask("#TOWIF#"), "OK:1");
     EXPECT_EQ(m_logger.CurrentLink(), loggersim::SerialLogger::Link::Module);
-    // While passed through, the logger still watches for its link words: asked again for the
-    // module it confirms and stays, and "#TORTU#" takes the link back.
+    // While passed through, the logger still hears both link words.
     EXPECT_EQ(Ask("#TOWIF#"), "OK:1");
     EXPECT_EQ(m_logger.CurrentLink(), loggersim::SerialLogger::Link::Module);
     EXPECT_EQ(Ask("#TORTU#"), "OK:0");
