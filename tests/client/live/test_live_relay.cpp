@@ -33,7 +33,7 @@ protected:
         LiveFixture::SetUp();
         g_Settings.LinkMode = 1;
         g_LinkStopped = false;
-        ProfileDisplayModes.fill(ModeNone);
+        SetLiveModes(ModeNone);
         ProfileDisplayModes[0] = ModeSplit;
         ProfileDisplayModes[6] = ModeSplit;
         // Rows 2 and 3 of profile 1 and row 0 of profile 7 on the logger's relays.
