@@ -6,6 +6,8 @@
 #include "platform/system/System.h"
 #include "platform/ui/MessagePort.h"
 #include "platform/ui/Prompt.h"
+#include "shared/protocol/LinkText.h"
+#include "shared/protocol/LinkWords.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,8 +19,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-
-#include <cstdlib>
 
 namespace centre {
 
@@ -402,7 +402,7 @@ bool CTollmarkDlg::CheckSetCommand(const std::string& command) {
 void CTollmarkDlg::OnBnClickedSend() {
     const std::string command = GetItemText(IDC_COMMAND);
     const std::string address = GetItemText(IDC_DEST_IP);
-    const unsigned long portValue = std::strtoul(GetItemText(IDC_DEST_PORT).c_str(), nullptr, 10);
+    const std::optional<uint16_t> port = ParsePortText(GetItemText(IDC_DEST_PORT));
     if (!CheckSetCommand(command))
         return;
     if (!m_listener.ClientConnected()) {
@@ -410,9 +410,9 @@ void CTollmarkDlg::OnBnClickedSend() {
         return;
     }
     bool found = false;
-    if (portValue <= 65535)
+    if (port)
         for (const socket_info& client : m_listener.Clients())
-            if (client.addressText == address && client.port == portValue)
+            if (client.addressText == address && client.port == *port)
                 found = true;
     if (!found) {
         plat::MessageBox(this, "IP or Port error!", "Tollmark", plat::MB_OK | plat::MB_ICONQUESTION);
@@ -426,7 +426,9 @@ void CTollmarkDlg::OnBnClickedSend() {
             return;
         }
         unsigned char buffer[512];
-        int n = ParseHexBytes("40 38 38 38 " + command, buffer, sizeof buffer);
+        // The hex form of "@888" in front: "40 38 38 38 ".
+        int n = ParseHexBytes(FormatHexDump(std::string(linkword::Acknowledgement)) + command, buffer,
+                              sizeof buffer);
         if (n < 0) {
             plat::MessageBox(this, "The hex command is longer than 512 bytes!", "Question",
                              plat::MB_OK | plat::MB_ICONERROR);
@@ -434,10 +436,10 @@ void CTollmarkDlg::OnBnClickedSend() {
         }
         bytes.assign(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
     } else {
-        bytes = "@888" + command;
+        bytes = std::string(linkword::Acknowledgement) + command;
     }
     int error = 0;
-    switch (m_listener.SendToClient(address, static_cast<uint16_t>(portValue), bytes, &error)) {
+    switch (m_listener.SendToClient(address, *port, bytes, &error)) {
     case CentreListener::SendResult::Sent:
         return;
     case CentreListener::SendResult::NoClient:

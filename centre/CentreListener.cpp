@@ -1,14 +1,15 @@
 #include "centre/CentreListener.h"
 
 #include "centre/FrameTools.h"
+#include "platform/net/SocketAddress.h"
 #include "platform/net/TcpListener.h"
 #include "platform/ui/Prompt.h"
 #include "shared/protocol/FrameJoiner.h"
+#include "shared/protocol/LinkText.h"
+#include "shared/protocol/LinkWords.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <system_error>
 
 namespace centre {
 
@@ -17,7 +18,6 @@ std::atomic<int> g_DataMode{0};
 namespace {
 constexpr int ListenBacklog = 30;
 constexpr std::size_t ReceiveBufferSize = 4096;
-const std::string Acknowledgement = "@888";
 } // namespace
 
 struct CentreListener::Connection {
@@ -25,7 +25,6 @@ struct CentreListener::Connection {
     socket_info info;
     std::mutex sendMutex; // the acknowledgement and operator commands never interleave
     bool closed = false;  // under sendMutex
-    std::thread thread;
     std::atomic<bool> finished{false};
 };
 
@@ -37,7 +36,7 @@ CentreListener::~CentreListener() {
 }
 
 CentreListener::StartResult CentreListener::StartListening(uint16_t port) {
-    if (m_listening.load() || m_acceptThread.joinable())
+    if (m_listening.load() || m_acceptThread.Running() > 0)
         return StartResult::AlreadyListening;
     auto listener = std::make_unique<plat::TcpListener>();
     plat::NetStatus status = listener->Listen(m_bindAddress, port, ListenBacklog);
@@ -45,9 +44,7 @@ CentreListener::StartResult CentreListener::StartListening(uint16_t port) {
         return status == plat::NetStatus::ListenFailed ? StartResult::ListenFailed : StartResult::BindFailed;
     m_listener = std::move(listener);
     m_listening = true;
-    try {
-        m_acceptThread = std::thread(&CentreListener::AcceptThread, this);
-    } catch (const std::system_error&) {
+    if (!m_acceptThread.Start([this] { AcceptThread(); })) {
         m_listening = false;
         m_listener.reset();
         return StartResult::ListenFailed;
@@ -59,8 +56,7 @@ void CentreListener::StopListening() {
     m_listening = false;
     if (m_listener)
         m_listener->Stop();
-    if (m_acceptThread.joinable())
-        m_acceptThread.join();
+    m_acceptThread.JoinAll();
     m_listener.reset();
 }
 
@@ -73,9 +69,7 @@ void CentreListener::Shutdown() {
     }
     for (auto& c : workers)
         c->link->Stop();
-    for (auto& c : workers)
-        if (c->thread.joinable())
-            c->thread.join();
+    m_receiveThreads.JoinAll();
     std::lock_guard lock(m_listMutex);
     m_workers.clear();
     m_clientList.clear();
@@ -107,22 +101,17 @@ void CentreListener::AcceptThread() {
         // The receive waits without a time-out, as a logger may stay quiet for long; keep-alive
         // ends the connections whose peer vanished without a word, so their threads go too.
         link->SetKeepAlive(60, 10, 5);
-        ReapFinished();
         auto connection = std::make_shared<Connection>();
         connection->info.socket = link.get();
         connection->info.addressText = link->PeerAddress();
         connection->info.port = link->PeerPort();
-        in_addr address{};
-        if (::inet_pton(AF_INET, connection->info.addressText.c_str(), &address) == 1)
-            connection->info.address = address.s_addr;
+        connection->info.address = plat::IPv4AddressValue(connection->info.addressText).value_or(0);
         connection->link = std::move(link);
         {
             std::lock_guard lock(m_listMutex);
             m_clientList.push_back(connection);
             m_workers.push_back(connection);
-            try {
-                connection->thread = std::thread(&CentreListener::ReceiveThread, this, connection);
-            } catch (const std::system_error&) {
+            if (!m_receiveThreads.Start([this, connection] { ReceiveThread(connection); })) {
                 m_clientList.pop_back();
                 m_workers.pop_back();
                 connection->link->Close();
@@ -135,24 +124,6 @@ void CentreListener::AcceptThread() {
     }
 }
 
-void CentreListener::ReapFinished() {
-    std::list<std::shared_ptr<Connection>> done;
-    {
-        std::lock_guard lock(m_listMutex);
-        for (auto it = m_workers.begin(); it != m_workers.end();) {
-            if ((*it)->finished.load()) {
-                done.push_back(*it);
-                it = m_workers.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (auto& c : done)
-        if (c->thread.joinable())
-            c->thread.join();
-}
-
 void CentreListener::ReceiveThread(std::shared_ptr<Connection> connection) {
     Serve(*connection);
     Unlist(*connection);
@@ -162,6 +133,8 @@ void CentreListener::ReceiveThread(std::shared_ptr<Connection> connection) {
         connection->link->Close();
     }
     connection->finished = true;
+    std::lock_guard lock(m_listMutex);
+    m_workers.remove(connection);
 }
 
 void CentreListener::Serve(Connection& connection) {
@@ -177,8 +150,7 @@ void CentreListener::Serve(Connection& connection) {
         if (status != plat::NetStatus::Ok)
             return;
         const std::time_t now = m_clock();
-        // Text ends at the first zero byte, as the loggers' C strings do.
-        std::string text = received.substr(0, received.find('\0'));
+        std::string text(TextUpToZero(received));
         if (text.empty())
             return;
         const bool wasPending = joiner.Pending();
@@ -193,9 +165,9 @@ void CentreListener::Serve(Connection& connection) {
             }
             afterFrame = false;
             // Shown without holding this connection: the operator's answer changes nothing here.
-            if (text == "Password is error!")
+            if (text == linkword::PasswordError)
                 plat::MessageBoxAsync("Password is error");
-            else if (text == "CHEACKFAIL")
+            else if (text == linkword::CheckFail)
                 plat::MessageBoxAsync("CHEACKFAIL");
             continue;
         }
@@ -211,7 +183,7 @@ void CentreListener::Serve(Connection& connection) {
             if (g_DataMode.load() == 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 std::lock_guard lock(connection.sendMutex);
-                if (link.Send(Acknowledgement) == plat::NetStatus::Ok)
+                if (link.Send(linkword::Acknowledgement) == plat::NetStatus::Ok)
                     ++m_framesAcknowledged;
             }
             if (!m_listening.load())

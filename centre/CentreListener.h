@@ -5,6 +5,7 @@
 
 #include "centre/FrameMessage.h"
 #include "centre/SocketInfo.h"
+#include "platform/ui/WorkerSet.h"
 
 #include <atomic>
 #include <cstdint>
@@ -15,7 +16,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace plat {
@@ -83,7 +83,6 @@ private:
     void Serve(Connection& connection);
     void Enqueue(FrameMessage message);
     void Unlist(const Connection& connection);
-    void ReapFinished();
 
     std::function<void()> m_onFramesQueued;
     std::function<void()> m_onClientAccepted;
@@ -93,13 +92,14 @@ private:
     std::atomic<bool> m_hexDisplay{false};
 
     std::unique_ptr<plat::TcpListener> m_listener;
-    std::thread m_acceptThread;
+    WorkerSet m_acceptThread;   // at most one: the accept thread of the present listening
+    WorkerSet m_receiveThreads; // one per connection
     std::atomic<bool> m_listening{false};
     std::atomic<bool> m_clientConnected{false};
 
     mutable std::mutex m_listMutex;
     std::list<std::shared_ptr<Connection>> m_clientList; // the connections being served
-    std::list<std::shared_ptr<Connection>> m_workers;    // every receive thread not yet joined
+    std::list<std::shared_ptr<Connection>> m_workers;    // every connection whose thread runs
 
     std::mutex m_queueMutex;
     std::vector<FrameMessage> m_queue;

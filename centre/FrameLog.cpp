@@ -5,9 +5,6 @@
 #include "platform/system/System.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace centre {
 
@@ -50,23 +47,15 @@ std::string FrameLog::LogText(const FrameMessage& message) {
 }
 
 bool FrameLog::OpenFor(const std::string& path) {
-    if (m_fd >= 0 && path == m_openPath)
-        return true;
-    Close();
-    int error = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (m_fd >= 0) {
-            m_openPath = path;
+        if (m_file.Open(path))
             return true;
-        }
-        error = errno;
         // The log folder went missing (or was never made): make it once and try again.
-        if (error != ENOENT || attempt > 0 || plat::DirectoryExists(m_folder) ||
+        if (m_file.LastErrno() != ENOENT || attempt > 0 || plat::DirectoryExists(m_folder) ||
             !plat::CreateDirectory(m_folder))
             break;
     }
-    m_lastError = std::strerror(error);
+    m_lastError = m_file.LastError();
     return false;
 }
 
@@ -75,33 +64,17 @@ bool FrameLog::Append(const std::string& text, std::time_t when) {
     m_lastPath = path;
     if (!OpenFor(path))
         return false;
-    const std::string record = Record(text, when);
-    const off_t before = ::lseek(m_fd, 0, SEEK_END);
-    std::size_t done = 0;
-    while (done < record.size()) {
-        // O_APPEND: one write puts the whole record at the end, never inside another one.
-        ssize_t n = ::write(m_fd, record.data() + done, record.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_lastError = n < 0 ? std::strerror(errno) : "nothing written";
-            // A disk that filled up mid-record must not leave half a record behind.
-            if (done > 0 && before >= 0 && ::ftruncate(m_fd, before) != 0)
-                m_lastError += " (a partial record remains)";
-            Close();
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    // A disk that fills up mid-record leaves no half record behind.
+    if (!m_file.Append(Record(text, when))) {
+        m_lastError = m_file.LastError();
+        return false;
     }
     m_lastError.clear();
     return true;
 }
 
 void FrameLog::Close() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    m_openPath.clear();
+    m_file.Close();
 }
 
 } // namespace centre

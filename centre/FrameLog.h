@@ -4,6 +4,7 @@
 #pragma once
 
 #include "centre/FrameMessage.h"
+#include "platform/system/AppendFile.h"
 
 #include <ctime>
 #include <string>
@@ -41,8 +42,7 @@ private:
     bool OpenFor(const std::string& path);
 
     std::string m_folder;
-    std::string m_openPath;
-    int m_fd = -1;
+    plat::AppendFile m_file;
     std::string m_lastPath;
     std::string m_lastError;
 };

@@ -53,6 +53,10 @@ extern std::atomic<int> HistoryQueryKind;      // 0 panes, 1 chart, 2 list, 3/4 
 // Takes the oldest alarm text; false when the queue is empty.
 bool TakeAlarmMail(std::string& text);
 
+// The data-centre type of the first logger of g_NetDeviceList with this (non-empty) ID; null
+// when the logger or its type is not known.
+const DeviceTypeDef* FindCentreDeviceType(const std::string& deviceId);
+
 // The name of an analog channel A00..A14 in the data-centre type of the logger; empty when the
 // logger, its type or an enabled channel of that code is not known.
 std::string GetCentreAnalogName(const std::string& deviceId, const std::string& channelCode);

@@ -49,7 +49,7 @@ NetStatus UdpSocket::Bind(const std::string& ip, uint16_t port) {
     return NetStatus::Ok;
 }
 
-NetStatus UdpSocket::SendTo(const std::string& bytes, const std::string& ip, uint16_t port) {
+NetStatus UdpSocket::SendTo(std::string_view bytes, const std::string& ip, uint16_t port) {
     sockaddr_in address{};
     if (ip.empty() || !MakeIPv4Address(ip, port, address))
         return NetStatus::InvalidAddress;

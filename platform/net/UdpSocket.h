@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -22,7 +23,7 @@ public:
     // Same failures as TcpListener::Listen (without ListenFailed).
     NetStatus Bind(const std::string& ip, uint16_t port);
 
-    NetStatus SendTo(const std::string& bytes, const std::string& ip, uint16_t port);
+    NetStatus SendTo(std::string_view bytes, const std::string& ip, uint16_t port);
     // One datagram (cut to maxBytes); Ok also for an empty datagram.
     NetStatus ReceiveFrom(std::string& out, std::string& fromIp, uint16_t& fromPort,
                           std::size_t maxBytes = 8192);

@@ -11,21 +11,12 @@ struct Codes {
     std::string setup = "QWBTRF";
     std::string factoryEnquiry = "471302";
     std::string factorySetup = "520617";
-    std::string moduleAccess = "323739353830";
+    std::string moduleKey = "323739353830";
 };
 
 Codes& Held() {
     static Codes codes;
     return codes;
-}
-
-bool IsHexField(const std::string& text) {
-    if (text.size() != 12)
-        return false;
-    for (char c : text)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    return true;
 }
 
 void LoadOne(const std::string& ini, const char* key, std::string& value, bool (*valid)(const std::string&)) {
@@ -41,11 +32,11 @@ void LoadOne(const std::string& ini, const char* key, std::string& value, bool (
 
 void CSetupCodes::Load(const std::string& iniPath) {
     Codes fresh;
-    LoadOne(iniPath, "Enquiry_Code", fresh.enquiry, CSetupCodes::IsValidCode);
-    LoadOne(iniPath, "Setup_Code", fresh.setup, CSetupCodes::IsValidCode);
-    LoadOne(iniPath, "Factory_Enquiry_PWD", fresh.factoryEnquiry, CSetupCodes::IsValidCode);
-    LoadOne(iniPath, "Factory_Setup_PWD", fresh.factorySetup, CSetupCodes::IsValidCode);
-    LoadOne(iniPath, "Module_Access", fresh.moduleAccess, IsHexField);
+    LoadOne(iniPath, "Enquiry_Code", fresh.enquiry, &CSetupCodes::IsValidCode);
+    LoadOne(iniPath, "Setup_Code", fresh.setup, &CSetupCodes::IsValidCode);
+    LoadOne(iniPath, "Factory_Enquiry_PWD", fresh.factoryEnquiry, &CSetupCodes::IsValidCode);
+    LoadOne(iniPath, "Factory_Setup_PWD", fresh.factorySetup, &CSetupCodes::IsValidCode);
+    LoadOne(iniPath, "Module_Key", fresh.moduleKey, &CSetupCodes::IsValidModuleKey);
     Held() = fresh;
 }
 
@@ -61,9 +52,8 @@ const std::string& CSetupCodes::FactoryEnquiryPassword() {
 const std::string& CSetupCodes::FactorySetupPassword() {
     return Held().factorySetup;
 }
-
-const std::string& CSetupCodes::ModuleAccessField() {
-    return Held().moduleAccess;
+const std::string& CSetupCodes::ModuleKey() {
+    return Held().moduleKey;
 }
 
 bool CSetupCodes::IsValidCode(const std::string& code) {
@@ -71,6 +61,15 @@ bool CSetupCodes::IsValidCode(const std::string& code) {
         return false;
     for (unsigned char c : code)
         if (c <= 0x20 || c >= 0x7f || c == '#' || c == ';' || c == ',')
+            return false;
+    return true;
+}
+
+bool CSetupCodes::IsValidModuleKey(const std::string& key) {
+    if (key.size() != 12)
+        return false;
+    for (char c : key)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
             return false;
     return true;
 }

@@ -1,6 +1,6 @@
-// The protocol's two fixed access codes and the logger's factory passwords, held as settings of
-// the tool (section [Access] of its setting file) rather than written into every command, and the
-// access field of the module configuration packet.
+// The protocol's two fixed access codes, the logger's factory passwords and the network module's
+// key, held as settings of the tool (section [Access] of its setting file) rather than written
+// into every command.
 #pragma once
 
 #include <string>
@@ -15,9 +15,10 @@ public:
     static const std::string& SetupCode();
     static const std::string& FactoryEnquiryPassword();
     static const std::string& FactorySetupPassword();
-    // The fixed access field of the network module's configuration packet, twelve hex digits.
-    static const std::string& ModuleAccessField();
+    // The access field of the network module's configuration packet: twelve hex digits.
+    static const std::string& ModuleKey();
 
     // A credential as the protocol takes it: six printable characters without '#', ';' or ','.
     static bool IsValidCode(const std::string& code);
+    static bool IsValidModuleKey(const std::string& key);
 };

@@ -1,24 +1,5 @@
 #include "setup/kelmar/KelmarGlobals.h"
 
-void LastCommandMap::Set(int id, const std::string& text) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_texts[id] = text;
-}
-
-bool LastCommandMap::Get(int id, std::string& text) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_texts.find(id);
-    if (it == m_texts.end())
-        return false;
-    text = it->second;
-    return true;
-}
-
-void LastCommandMap::Clear() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_texts.clear();
-}
-
 std::atomic<int> g_CurrentCommandId{0};
 LastCommandMap g_LastCommandMap;
 int g_ChainedCommandCount = 0;

@@ -2,25 +2,12 @@
 #pragma once
 
 #include "setup/common/AddressBookRecord.h"
+#include "setup/common/LastCommandMap.h"
 #include "setup/common/ModuleConfigPacket.h"
 
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <string>
-
-// The last text sent under each command id, for the batch page and the setting replies. The batch
-// page's worker reads it, so every access takes the lock.
-class LastCommandMap {
-public:
-    void Set(int id, const std::string& text);
-    bool Get(int id, std::string& text) const;
-    void Clear();
-
-private:
-    mutable std::mutex m_mutex;
-    std::map<int, std::string> m_texts;
-};
 
 // Set by every sender before it hands a text to the main window (the batch worker included).
 extern std::atomic<int> g_CurrentCommandId;

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QGroupBox>
 
+#include <algorithm>
+
 std::string g_EnquiryCacheKey;
 
 CKelvaroSetup::CKelvaroSetup(plat::Window* mainWindow, QWidget* parent)
@@ -94,6 +96,14 @@ std::vector<CKelvaroSetup::Tab> CKelvaroSetup::Layout() const {
 void CKelvaroSetup::showEvent(QShowEvent* event) {
     CDevicePage::showEvent(event);
     OnShowWindow();
+}
+
+void CKelvaroSetup::resizeEvent(QResizeEvent* event) {
+    CDevicePage::resizeEvent(event);
+    // The tabs take the page below the button row; their pages follow.
+    m_tab->setGeometry(4, 54, std::max(0, width() - 8), std::max(0, height() - 58));
+    for (int i = 0; i < static_cast<int>(m_tab->Pages().size()); ++i)
+        m_tab->LayoutPage(i);
 }
 
 void CKelvaroSetup::OnShowWindow() {

@@ -124,11 +124,9 @@ TEST_F(DeviceSetup, RefusalsSendNothing) {
         {IDC_DS_SET_MODBUS, [] {}, "Please fill in Modbus Address."},
         // Texts the framing cannot carry.
         {IDC_DS_SET_PASSWORDS, [&] { g.SetItemText(IDC_DS_SETUP_PWD, "ab#,12"); },
-         "The setup password must not hold \"#\", \",\", \";\" or a line break: the logger could not tell "
-         "where the value ends."},
+         "The setup password may not hold \"#\", \",\" or \";\"."},
         {IDC_DS_SET_CLOCK, [&] { g.SetItemText(IDC_DS_CLOCK, "2501;0"); },
-         "The date and time must not hold \"#\", \",\", \";\" or a line break: the logger could not tell "
-         "where the value ends."},
+         "The date and time may not hold \"#\", \",\" or \";\"."},
     };
     for (const Case& c : cases) {
         m_prompts.Clear();

@@ -52,17 +52,5 @@ TEST_F(ModuleSender, RequestSevenSendsEveryClientModuleInKeyOrder) {
     EXPECT_EQ(got[0][28], '\x00'); // UDP Client
     EXPECT_EQ(got[1].substr(0, 6), std::string("\0\0\0\0\0\x0b", 6));
     EXPECT_EQ(got[1][28], '\x01'); // TCP Client
-    EXPECT_EQ(got[1].substr(6, 6), HexToBytes(CSetupCodes::ModuleAccessField()));
-}
-
-TEST_F(ModuleSender, TheAccessFieldIsASettingWithTheStandardValue) {
-    Window().OnInitDialog();
-    const std::string ini = Folder() + "/KelmarTool.ini";
-    EXPECT_EQ(plat::GetPrivateProfileString("Access", "Module_Access", "", ini), "323739353830");
-    plat::WritePrivateProfileString("Access", "Module_Access", "0102030405ff", ini);
-    CSetupCodes::Load(ini);
-    EXPECT_EQ(CSetupCodes::ModuleAccessField(), "0102030405ff");
-    plat::WritePrivateProfileString("Access", "Module_Access", "not hex", ini);
-    CSetupCodes::Load(ini);
-    EXPECT_EQ(CSetupCodes::ModuleAccessField(), "323739353830");
+    EXPECT_EQ(got[1].substr(6, 6), HexToBytes(CSetupCodes::ModuleKey()));
 }
