@@ -560,6 +560,17 @@ std::string KelmarSerialLogger::AnswerSetting(const std::string& word) {
         return SetResult(args.size() == 3 && SetEntry("RS45B", arg));
     if (name == "MR485X")
         return SetResult(SetEntry("MR45X", arg));
+    if (IndexedWord(name, "AD", 1, m_shape.analogChannels, 2, n)) {
+        // mapping 00-19, mode 0-2, four five-character values and a four-digit delay
+        const bool ok = args.size() == 7 && args[0].size() == 2 && AllDigits(args[0]) &&
+                        std::stoi(args[0]) <= 19 && args[1].size() == 1 && args[1][0] >= '0' &&
+                        args[1][0] <= '2' && args[4].size() == 4 && AllDigits(args[4]) &&
+                        std::all_of(args.begin() + 2, args.end(), [](const std::string& v) {
+                            return !v.empty() && v.size() <= 6 &&
+                                   v.find_first_not_of("0123456789.-") == std::string::npos;
+                        });
+        return SetResult(ok && SetEntry(name, arg));
+    }
     // Every other setting is stored under its own word and read back in its group.
     return SetResult(SetEntry(name, arg));
 }

@@ -3,12 +3,14 @@
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/Prompt.h"
 #include "setup/common/CDataLog.h"
+#include "setup/common/CDeviceSensor.h"
 #include "setup/common/CMyTableCtrlS.h"
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/SetupMessages.h"
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarGlobals.h"
 #include "setup/kelmar/KelmarPageHooks.h"
+#include "setup/kelmar/pages/CDeviceAnalog.h"
 #include "setup/kelmar/pages/CDeviceSetup.h"
 
 #include <QApplication>
@@ -35,8 +37,10 @@ CKelvaroSetup::CKelvaroSetup(plat::Window* mainWindow, QWidget* parent)
     m_tab->onSelChange = [this] { QueryCurrentPage(0); };
 
     m_general = new CDeviceSetup(mainWindow, m_tab);
-    for (CDevicePage** page :
-         {&m_analog, &m_analogIn, &m_pulse, &m_relay, &m_modbus, &m_sensor, &m_record, &m_batch})
+    m_analog = new CDeviceAnalog(mainWindow, m_tab);
+    m_sensor = new CDeviceSensor(8, m_tab);
+    m_sensor->sendCommand = [this](int id, const std::string& text) { SendCommand(id, text); };
+    for (CDevicePage** page : {&m_analogIn, &m_pulse, &m_relay, &m_modbus, &m_record, &m_batch})
         *page = new CDevicePage(mainWindow, m_tab);
     m_dataLog = new CDataLog(m_tab);
 
@@ -74,6 +78,17 @@ void CKelvaroSetup::RegisterHooks(KelmarPageHooks& hooks) {
     hooks.clearBatchList = [this] { ClearTabPage(BatchTab()); };
     hooks.clearRecordPage = [this] { ClearTabPage(DataRecordTab()); };
     hooks.showFirstTab = [this] { ShowTab(0); };
+}
+
+void CKelvaroSetup::SetModelName(const std::string& model) {
+    m_modelName = model;
+    m_analog->SetModelName(model);
+    m_sensor->SetModelName(model);
+}
+
+void CKelvaroSetup::SetDeviceId(const std::string& id) {
+    m_deviceId = id;
+    m_sensor->SetDeviceId(id);
 }
 
 bool CKelvaroSetup::TenTabs() const {
@@ -160,6 +175,10 @@ void CKelvaroSetup::ClearTabPage(int tab) {
     QWidget* page = layout[static_cast<std::size_t>(tab)].page;
     if (page == m_general)
         m_general->ClearPage();
+    else if (page == m_analog)
+        m_analog->ClearPage();
+    else if (page == m_sensor)
+        m_sensor->ClearPage();
     else if (page == m_dataLog)
         m_dataLog->ClearLogs();
 }
@@ -172,6 +191,9 @@ void CKelvaroSetup::ClearPage() {
 
 void CKelvaroSetup::ClearAllPages() {
     m_general->ClearPage();
+    m_analog->ClearPage();
+    if (m_tab->GetItemCount() == 9)
+        m_sensor->ClearPage();
 }
 
 void CKelvaroSetup::ShowTab(int index) {
@@ -248,6 +270,13 @@ plat::LRESULT CKelvaroSetup::OnPageReply(int id, const std::string& text) {
         break;
     case CMD_GROUP2:
         m_general->ParseGroup2Reply(text);
+        break;
+    case CMD_GROUP3:
+        if (m_currentTab == 1)
+            m_analog->ParseAnalogReply(text);
+        break;
+    case CMD_GROUP0:
+        m_sensor->ParseTnReply(text);
         break;
     case CMD_RESET:
         m_general->ShowTips(text);

@@ -1,6 +1,7 @@
 // The device pages container and its general settings page against the simulated logger.
 #include "DevicePagesFixture.h"
 
+#include "setup/common/CDeviceSensor.h"
 #include "setup/kelmar/KelmarCommands.h"
 
 #include <QLineEdit>
@@ -251,4 +252,18 @@ TEST_F(DeviceSetup, AModelAHasNineTabsAndItsFirstTabIsAskedOncePerConnection) {
     ProcessFor(300);
     const std::vector<std::string> sent = NewlyReceived();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "HKLNVE#CHEACK1#"), 1) << ::testing::PrintToString(sent);
+}
+
+TEST_F(DeviceSetup, TheSensorTabReadsTheSerialNumbers) {
+    OpenDevicePages();
+    ClickTab(6); // "T_V2"
+    CDeviceSensor& s = *Pages().SensorPage();
+    ASSERT_TRUE(ProcessUntil([&] { return !s.GetItemText(CDeviceSensor::EditId(8)).empty(); }));
+    EXPECT_EQ(s.GetItemText(CDeviceSensor::EditId(1)), "28FF4C0A00000001");
+    EXPECT_EQ(s.DeviceId(), "123456");
+    Click(Pages(), IDC_PAGES_CLEAR);
+    EXPECT_EQ(s.GetItemText(CDeviceSensor::EditId(1)), "");
+    // The page's own read button asks again.
+    Click(s, IDC_SENSOR_READ);
+    EXPECT_EQ(s.GetItemText(CDeviceSensor::EditId(1)), "28FF4C0A00000001");
 }
