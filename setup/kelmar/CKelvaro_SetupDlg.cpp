@@ -375,8 +375,7 @@ void CKelvaro_SetupDlg::BroadcastModuleConfigs() {
             continue;
         ModuleRecord changed = module;
         changed.workMode = changed.workModeNumber == 0 ? "UDP Client" : "TCP Client";
-        m_configSocket.SendConfigBroadcast(
-            BuildModuleConfigPacket(changed, CSetupCodes::ModuleKey()));
+        m_configSocket.SendConfigBroadcast(BuildModuleConfigPacket(changed, CSetupCodes::ModuleKey()));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         module = changed;
     }

@@ -571,6 +571,24 @@ std::string KelmarSerialLogger::AnswerSetting(const std::string& word) {
                         });
         return SetResult(ok && SetEntry(name, arg));
     }
+    auto number = [](const std::string& v) {
+        return !v.empty() && v.size() <= 6 && v.find_first_not_of("0123456789.-") == std::string::npos;
+    };
+    auto code = [](const std::string& v, int digits, int high) {
+        return static_cast<int>(v.size()) == digits && AllDigits(v) && std::stoi(v) <= high;
+    };
+    if (IndexedWord(name, "AIN", 1, 9, 1, n))
+        return SetResult(args.size() == 3 && std::all_of(args.begin(), args.end(), number) &&
+                         SetEntry(name, arg));
+    if (IndexedWord(name, "DPS", 1, 4, 1, n))
+        return SetResult(code(arg, 2, 19) && SetEntry(name, arg));
+    if (IndexedWord(name, "DI", 1, m_shape.inputs, 2, n))
+        return SetResult(args.size() == 2 && code(args[0], 1, 4) && code(args[1], 4, 9999) &&
+                         SetEntry(name, arg));
+    if (IndexedWord(name, "INP", 1, 8, 1, n))
+        return SetResult(code(arg, 2, 12) && SetEntry(name, arg));
+    if (IndexedWord(name, "LP", 1, 4, 1, n))
+        return SetResult(code(arg, 8, 99999999) && SetEntry(name, arg));
     // Every other setting is stored under its own word and read back in its group.
     return SetResult(SetEntry(name, arg));
 }

@@ -11,6 +11,8 @@
 #include "setup/kelmar/KelmarGlobals.h"
 #include "setup/kelmar/KelmarPageHooks.h"
 #include "setup/kelmar/pages/CDeviceAnalog.h"
+#include "setup/kelmar/pages/CDeviceAnalogIN.h"
+#include "setup/kelmar/pages/CDevicePulse.h"
 #include "setup/kelmar/pages/CDeviceSetup.h"
 
 #include <QApplication>
@@ -40,7 +42,9 @@ CKelvaroSetup::CKelvaroSetup(plat::Window* mainWindow, QWidget* parent)
     m_analog = new CDeviceAnalog(mainWindow, m_tab);
     m_sensor = new CDeviceSensor(8, m_tab);
     m_sensor->sendCommand = [this](int id, const std::string& text) { SendCommand(id, text); };
-    for (CDevicePage** page : {&m_analogIn, &m_pulse, &m_relay, &m_modbus, &m_record, &m_batch})
+    m_analogIn = new CDeviceAnalogIN(mainWindow, m_tab);
+    m_pulse = new CDevicePulse(mainWindow, m_tab);
+    for (CDevicePage** page : {&m_relay, &m_modbus, &m_record, &m_batch})
         *page = new CDevicePage(mainWindow, m_tab);
     m_dataLog = new CDataLog(m_tab);
 
@@ -84,6 +88,8 @@ void CKelvaroSetup::SetModelName(const std::string& model) {
     m_modelName = model;
     m_analog->SetModelName(model);
     m_sensor->SetModelName(model);
+    m_pulse->SetModelName(model);
+    m_pulse->FillInputModeLists();
 }
 
 void CKelvaroSetup::SetDeviceId(const std::string& id) {
@@ -177,6 +183,10 @@ void CKelvaroSetup::ClearTabPage(int tab) {
         m_general->ClearPage();
     else if (page == m_analog)
         m_analog->ClearPage();
+    else if (page == m_analogIn)
+        m_analogIn->ClearPage();
+    else if (page == m_pulse)
+        m_pulse->ClearPage();
     else if (page == m_sensor)
         m_sensor->ClearPage();
     else if (page == m_dataLog)
@@ -192,6 +202,8 @@ void CKelvaroSetup::ClearPage() {
 void CKelvaroSetup::ClearAllPages() {
     m_general->ClearPage();
     m_analog->ClearPage();
+    m_analogIn->ClearPage();
+    m_pulse->ClearPage();
     if (m_tab->GetItemCount() == 9)
         m_sensor->ClearPage();
 }
@@ -274,6 +286,23 @@ plat::LRESULT CKelvaroSetup::OnPageReply(int id, const std::string& text) {
     case CMD_GROUP3:
         if (m_currentTab == 1)
             m_analog->ParseAnalogReply(text);
+        else if (m_currentTab == 3)
+            m_pulse->ParsePulseModeReply(text);
+        break;
+    case CMD_GROUP4:
+        if (m_currentTab == 2)
+            m_analogIn->ParseSensorReply(text);
+        else if (m_currentTab == 3)
+            m_pulse->ParseInputReply(text);
+        break;
+    case CMD_SENSOR_GROUP3:
+        m_analogIn->ParseDpsReply(text);
+        break;
+    case CMD_CALIBRATION:
+        m_analogIn->OnCalibrationSetReply(text);
+        break;
+    case CMD_CALIBRATION_STATUS:
+        m_analogIn->OnCalibrationStatusReply(text);
         break;
     case CMD_GROUP0:
         m_sensor->ParseTnReply(text);

@@ -11,6 +11,8 @@
 
 class CDataLog;
 class CDeviceAnalog;
+class CDeviceAnalogIN;
+class CDevicePulse;
 class CDeviceSensor;
 class CDeviceSetup;
 class CMyTableCtrlS;
@@ -61,6 +63,8 @@ public:
     bool TenTabs() const;
     CDeviceSetup* GeneralPage() const { return m_general; }
     CDeviceAnalog* AnalogPage() const { return m_analog; }
+    CDeviceAnalogIN* AnalogInputPage() const { return m_analogIn; }
+    CDevicePulse* PulsePage() const { return m_pulse; }
     CDeviceSensor* SensorPage() const { return m_sensor; }
     CDataLog* DataLog() const { return m_dataLog; }
     // Whether the Ctrl key is down, as "Init" asks it (tests answer for the keyboard).
@@ -91,8 +95,8 @@ private:
     CDeviceSetup* m_general = nullptr;
     // Pages that other parts of the tool fill in.
     CDeviceAnalog* m_analog = nullptr;
-    CDevicePage* m_analogIn = nullptr;
-    CDevicePage* m_pulse = nullptr;
+    CDeviceAnalogIN* m_analogIn = nullptr;
+    CDevicePulse* m_pulse = nullptr;
     CDevicePage* m_relay = nullptr;
     CDevicePage* m_modbus = nullptr;
     CDeviceSensor* m_sensor = nullptr;
