@@ -589,6 +589,15 @@ std::string KelmarSerialLogger::AnswerSetting(const std::string& word) {
         return SetResult(code(arg, 2, 12) && SetEntry(name, arg));
     if (IndexedWord(name, "LP", 1, 4, 1, n))
         return SetResult(code(arg, 8, 99999999) && SetEntry(name, arg));
+    if (IndexedWord(name, "BTM", 1, m_shape.relays, 1, n) ||
+        IndexedWord(name, "CTM", 1, m_shape.relays, 1, n))
+        return SetResult(code(arg, 4, 9999) && SetEntry(name, arg));
+    if (IndexedWord(name, "CO", 1, m_shape.relays, 1, n)) {
+        const Entry* e = Find(name);
+        const bool ok =
+            e && arg.size() == e->value.size() && arg.find_first_not_of("0123456") == std::string::npos;
+        return SetResult(ok && SetEntry(name, arg));
+    }
     // Every other setting is stored under its own word and read back in its group.
     return SetResult(SetEntry(name, arg));
 }

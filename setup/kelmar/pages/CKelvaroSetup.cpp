@@ -12,6 +12,7 @@
 #include "setup/kelmar/KelmarPageHooks.h"
 #include "setup/kelmar/pages/CDeviceAnalog.h"
 #include "setup/kelmar/pages/CDeviceAnalogIN.h"
+#include "setup/kelmar/pages/CDeviceOutRelay.h"
 #include "setup/kelmar/pages/CDevicePulse.h"
 #include "setup/kelmar/pages/CDeviceSetup.h"
 
@@ -44,7 +45,8 @@ CKelvaroSetup::CKelvaroSetup(plat::Window* mainWindow, QWidget* parent)
     m_sensor->sendCommand = [this](int id, const std::string& text) { SendCommand(id, text); };
     m_analogIn = new CDeviceAnalogIN(mainWindow, m_tab);
     m_pulse = new CDevicePulse(mainWindow, m_tab);
-    for (CDevicePage** page : {&m_relay, &m_modbus, &m_record, &m_batch})
+    m_relay = new CDeviceOutRelay(mainWindow, m_tab);
+    for (CDevicePage** page : {&m_modbus, &m_record, &m_batch})
         *page = new CDevicePage(mainWindow, m_tab);
     m_dataLog = new CDataLog(m_tab);
 
@@ -90,6 +92,7 @@ void CKelvaroSetup::SetModelName(const std::string& model) {
     m_sensor->SetModelName(model);
     m_pulse->SetModelName(model);
     m_pulse->FillInputModeLists();
+    m_relay->SetModelName(model);
 }
 
 void CKelvaroSetup::SetDeviceId(const std::string& id) {
@@ -187,6 +190,8 @@ void CKelvaroSetup::ClearTabPage(int tab) {
         m_analogIn->ClearPage();
     else if (page == m_pulse)
         m_pulse->ClearPage();
+    else if (page == m_relay)
+        m_relay->ResetRelayList();
     else if (page == m_sensor)
         m_sensor->ClearPage();
     else if (page == m_dataLog)
@@ -204,6 +209,7 @@ void CKelvaroSetup::ClearAllPages() {
     m_analog->ClearPage();
     m_analogIn->ClearPage();
     m_pulse->ClearPage();
+    m_relay->ResetRelayList();
     if (m_tab->GetItemCount() == 9)
         m_sensor->ClearPage();
 }
@@ -294,6 +300,21 @@ plat::LRESULT CKelvaroSetup::OnPageReply(int id, const std::string& text) {
             m_analogIn->ParseSensorReply(text);
         else if (m_currentTab == 3)
             m_pulse->ParseInputReply(text);
+        break;
+    case CMD_GROUP5:
+        if (m_currentTab == 4 && text.find("STC5:") != std::string::npos)
+            m_relay->ParseRelaySettings(text);
+        break;
+    case CMD_RELAY_STATUS:
+        if (m_currentTab == 4 && text.find("STA:") != std::string::npos)
+            m_relay->ParseRelayStatus(text);
+        break;
+    case 15031:
+    case 15032:
+    case 15033:
+    case 15034:
+        // The text is the switch command that the logger confirmed.
+        m_relay->OnSwitchConfirmed(id - 15031, text);
         break;
     case CMD_SENSOR_GROUP3:
         m_analogIn->ParseDpsReply(text);

@@ -12,6 +12,7 @@
 class CDataLog;
 class CDeviceAnalog;
 class CDeviceAnalogIN;
+class CDeviceOutRelay;
 class CDevicePulse;
 class CDeviceSensor;
 class CDeviceSetup;
@@ -65,6 +66,7 @@ public:
     CDeviceAnalog* AnalogPage() const { return m_analog; }
     CDeviceAnalogIN* AnalogInputPage() const { return m_analogIn; }
     CDevicePulse* PulsePage() const { return m_pulse; }
+    CDeviceOutRelay* RelayPage() const { return m_relay; }
     CDeviceSensor* SensorPage() const { return m_sensor; }
     CDataLog* DataLog() const { return m_dataLog; }
     // Whether the Ctrl key is down, as "Init" asks it (tests answer for the keyboard).
@@ -97,7 +99,7 @@ private:
     CDeviceAnalog* m_analog = nullptr;
     CDeviceAnalogIN* m_analogIn = nullptr;
     CDevicePulse* m_pulse = nullptr;
-    CDevicePage* m_relay = nullptr;
+    CDeviceOutRelay* m_relay = nullptr;
     CDevicePage* m_modbus = nullptr;
     CDeviceSensor* m_sensor = nullptr;
     CDevicePage* m_record = nullptr;
