@@ -61,7 +61,7 @@ inline void BindProfiles(CLiveDataDlg& page, const std::vector<std::string>& ids
         std::snprintf(channel, sizeof channel, "A%02d", j + 1);
         block.m_lineIds[static_cast<std::size_t>(j)] = channel;
     }
-    ProfileDisplayModes[9] = std::getenv("NOLIST") ? ModeNone : ModeListing;
+    ProfileDisplayModes[9] = ModeListing;
     page.InitListingColumns();
     ListingSelection.clear();
     for (std::size_t i = 0; i < ids.size(); ++i)
