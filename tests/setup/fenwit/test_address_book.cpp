@@ -34,11 +34,11 @@ NetDeviceRecord Module(const std::string& mac, const std::string& address, const
                        int profile) {
     NetDeviceRecord module;
     module.mac = mac;
-    module.moduleAddress = address;
+    module.moduleIp = address;
     module.modulePort = "8899";
     module.deviceId = id;
     module.profile = profile;
-    module.workModeText = "TCP Client";
+    module.workMode = "TCP Client";
     module.workModeNumber = 1;
     module.enquiryPassword = "471302";
     module.setupPassword = "520617";
