@@ -1,12 +1,23 @@
-// One network module found on the local network (what the tools know of a module), with the
-// logger behind it as far as the query learnt it.
+// One network module found on the local network, with the logger behind it as far as it is known.
+// The work mode is kept as the module reported it (0 "UDP Client", 1 "TCP Client", 2 "UDP Server",
+// 3 "TCP Server").
 #pragma once
-
-#include "setup/common/ModuleConfigPacket.h"
 
 #include <string>
 
-struct NetDeviceRecord : ModuleRecord {
+struct NetDeviceRecord {
+    std::string moduleByte;
+    std::string mac;
+    std::string moduleAddress;
+    std::string modulePort;
+    std::string secondAddress;
+    std::string secondPort;
+    std::string thirdAddress;
+    std::string fourthAddress;
+    std::string workModeText;
+    int workModeNumber = 0;
+    std::string serialFormat;
+    std::string baudRate;
     std::string deviceId;
     std::string enquiryPassword;
     std::string setupPassword;

@@ -195,7 +195,7 @@ void CAddressBook::RefreshDeviceList() {
         for (const auto& [mac, module] : g_NetDevices.Snapshot()) {
             const int row = list->InsertItem(0, "");
             list->SetItemText(row, 1, mac);
-            list->SetItemText(row, 2, module.moduleIp);
+            list->SetItemText(row, 2, module.moduleAddress);
             list->SetItemText(row, 3, module.deviceId);
             list->SetItemText(row, 4, ProfileText(module.profile));
         }
@@ -220,10 +220,10 @@ void CAddressBook::OnListClick(const QPoint& point) {
     if (!g_NetDevices.Find(g_CurrentDevice.moduleMac, module))
         return;
     g_CurrentDevice.deviceId = module.deviceId;
-    g_CurrentDevice.moduleAddress = module.moduleIp;
+    g_CurrentDevice.moduleAddress = module.moduleAddress;
     g_CurrentDevice.modulePort = module.modulePort;
     g_CurrentDevice.workModeNumber = module.workModeNumber;
-    g_CurrentDevice.workModeText = module.workMode;
+    g_CurrentDevice.workModeText = module.workModeText;
     g_CurrentDevice.setupPassword = module.setupPassword;
     g_CurrentDevice.enquiryPassword = module.enquiryPassword;
     g_CurrentProfile = module.profile;

@@ -497,9 +497,9 @@ void CKelvaro_SetupDlg::StartRequeryThread() {
         NetDeviceRecord module;
         if (RequeryNetDevices(m_socket, m_netStop, mac, module)) {
             const std::function<void()> take = [&module] {
-                g_CurrentDevice.moduleAddress = module.moduleIp;
+                g_CurrentDevice.moduleAddress = module.moduleAddress;
                 g_CurrentDevice.modulePort = module.modulePort;
-                g_CurrentDevice.workModeText = module.workMode;
+                g_CurrentDevice.workModeText = module.workModeText;
                 g_CurrentDevice.workModeNumber = module.workModeNumber;
                 g_CurrentDevice.deviceId = module.deviceId;
                 g_CurrentDevice.enquiryPassword = module.enquiryPassword;

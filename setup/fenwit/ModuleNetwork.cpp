@@ -6,7 +6,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/Window.h"
 #include "setup/common/CSetupCodes.h"
-#include "setup/common/ModuleDiscovery.h"
+#include "setup/common/ModulePacket.h"
 #include "setup/common/SetupMessages.h"
 #include "setup/fenwit/CMysocket.h"
 #include "setup/fenwit/FenwitCommands.h"
@@ -60,7 +60,7 @@ bool QueryModule(NetDeviceRecord& module, StopSignal& stop, int pauseMs) {
     StopSignal::Registration wake(stop, [&connection] { connection.Stop(); });
     connection.SetReceiveTimeout(5000);
     Pause(pauseMs, stop);
-    if (connection.Connect(module.moduleIp, static_cast<uint16_t>(std::atoi(module.modulePort.c_str())),
+    if (connection.Connect(module.moduleAddress, static_cast<uint16_t>(std::atoi(module.modulePort.c_str())),
                            5000) != plat::NetStatus::Ok)
         return false;
     Pause(pauseMs, stop);
@@ -130,7 +130,7 @@ bool DiscoverNetDevices(CMysocket& socket, StopSignal& stop) {
             continue; // the tool's own probe
         NetDeviceRecord record;
         // A module answers from the address it reports: the one its commands will be sent to.
-        if (!ParseDiscoveryReply(datagram, record) || record.moduleIp != from)
+        if (!ParseDiscoveryReply(datagram, record) || record.moduleAddress != from)
             continue;
         record.profile = ProfileBeingRead;
         g_NetDevices.Store(record);
@@ -141,7 +141,7 @@ bool DiscoverNetDevices(CMysocket& socket, StopSignal& stop) {
 }
 
 void SwitchModuleMode(CMysocket& socket, NetDeviceRecord record, const std::string& workModeText) {
-    record.workMode = workModeText;
+    record.workModeText = workModeText;
     BroadcastConfigPacket(socket, BuildModuleConfigPacket(record, CSetupCodes::ModuleKey()));
     std::this_thread::sleep_for(std::chrono::milliseconds(g_ModuleNetwork.switchWaitMs));
     g_NetDevices.Store(record);
@@ -154,7 +154,7 @@ std::string ReportedWorkMode(const NetDeviceRecord& record) {
 
 void QueryNetDevices(CMysocket& socket, StopSignal& stop) {
     for (const auto& [mac, module] : g_NetDevices.Snapshot())
-        if (module.workMode != "TCP Server")
+        if (module.workModeText != "TCP Server")
             SwitchModuleMode(socket, module, "TCP Server");
     Pause(g_ModuleNetwork.settleWaitMs, stop);
     const std::string prefix = Prefix(ComputerAddress());
@@ -163,7 +163,7 @@ void QueryNetDevices(CMysocket& socket, StopSignal& stop) {
     for (const auto& [mac, listed] : g_NetDevices.Snapshot()) {
         if (stop.Stopped())
             break;
-        if (Prefix(listed.moduleIp) != prefix)
+        if (Prefix(listed.moduleAddress) != prefix)
             continue; // another network's module
         NetDeviceRecord module = listed;
         if (!QueryModule(module, stop, g_ModuleNetwork.queryPauseMs))

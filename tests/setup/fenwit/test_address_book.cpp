@@ -34,11 +34,11 @@ NetDeviceRecord Module(const std::string& mac, const std::string& address, const
                        int profile) {
     NetDeviceRecord module;
     module.mac = mac;
-    module.moduleIp = address;
+    module.moduleAddress = address;
     module.modulePort = "8899";
     module.deviceId = id;
     module.profile = profile;
-    module.workMode = "TCP Client";
+    module.workModeText = "TCP Client";
     module.workModeNumber = 1;
     module.enquiryPassword = "471302";
     module.setupPassword = "520617";

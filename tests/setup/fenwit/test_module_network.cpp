@@ -90,11 +90,11 @@ TEST_F(ModuleNetwork, DiscoveryTakesEachModuleOnceAndOnlyFromItsOwnAddress) {
     const auto modules = g_NetDevices.Snapshot();
     ASSERT_EQ(modules.size(), 4u);
     const NetDeviceRecord first = Found("00:1A:00:00:00:01");
-    EXPECT_EQ(first.moduleIp, "127.0.0.2");
+    EXPECT_EQ(first.moduleAddress, "127.0.0.2");
     EXPECT_EQ(first.modulePort, std::to_string(m_net.TcpPort(0)));
-    EXPECT_EQ(first.workMode, "TCP Client");
+    EXPECT_EQ(first.workModeText, "TCP Client");
     EXPECT_EQ(first.profile, ProfileBeingRead);
-    EXPECT_EQ(Found("00:1A:00:00:00:02").workMode, "UDP Client");
+    EXPECT_EQ(Found("00:1A:00:00:00:02").workModeText, "UDP Client");
 
     // The answers' port taken by another program: no module is found, and the tool says why.
     g_NetDevices.Clear();
@@ -133,7 +133,7 @@ TEST_F(ModuleNetwork, TheQueryAsksTheLoggersAndGivesEachModuleItsRoleBack) {
     EXPECT_EQ(m_net.WorkMode(0), 1);
     EXPECT_EQ(m_net.WorkMode(1), 0);
     EXPECT_EQ(m_net.WorkMode(3), 3);
-    EXPECT_EQ(Found("00:1A:00:00:00:02").workMode, "UDP Client");
+    EXPECT_EQ(Found("00:1A:00:00:00:02").workModeText, "UDP Client");
     CListCtrl* list = Book().List();
     ASSERT_EQ(list->GetItemCount(), 5);
     EXPECT_EQ(list->GetItemText(0, 1), "00:1A:00:00:00:05");

@@ -1,6 +1,5 @@
-// The network module's discovery reply, and the configuration packet made from what it reported.
-#include "setup/common/ModuleDiscovery.h"
-#include "setup/common/NetDeviceRecord.h"
+// The network module's discovery reply and configuration packet.
+#include "setup/common/ModulePacket.h"
 
 #include <gtest/gtest.h>
 
@@ -22,30 +21,38 @@ std::string Reply(unsigned char workMode, unsigned port) {
 }
 } // namespace
 
-TEST(ModuleDiscovery, AReplyIsReadByItsFixedLayout) {
+TEST(ModulePacket, HexForms) {
+    EXPECT_EQ(IpToHexLE("192.168.1.50"), "3201A8C0");
+    EXPECT_EQ(PortToHexLE("1500"), "DC05");
+    EXPECT_EQ(PortToHexLE("8899"), "C322");
+    EXPECT_EQ(HexToBytes("3201a8C0"), std::string("\x32\x01\xa8\xc0", 4));
+    EXPECT_EQ(HexToBytes("41zz42"), "A") << "stops where the digits end";
+}
+
+TEST(ModulePacket, AReplyIsReadByItsFixedLayout) {
     NetDeviceRecord module;
     ASSERT_TRUE(ParseDiscoveryReply(Reply(1, 8899), module));
     EXPECT_EQ(module.mac, "00:1A:2B:3C:4D:5E");
     EXPECT_EQ(module.moduleByte, "07");
-    EXPECT_EQ(module.secondIp, "192.168.1.11");
+    EXPECT_EQ(module.secondAddress, "192.168.1.11");
     EXPECT_EQ(module.secondPort, "6002");
-    EXPECT_EQ(module.moduleIp, "192.168.1.50");
+    EXPECT_EQ(module.moduleAddress, "192.168.1.50");
     EXPECT_EQ(module.modulePort, "8899");
-    EXPECT_EQ(module.thirdIp, "192.168.1.1");
-    EXPECT_EQ(module.workMode, "TCP Client");
+    EXPECT_EQ(module.thirdAddress, "192.168.1.1");
+    EXPECT_EQ(module.workModeText, "TCP Client");
     EXPECT_EQ(module.workModeNumber, 1);
     EXPECT_EQ(module.baudRate, "115200");
     EXPECT_EQ(module.serialFormat, "03");
-    EXPECT_EQ(module.fourthIp, "255.255.255.0");
+    EXPECT_EQ(module.fourthAddress, "255.255.255.0");
     EXPECT_FALSE(ParseDiscoveryReply(Reply(1, 8899).substr(0, 34), module)) << "too short to be a reply";
     ASSERT_TRUE(ParseDiscoveryReply(Reply(9, 1500), module));
-    EXPECT_EQ(module.workMode, "");
+    EXPECT_EQ(module.workModeText, "");
 }
 
-TEST(ModuleDiscovery, ThePacketOfAReportedModuleCarriesTheKeyAndFixedSerialSettings) {
+TEST(ModulePacket, TheConfigurationPacketCarriesTheKeyAndFixedSerialSettings) {
     NetDeviceRecord module;
     ASSERT_TRUE(ParseDiscoveryReply(Reply(1, 8899), module));
-    module.workMode = "TCP Server";
+    module.workModeText = "TCP Server";
     const std::string hex = BuildModuleConfigPacket(module, "323739353830");
     ASSERT_EQ(hex.size(), 80u);
     const std::string bytes = HexToBytes(hex);
@@ -61,4 +68,21 @@ TEST(ModuleDiscovery, ThePacketOfAReportedModuleCarriesTheKeyAndFixedSerialSetti
     module.modulePort = "1500";
     EXPECT_EQ(HexToBytes(BuildModuleConfigPacket(module, "323739353830")).substr(22, 2),
               std::string("\xdc\x05", 2));
+}
+
+TEST(ModulePacket, WorkModesAndMalformedFields) {
+    const std::pair<const char*, const char*> modes[] = {
+        {"UDP Client", "00"}, {"TCP Client", "01"}, {"UDP Server", "02"}, {"TCP Server", "03"}};
+    NetDeviceRecord m;
+    m.mac = "001a2b3c4d5e";
+    for (const auto& [text, code] : modes) {
+        m.workModeText = text;
+        EXPECT_EQ(BuildModuleConfigPacket(m, "323739353830").substr(56, 2), code) << text;
+    }
+    // A packet of another length would set another module's fields.
+    m.mac = "00:1A:2B";
+    EXPECT_EQ(BuildModuleConfigPacket(m, "323739353830"), "");
+    m.mac = "00:1A:2B:3C:4D:5E";
+    EXPECT_EQ(BuildModuleConfigPacket(m, "3237"), "");
+    EXPECT_EQ(BuildModuleConfigPacket(m, "32373935383g"), "");
 }
