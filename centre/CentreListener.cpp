@@ -80,10 +80,6 @@ CentreListener::CentreListener()
     : m_clock([] { return std::time(nullptr); }), m_frameLimit(FrameJoiner::DefaultLimit),
       m_loopCount(DefaultLoopCount()) {
     m_writer.SetOnLogged([this](FrameLogWriter::Outcomes& outcomes) { OnLogged(outcomes); });
-    m_writer.SetOnShown([this] {
-        if (m_onFramesQueued)
-            m_onFramesQueued();
-    });
 }
 
 CentreListener::~CentreListener() {
@@ -397,9 +393,15 @@ void CentreListener::OnLogged(FrameLogWriter::Outcomes& outcomes) {
         if (perLoop[i].empty())
             continue;
         // A stopped loop drops them: its connections are closing, nothing is answered.
-        m_loops[i]->events.Post([this, done = std::move(perLoop[i])] {
-            for (const auto& outcome : done)
+        m_loops[i]->events.Post([this, done = std::move(perLoop[i])]() mutable {
+            std::vector<FrameMessage> shown;
+            for (auto& outcome : done) {
                 Answer(*static_cast<Connection*>(outcome.waiter.get()), outcome);
+                for (auto& message : outcome.messages)
+                    if (message.show)
+                        shown.push_back(std::move(message));
+            }
+            Show(shown);
         });
     }
 }
@@ -431,6 +433,33 @@ void CentreListener::Answer(Connection& c, const LogOutcome& outcome) {
     }
     if (!c.reading && c.readsInLog < MostReadsInLog)
         SetReading(c, true);
+}
+
+void CentreListener::Show(std::vector<FrameMessage>& messages) {
+    if (messages.empty())
+        return;
+    bool wasEmpty;
+    {
+        std::lock_guard lock(m_shownMutex);
+        wasEmpty = m_shown.empty();
+        for (auto& message : messages)
+            m_shown.push_back(std::move(message));
+        // Older lines would leave the window's lists at once: they are in the log.
+        while (m_shown.size() > ShownLimit)
+            m_shown.pop_front();
+    }
+    m_framesQueued += messages.size();
+    // One notice per batch: the window takes the whole queue when it comes.
+    if (wasEmpty && m_onFramesQueued)
+        m_onFramesQueued();
+}
+
+std::vector<FrameMessage> CentreListener::TakeFrames() {
+    std::lock_guard lock(m_shownMutex);
+    std::vector<FrameMessage> taken(std::make_move_iterator(m_shown.begin()),
+                                    std::make_move_iterator(m_shown.end()));
+    m_shown.clear();
+    return taken;
 }
 
 void CentreListener::Watch(Connection& c) {

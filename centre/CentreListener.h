@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -69,9 +70,10 @@ public:
     bool IsListening() const { return m_listening.load(); }
     uint16_t LocalPort() const;
 
-    // The frames and hex dumps to show, oldest first, each already logged (or tried): at most
-    // the newest FrameLogWriter::ShownLimit.
-    std::vector<FrameMessage> TakeFrames() { return m_writer.TakeShown(); }
+    // The frames and hex dumps to show, oldest first, each already logged (or tried) and
+    // answered: at most the newest ShownLimit.
+    std::vector<FrameMessage> TakeFrames();
+    static constexpr std::size_t ShownLimit = 10000;
 
     bool ClientConnected() const { return m_clientConnected.load(); }
     std::vector<socket_info> Clients() const;
@@ -84,7 +86,7 @@ public:
     // Figures for the window, tests and the benchmark.
     std::size_t ServedConnections() const { return m_served.load(); }
     uint64_t FramesAcknowledged() const { return m_framesAcknowledged.load(); }
-    uint64_t FramesQueued() const { return m_writer.Shown(); }
+    uint64_t FramesQueued() const { return m_framesQueued.load(); }
     uint64_t FramesLogged() const { return m_writer.Logged(); }
     // Connections taken and closed at once because no descriptor was left for them.
     uint64_t Refused() const { return m_refused.load(); }
@@ -101,6 +103,7 @@ private:
     void OnReceive(Connection& connection, const char* bytes, std::size_t size);
     void OnLogged(FrameLogWriter::Outcomes& outcomes);
     void Answer(Connection& connection, const LogOutcome& outcome);
+    void Show(std::vector<FrameMessage>& messages);
     void End(Connection& connection);
     void SetReading(Connection& connection, bool on);
     void Watch(Connection& connection);
@@ -125,7 +128,11 @@ private:
     mutable std::mutex m_listMutex;
     std::list<std::shared_ptr<Connection>> m_clientList; // accept order
 
+    std::mutex m_shownMutex;
+    std::deque<FrameMessage> m_shown;
+
     std::atomic<std::size_t> m_served{0};
+    std::atomic<uint64_t> m_framesQueued{0};
     std::atomic<uint64_t> m_framesAcknowledged{0};
     std::atomic<uint64_t> m_refused{0};
 };

@@ -187,6 +187,7 @@ TEST_F(DialogTest, FramesAreAnsweredShownNewestFirstAndLogged) {
         // After a clear the first frame again heads the time and source lists with a blank.
         ASSERT_TRUE(c.Send(first));
         ASSERT_TRUE(ProcessUntil([&] { return d.List(IDC_TIME_LIST)->count() == 3; }));
+        EXPECT_EQ(c.Read(4), "@888"); // taken here, so the answer below is the next one
 
         QTest::mouseClick(d.ItemAs<QPushButton>(IDC_CONNECT), Qt::LeftButton);
         EXPECT_FALSE(d.IsListening());
