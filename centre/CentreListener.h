@@ -22,8 +22,9 @@
 #include <vector>
 
 namespace plat {
-class EventLoop;
+class StreamAcceptor;
 class StreamListener;
+struct AcceptedPeer;
 } // namespace plat
 
 namespace centre {
@@ -88,17 +89,17 @@ public:
     uint64_t FramesAcknowledged() const { return m_framesAcknowledged.load(); }
     uint64_t FramesQueued() const { return m_framesQueued.load(); }
     uint64_t FramesLogged() const { return m_writer.Logged(); }
-    // Connections taken and closed at once because no descriptor was left for them.
-    uint64_t Refused() const { return m_refused.load(); }
+    // Connections taken and closed at once because no descriptor was left for them (UI thread).
+    uint64_t Refused() const;
     LogHealth Log() const { return m_writer.Health(); }
 
 private:
     struct Connection;
     struct Loop;
-    class Acceptor;
 
     bool StartLoops();
-    void AcceptAll(plat::StreamListener& listener);
+    void Take(plat::AcceptedPeer& peer);
+    void HandOverTaken();
     void Adopt(Loop& loop, int fd, socket_info info);
     void OnReceive(Connection& connection, const char* bytes, std::size_t size);
     void OnLogged(FrameLogWriter::Outcomes& outcomes);
@@ -121,7 +122,9 @@ private:
     WorkerSet m_loopThreads;
     WorkerSet m_writerThread;
     FrameLogWriter m_writer;
-    std::shared_ptr<plat::StreamListener> m_listener; // UI thread; the first loop watches it
+    std::shared_ptr<plat::StreamListener> m_listener; // UI thread; the first loop accepts on it
+    std::shared_ptr<plat::StreamAcceptor> m_acceptor; // UI thread's handle of the first loop's
+    uint64_t m_refusedBefore = 0;                     // by the acceptors of earlier listening
     std::atomic<bool> m_listening{false};
     std::atomic<bool> m_clientConnected{false};
 
@@ -134,7 +137,6 @@ private:
     std::atomic<std::size_t> m_served{0};
     std::atomic<uint64_t> m_framesQueued{0};
     std::atomic<uint64_t> m_framesAcknowledged{0};
-    std::atomic<uint64_t> m_refused{0};
 };
 
 } // namespace centre
