@@ -44,6 +44,10 @@ CDeviceLink::CDeviceLink(plat::Window& mainWindow) : m_main(mainWindow) {
         MarkLinkRunning(static_cast<unsigned>(run));
         return 0;
     });
+    m_main.OnMessage(WM_LINK_RECORDS, [this](plat::WPARAM, plat::LPARAM records) -> plat::LRESULT {
+        DeliverRecords(*reinterpret_cast<const std::vector<tagdatastruct>*>(records));
+        return 0;
+    });
     m_main.OnMessage(WM_LINK_TROUBLE, [this](plat::WPARAM run, plat::LPARAM failing) -> plat::LRESULT {
         ShowAcceptTrouble(static_cast<unsigned>(run), failing != 0);
         return 0;
@@ -60,7 +64,7 @@ CDeviceLink::~CDeviceLink() {
         std::lock_guard lock(m_socketMutex);
         m_passive.reset();
     }
-    for (unsigned msg : {WM_LINK_BOUND, WM_LINK_TROUBLE})
+    for (unsigned msg : {WM_LINK_BOUND, WM_LINK_RECORDS, WM_LINK_TROUBLE})
         m_main.OnMessage(msg, nullptr);
 }
 
@@ -103,7 +107,10 @@ void CDeviceLink::StartLink() {
             if (liveView && !text.empty())
                 ParseDeviceFrame(sink, text, [this](const std::string& id) { RecordLiveCheckAnswer(id); });
         });
-        server->SetDeliver([this](const std::vector<tagdatastruct>& records) { DeliverRecords(records); });
+        // One wake-up of the UI thread per batch; the loop waits until the batch is taken.
+        server->SetDeliver([mainPort, run](const std::vector<tagdatastruct>& records) {
+            SendTo(mainPort, WM_LINK_RECORDS, run, reinterpret_cast<plat::LPARAM>(&records));
+        });
         server->SetOnAcceptTrouble(
             [mainPort, run](bool failing) { SendTo(mainPort, WM_LINK_TROUBLE, run, failing ? 1 : 0); });
         {
@@ -189,7 +196,11 @@ uint64_t CDeviceLink::RefusedConnections() const {
 }
 
 void CDeviceLink::DeliverRecords(const std::vector<tagdatastruct>& records) {
-    SendTo(liveView, WM_LIVE_RECORDS, 0, reinterpret_cast<plat::LPARAM>(&records));
+    if (SendTo(liveView, WM_LIVE_RECORDS, 0, reinterpret_cast<plat::LPARAM>(&records)) != 0)
+        return;
+    // A view that takes records one at a time gets them so, here on its own thread.
+    for (const tagdatastruct& record : records)
+        SendTo(liveView, WM_LIVE_RECORD, 0, reinterpret_cast<plat::LPARAM>(&record));
 }
 
 void CDeviceLink::ShowAcceptTrouble(unsigned run, bool failing) {

@@ -116,11 +116,6 @@ protected:
             records.push_back(*reinterpret_cast<const tagdatastruct*>(l));
             return 0;
         });
-        m_dlg->LiveView().OnMessage(WM_LIVE_RECORDS, [this](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
-            const auto& batch = *reinterpret_cast<const std::vector<tagdatastruct>*>(l);
-            records.insert(records.end(), batch.begin(), batch.end());
-            return 0;
-        });
         m_dlg->HistoryView().OnMessage(WM_HISTORY_COMMAND,
                                        [this](plat::WPARAM w, plat::LPARAM l) -> plat::LRESULT {
                                            historyCommands.emplace_back(w, l);

@@ -79,7 +79,7 @@ public:
             ++batches;
             if (onBatch)
                 onBatch();
-            return 0;
+            return 1; // taken whole
         });
         auto relay = [this](unsigned msg) {
             return [this, msg](plat::WPARAM wParam, plat::LPARAM lParam) -> plat::LRESULT {

@@ -392,6 +392,28 @@ TEST_F(PassiveLinkTest, TheFramesOfOneReadReachTheLiveViewAsOneBatchInOrder) {
         EXPECT_EQ(m_live.records[static_cast<std::size_t>(n)].m_A[1], std::to_string(n));
 }
 
+// A live view that takes no batches is given the records one by one, in order.
+TEST_F(PassiveLinkTest, AViewThatTakesRecordsOneByOneGetsThemSo) {
+    AddIdsToBook({"AAA001"});
+    plat::Window oneByOne;
+    std::vector<std::string> values;
+    oneByOne.OnMessage(WM_LIVE_RECORD, [&](plat::WPARAM, plat::LPARAM record) -> plat::LRESULT {
+        values.push_back(reinterpret_cast<const tagdatastruct*>(record)->m_A[1]);
+        return 0;
+    });
+    m_link->liveView = oneByOne.Port();
+    Configure(NetProtocol::Tcp, FreeTcpPort());
+    ASSERT_TRUE(StartAndWaitRunning());
+    RawPeer peer(m_link->BoundPort());
+    std::string burst;
+    for (int n = 0; n < 5; ++n)
+        burst += NumberedFrame("AAA001", n);
+    peer.Send(burst);
+    ASSERT_TRUE(WaitUntil([&] { return values.size() == 5; }));
+    EXPECT_EQ(values, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+    m_link->StopLink();
+}
+
 // The synchronous hand-over's back-pressure: while the live view holds a batch, the link reads
 // nothing more, so a logger's next frame is neither answered nor parsed until the view is done.
 TEST_F(PassiveLinkTest, NothingMoreIsReadWhileTheLiveViewHoldsABatch) {
