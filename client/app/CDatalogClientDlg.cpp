@@ -300,10 +300,16 @@ void CDatalogClientDlg::LayoutMainWindow() {
 void CDatalogClientDlg::ShowLinkState(int state) {
     if (state == 0) {
         ShowItem(IDC_LINK_LAMP, false);
+        ShowItem(IDC_GREY_LAMP, false);
         ShowItem(IDC_LINK_PICTURE, true);
     } else if (state == 1) {
         ShowItem(IDC_LINK_LAMP, true);
         ShowItem(IDC_GREY_LAMP, false);
+        ShowItem(IDC_LINK_PICTURE, false);
+    } else if (state == 2) {
+        // Running, but refusing loggers: the grey lamp until accepting works again.
+        ShowItem(IDC_GREY_LAMP, true);
+        ShowItem(IDC_LINK_LAMP, false);
         ShowItem(IDC_LINK_PICTURE, false);
     }
 }
