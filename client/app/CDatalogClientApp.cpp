@@ -16,7 +16,7 @@ int CDatalogClientApp::InitInstance() {
     static std::unique_ptr<plat::InstanceLock> instance;
     instance = std::make_unique<plat::InstanceLock>("Corvane");
     if (instance->AlreadyRunning()) {
-        plat::MessageBox(nullptr, "Corvane is running");
+        plat::MessageBox(nullptr, instance->RunningText("Corvane is running"));
         return 0;
     }
     // Graphics, sockets, common controls and control hosting need no start-up here.
