@@ -9,7 +9,7 @@ int CDatalogClientApp::InitInstance() {
     // The administrator probe comes first, so an unprivileged second start never reaches the
     // instance check.
     if (!plat::IsAdministrator()) {
-        plat::MessageBox(nullptr, "Right Mouse Click icon, and Select \"Run as administrator\" .");
+        plat::MessageBox(nullptr, plat::AdministratorRightsText("Corvane"));
         return 0;
     }
     // Held for the process's life; the lock goes with the process however it ends.

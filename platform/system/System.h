@@ -62,6 +62,8 @@ private:
 
 // True for root and for members of the sudo, wheel or admin groups.
 bool IsAdministrator();
+// What tells a person without those rights how to get them here, for `program`.
+std::string AdministratorRightsText(const std::string& program);
 
 // Private-profile functions with the Windows rules: section and key names compared without
 // case, blanks around names and values trimmed, a new key goes to the end of its section and a
