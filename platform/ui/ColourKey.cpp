@@ -43,53 +43,77 @@ QImage KeyOut(const QImage& image, QRgb key) {
     if (image.isNull())
         return {};
     QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    const QImage source = out.copy();
     const int w = out.width();
     const int h = out.height();
     key &= 0xFFFFFFu;
-    std::vector<char> keyed(static_cast<std::size_t>(w) * h, 0);
-    const QImage source = out.copy();
-    auto src = [&](int x, int y) { return reinterpret_cast<const QRgb*>(source.constScanLine(y))[x]; };
+    const auto index = [w](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
+    auto src = [&](int x, int y) {
+        return reinterpret_cast<const QRgb*>(source.constScanLine(y))[x] | 0xFF000000u;
+    };
+    // Distance (in pixel steps, diagonals counted as one) to the nearest key pixel, up to the
+    // width an antialiased edge takes; 0 on the key itself.
+    constexpr int kBand = 3;
+    std::vector<int> distance(static_cast<std::size_t>(w) * h, kBand + 1);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            keyed[static_cast<std::size_t>(y) * w + x] = (src(x, y) & 0xFFFFFFu) == key;
-    auto isKey = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < w && y < h && keyed[static_cast<std::size_t>(y) * w + x];
-    };
+            if ((src(x, y) & 0xFFFFFFu) == key)
+                distance[index(x, y)] = 0;
+    for (int d = 1; d <= kBand; ++d)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (distance[index(x, y)] <= d)
+                    continue;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < w && ny < h && distance[index(nx, ny)] == d - 1)
+                            distance[index(x, y)] = d;
+                    }
+            }
+    // The colour each pixel has without the key mixed in; the edge is cleaned from its inner side
+    // outwards, so a pixel is explained by neighbours that are clean already.
+    std::vector<QRgb> clean(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            clean[index(x, y)] = src(x, y);
+    for (int d = kBand; d >= 1; --d)
+        for (int y = 0; y < h; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                if (distance[index(x, y)] != d)
+                    continue;
+                // Which neighbour colour, mixed with the key, gives this pixel? Of those that do,
+                // the one farthest from the key.
+                const QRgb pixel = src(x, y);
+                Fit best;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h ||
+                            distance[index(nx, ny)] == 0)
+                            continue;
+                        const Fit fit = FitBlend(pixel, clean[index(nx, ny)], key);
+                        if (fit.residual < 1e18 && (best.residual >= 1e18 || fit.coverage < best.coverage))
+                            best = fit;
+                    }
+                // The farther from the key, the less of it a blend holds: a strong key colour
+                // there belongs to the picture.
+                const double least = 0.3 * (d - 1);
+                if (best.residual >= 1e18 || best.coverage >= 0.98 || best.coverage < least)
+                    continue;
+                clean[index(x, y)] = best.colour;
+                const int alpha = static_cast<int>(best.coverage * 255.0 + 0.5);
+                line[x] = qRgba(qRed(best.colour), qGreen(best.colour), qBlue(best.colour), alpha);
+            }
+        }
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            if (isKey(x, y)) {
+        for (int x = 0; x < w; ++x)
+            if (distance[index(x, y)] == 0)
                 line[x] = 0;
-                continue;
-            }
-            const QRgb pixel = src(x, y) | 0xFF000000u;
-            bool edge = false;
-            for (int dy = -1; dy <= 1 && !edge; ++dy)
-                for (int dx = -1; dx <= 1 && !edge; ++dx)
-                    edge = isKey(x + dx, y + dy);
-            if (!edge) {
-                line[x] = pixel;
-                continue;
-            }
-            // Which neighbour colour, mixed with the key, gives this pixel? Of those that do, the
-            // one farthest from the key: a neighbour that is itself a blend explains it too.
-            Fit best;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h || isKey(nx, ny))
-                        continue;
-                    const Fit fit = FitBlend(pixel, src(nx, ny), key);
-                    if (fit.residual < 1e18 && (best.residual >= 1e18 || fit.coverage < best.coverage))
-                        best = fit;
-                }
-            if (best.residual >= 1e18 || best.coverage >= 0.98) {
-                line[x] = pixel;
-                continue;
-            }
-            const int alpha = static_cast<int>(best.coverage * 255.0 + 0.5);
-            line[x] = qRgba(qRed(best.colour), qGreen(best.colour), qBlue(best.colour), alpha);
-        }
+            else if (qAlpha(line[x]) == 255)
+                line[x] |= 0xFF000000u;
     }
     return out;
 }

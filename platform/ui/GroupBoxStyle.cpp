@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QStyleOption>
 
 namespace plat {
@@ -31,6 +32,32 @@ void GroupBoxStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
     painter->setPen(option->palette.color(QPalette::Light));
     painter->drawRect(r.adjusted(1, 1, 0, 0));
     painter->restore();
+}
+
+void GroupBoxStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                       QPainter* painter, const QWidget* widget) const {
+    const auto* group = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    if (control != CC_GroupBox || !group || !(group->subControls & SC_GroupBoxFrame)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    QRect frame = subControlRect(CC_GroupBox, group, SC_GroupBoxFrame, widget);
+    const QRect label = subControlRect(CC_GroupBox, group, SC_GroupBoxLabel, widget);
+    if (!group->text.isEmpty())
+        frame.setTop(label.center().y()); // the line runs through the title's middle
+    painter->save();
+    QRegion clip(group->rect);
+    if (!group->text.isEmpty())
+        clip -= QRegion(label.adjusted(-2, 0, 2, 0));
+    painter->setClipRegion(clip);
+    QStyleOptionFrame frameOption;
+    frameOption.QStyleOption::operator=(*group);
+    frameOption.rect = frame;
+    drawPrimitive(PE_FrameGroupBox, &frameOption, painter, widget);
+    painter->restore();
+    QStyleOptionGroupBox rest(*group);
+    rest.subControls &= ~SC_GroupBoxFrame;
+    QProxyStyle::drawComplexControl(control, &rest, painter, widget);
 }
 
 } // namespace plat

@@ -407,15 +407,18 @@ void Dialog::BeginRun() {
         // OnInitDialog returning false only means it set the focus itself.
     }
     if (m_running) {
-        CentreOnOwner();
+        // Placed before it shows, and again once its frame is known.
+        const bool placed = CentreOnOwner();
         show();
+        if (placed)
+            CentreOnOwner();
     }
 }
 
-void Dialog::CentreOnOwner() {
+bool Dialog::CentreOnOwner() {
     // A dialog that placed itself (the main window fills the screen) stays where it is.
     if (!isWindow() || testAttribute(Qt::WA_Moved))
-        return;
+        return false;
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     QRect area;
     if (owner && owner->isVisible())
@@ -423,12 +426,13 @@ void Dialog::CentreOnOwner() {
     else if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     if (area.isEmpty())
-        return;
+        return false;
     QRect frame = frameGeometry();
     frame.moveCenter(area.center());
     move(frame.topLeft());
     // Centred again at the next run, on wherever the owner is then.
     setAttribute(Qt::WA_Moved, false);
+    return true;
 }
 
 int Dialog::FinishRun() {

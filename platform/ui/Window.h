@@ -159,7 +159,7 @@ protected:
 
 private:
     // A dialog window opens centred on its owner's window (on the screen without one).
-    void CentreOnOwner();
+    bool CentreOnOwner(); // false when it stays where it is
     bool m_running = false;
     bool m_modal = false;
     int m_result = IDCANCEL;

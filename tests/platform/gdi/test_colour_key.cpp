@@ -23,7 +23,7 @@ void PrintTo(const KeyedCase& c, std::ostream* os) {
 bool LooksLikeKey(QRgb pixel, QRgb key) {
     const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
     if (key == qRgb(0, 255, 0))
-        return g - std::max(r, b) > 60;
+        return g - std::max(r, b) > 16;
     return false;
 }
 
