@@ -7,12 +7,13 @@
 #include "platform/net/TcpConnection.h"
 #include "platform/system/LocalTime.h"
 #include "platform/ui/MessagePort.h"
+#include "shared/protocol/LinkText.h"
+#include "shared/protocol/LinkWords.h"
 
 #include <ctime>
 
 namespace {
 
-const std::string kAck = "@888";
 constexpr int kSends = 3;
 
 } // namespace
@@ -74,7 +75,7 @@ void CRelayCommandSender::CommandSenderThread() {
             m_connection = &connection;
     }
     const int timeoutMs = m_receiveTimeoutMs.load();
-    uint16_t port = LinkPortNumber(command.m_devicePort);
+    uint16_t port = ParsePortText(command.m_devicePort).value_or(0);
     // A setup password this user's key could not open is never sent.
     const bool unopened = IsUnopenedPassword(command.m_setupPassword);
     bool connected = !stopping && port && !unopened &&
@@ -85,7 +86,7 @@ void CRelayCommandSender::CommandSenderThread() {
             if (connection.Send(command.m_commandText) != plat::NetStatus::Ok)
                 break; // the connection is gone; sending again cannot help
             reply = ReadLoggerReply(connection, timeoutMs, [&connection] {
-                connection.Send(kAck);
+                connection.Send(linkword::Acknowledgement);
                 return true;
             });
         }
@@ -96,7 +97,7 @@ void CRelayCommandSender::CommandSenderThread() {
     }
     connection.Close();
 
-    const bool succeeded = reply.received && reply.text.find("Set success!") != std::string::npos;
+    const bool succeeded = reply.received && reply.text.find(linkword::RelaySuccess) != std::string::npos;
     int status = RelayCommand::Fail;
     unsigned failure = RelayRefused;
     if (succeeded)

@@ -93,10 +93,10 @@ CAddressBook::CAddressBook(plat::Window* mainWindow, QWidget* parent)
     auto* id = AddControl(IDC_BOOK_DEVICE_ID, new QLineEdit, QRect(20, 40, 150, 24));
     auto* enquiry = AddControl(IDC_BOOK_ENQUIRY_PWD, new QLineEdit, QRect(190, 40, 150, 24));
     auto* setup = AddControl(IDC_BOOK_SETUP_PWD, new QLineEdit, QRect(360, 40, 150, 24));
-    for (QLineEdit* edit : {id, enquiry, setup}) {
+    // The fields only show the chosen row; a length limit would cut a longer ID that a book file
+    // holds, and Delete would then act on another logger's entry.
+    for (QLineEdit* edit : {id, enquiry, setup})
         edit->setReadOnly(true);
-        edit->setMaxLength(6);
-    }
     for (int field : {IDC_BOOK_DEVICE_ID, IDC_BOOK_ENQUIRY_PWD, IDC_BOOK_SETUP_PWD})
         SetItemEncoding(field, kBookEncoding);
     AddControl(IDC_BOOK_PORT, new QComboBox, QRect(530, 40, 110, 24));

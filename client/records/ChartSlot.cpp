@@ -1,0 +1,3 @@
+#include "client/records/ChartSlot.h"
+
+std::array<std::array<ChartSlot, PanesPerProfile>, ChartProfileCount> ChartSlotConfig;

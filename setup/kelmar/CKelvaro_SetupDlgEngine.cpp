@@ -1,0 +1,275 @@
+// The command engine of the main window: writing commands, the progress and its timer, the read
+// rounds of a reply, the result line and the command logs.
+#include "setup/kelmar/CKelvaro_SetupDlg.h"
+
+#include "platform/ui/Prompt.h"
+#include "setup/common/CDataLog.h"
+#include "setup/kelmar/KelmarCommands.h"
+#include "setup/kelmar/KelmarGlobals.h"
+#include "setup/kelmar/KelmarText.h"
+
+#include <QProgressBar>
+
+using kelmar_text::Contains;
+
+namespace {
+// A logger frame ("#ST..." up to its closing "#") that has begun but not ended yet; the bytes so
+// far may also be the frame's first one or two characters.
+bool AwaitsRestOfFrame(const std::string& reply) {
+    if (reply.empty())
+        return false;
+    if (reply.size() < 3)
+        return std::string("#ST").compare(0, reply.size(), reply) == 0;
+    return reply.compare(0, 3, "#ST") == 0 && reply.back() != '#';
+}
+} // namespace
+
+void CKelvaro_SetupDlg::OnBnClickedStop() {
+    m_stop = 1;
+    g_WifiReadQueue.clear();
+}
+
+void CKelvaro_SetupDlg::SendNext(int id, const std::string& text) {
+    g_CurrentCommandId = id;
+    m_comm.Record().m_currentId = id;
+    SendDeviceCommand(text);
+}
+
+void CKelvaro_SetupDlg::SendDeviceCommand(const std::string& text) {
+    if (!m_comm.PortOpen()) {
+        plat::MessageBox(this, "Please connect usb first!");
+        return;
+    }
+    if (g_AddressBook.find(m_deviceId) == g_AddressBook.end())
+        return;
+    const int id = g_CurrentCommandId;
+    CommandRecord& record = m_comm.Record();
+    record.m_transport = 3;
+    record.m_currentId = id;
+    record.m_lastCommand = text;
+    // Awaited from now on: the progress waits for this command's own reply.
+    record.m_keepWaiting = 1;
+    record.m_resultCode = RESULT_NONE;
+    StartCommandProgress();
+    const bool written = m_comm.Port().Output(text);
+    if (!KeepsChainCount(id))
+        g_ChainedCommandCount = 0;
+    if (IsRememberedCommand(id, text))
+        g_LastCommandMap.Set(id, text);
+    std::string shown;
+    if (SentLogText(text, shown))
+        LogSentCommand(shown);
+    if (!written && m_comm.Port().DeviceLost()) {
+        OnDeviceLost();
+        return;
+    }
+    if (!written) {
+        record.m_resultCode = RESULT_COMMUNICATION;
+        record.m_keepWaiting = 0;
+        if (id != CMD_BATCH)
+            ShowCommandResult(3);
+    }
+}
+
+void CKelvaro_SetupDlg::SendRawCommand(const std::string& text) {
+    if (!m_comm.PortOpen()) {
+        plat::MessageBox(this, "Please connect usb first!");
+        return;
+    }
+    const int id = g_CurrentCommandId;
+    if (!IsRawSendId(id))
+        return;
+    CommandRecord& record = m_comm.Record();
+    record.m_transport = 3;
+    record.m_currentId = id;
+    record.m_lastCommand = text;
+    record.m_resultCode = RESULT_NONE;
+    StartCommandProgress();
+    if (!m_comm.Port().Output(text)) {
+        if (m_comm.Port().DeviceLost()) {
+            OnDeviceLost();
+            return;
+        }
+        record.m_resultCode = RESULT_COMMUNICATION;
+        ShowCommandResult(3);
+    }
+}
+
+void CKelvaro_SetupDlg::StartCommandProgress() {
+    if (g_CurrentCommandId == CMD_BATCH) {
+        if (g_BatchProgressShown)
+            return;
+        g_BatchProgressShown = true;
+    }
+    m_stop = 0;
+    m_tickCount = 0;
+    ItemAs<QProgressBar>(IDC_PROGRESS)->setValue(0);
+    ShowItem(IDC_PROGRESS, true);
+    SetItemText(IDC_RESULT_LINE,
+                g_CurrentCommandId == CMD_WIFI_RESTART ? "WiFi Reset ..." : "Command Progressing ...");
+    SetResultPicture(false);
+    ShowItem(IDC_RESULT_PICTURE, true);
+    ShowItem(IDC_STOP, true);
+    SetTimer(IDT_COMMAND_PROGRESS, 1000);
+    ++g_ChainedCommandCount;
+}
+
+void CKelvaro_SetupDlg::ShowCommandResult(int transport) {
+    ShowItem(IDC_PROGRESS, false);
+    m_tickCount = 0;
+    ShowItem(IDC_STOP, false);
+    g_ChainedCommandCount = 0;
+    std::string text;
+    bool success = false;
+    if (transport == 3) {
+        CommandRecord& record = m_comm.Record();
+        text = ResultText(record.m_resultCode, record.m_currentId);
+        success = record.m_resultCode == RESULT_SUCCESS;
+        record.m_keepWaiting = 0;
+    }
+    if (m_stop) {
+        text = "Command Stop";
+        success = false;
+    }
+    SetResultPicture(success);
+    SetItemText(IDC_RESULT_LINE, text);
+}
+
+void CKelvaro_SetupDlg::OnTimer(unsigned id) {
+    if (id == IDT_READ_ROUND) {
+        ReadRound();
+        return;
+    }
+    if (id != IDT_COMMAND_PROGRESS)
+        return;
+    CommandRecord& record = m_comm.Record();
+    const bool batch = g_CurrentCommandId == CMD_BATCH;
+    const bool ends =
+        m_stop || (record.m_keepWaiting == 0 && g_ChainedCommandCount == 0) || m_tickCount >= 90;
+    if (ends && !batch) {
+        if (m_tickCount >= 90) {
+            record.m_resultCode = RESULT_TIME_OUT;
+            if (AwaitsRestOfFrame(m_readReply))
+                AbandonRead();
+        }
+        KillTimer(IDT_COMMAND_PROGRESS);
+        ShowCommandResult(3);
+        return;
+    }
+    if (ends && batch) {
+        if (m_tickCount >= 300)
+            record.m_resultCode = RESULT_TIME_OUT;
+        if (!g_BatchProgressShown) {
+            KillTimer(IDT_COMMAND_PROGRESS);
+            ShowCommandResult(3);
+            return;
+        }
+    }
+    const int limit = batch ? 300 : 90;
+    ItemAs<QProgressBar>(IDC_PROGRESS)->setValue(m_tickCount * 100 / limit);
+    SetItemText(IDC_STOP, "Stop " + std::to_string(limit - m_tickCount));
+    ++m_tickCount;
+}
+
+int CKelvaro_SetupDlg::RoundMs() const {
+    const int id = g_CurrentCommandId;
+    return id == 6024 || id == CMD_WIFI_SCAN ? 400 : 200;
+}
+
+void CKelvaro_SetupDlg::OnCommEvent() {
+    const int event = m_comm.Port().CommEvent();
+    if (event == plat::SerialPort::CommEventCarrierLost) {
+        OnDeviceLost();
+        return;
+    }
+    if (event != plat::SerialPort::CommEventReceive)
+        return;
+    // Rounds under way take these bytes with their next read.
+    if (m_reading)
+        return;
+    m_reading = true;
+    m_readReply.clear();
+    m_readElapsedMs = 0;
+    SetTimer(IDT_READ_ROUND, static_cast<unsigned>(10 + RoundMs()));
+}
+
+void CKelvaro_SetupDlg::ReadRound() {
+    KillTimer(IDT_READ_ROUND);
+    if (!m_reading)
+        return;
+    const std::string piece = m_comm.Port().Input();
+    m_readElapsedMs += RoundMs();
+    bool more = !piece.empty();
+    if (more) {
+        m_readReply += piece;
+        if (m_readReply.compare(0, 3, "#ST") == 0 && m_readReply.back() == '#')
+            more = false;
+    } else if (AwaitsRestOfFrame(m_readReply)) {
+        // A frame is judged only once it is whole: half of one read as a reply books wrong data.
+        more = true;
+    }
+    // A reply that keeps coming is read to its end, but never past the command's time-out.
+    const int limitMs = (g_CurrentCommandId == CMD_BATCH ? 300 : 90) * 1000;
+    if (more && m_readElapsedMs < limitMs) {
+        SetTimer(IDT_READ_ROUND, static_cast<unsigned>(RoundMs()));
+        return;
+    }
+    if (AwaitsRestOfFrame(m_readReply)) {
+        AbandonRead();
+        return;
+    }
+    m_reading = false;
+    const std::string reply = std::move(m_readReply);
+    m_readReply.clear();
+    if (g_CurrentCommandId == CMD_WIFI_SCAN && Contains(reply, "AT+WSCAN"))
+        return;
+    if (reply.empty())
+        return;
+    DispatchReply(3, reply);
+    EnableHiddenButtons(m_linkMode == 0);
+}
+
+void CKelvaro_SetupDlg::AbandonRead() {
+    KillTimer(IDT_READ_ROUND);
+    if (!m_reading)
+        return;
+    m_reading = false;
+    // Not judged, but what the logger sent stays visible in the log.
+    if (!m_readReply.empty())
+        LogReceivedReply(m_readReply);
+    m_readReply.clear();
+}
+
+void CKelvaro_SetupDlg::OnDeviceLost() {
+    if (!m_comm.PortOpen())
+        return;
+    const std::string port = m_comm.Record().m_portText;
+    AbandonRead();
+    KillTimer(IDT_COMMAND_PROGRESS);
+    g_WifiReadQueue.clear();
+    g_WifiReplyBuffer.clear();
+    m_connecting = 0;
+    m_restartPending = 0;
+    // Back to the state of no connection, so the person can plug in again and reconnect.
+    DisconnectPort("USB");
+    ShowAddressBookStep();
+    CommandRecord& record = m_comm.Record();
+    record.m_resultCode = RESULT_COMMUNICATION;
+    m_stop = 0;
+    ShowCommandResult(3);
+    if (m_hooks.onLinkLost)
+        m_hooks.onLinkLost();
+    plat::MessageBox(
+        this, port + ": the serial device went away (unplugged or closed). Connect again when it is back.",
+        std::string(), plat::MB_OK | plat::MB_ICONWARNING);
+}
+
+void CKelvaro_SetupDlg::LogSentCommand(const std::string& text) {
+    m_dataLog->PrependEntry(IDC_SEND_LOG, text, m_clock());
+}
+
+void CKelvaro_SetupDlg::LogReceivedReply(const std::string& text) {
+    const std::string shown = text == "initialize succesed!" ? "Initialization Completed!"
+                                                             : ReceivedLogText(text, g_CurrentCommandId);
+    m_dataLog->PrependEntry(IDC_RECV_LOG, shown, m_clock());
+}
