@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPen>
+#include <QPolygon>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +148,13 @@ void Dc::IntersectClipRect(const Rect& rect) {
                                m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
+void Dc::SelectClipPolygon(const std::vector<QPoint>& points) {
+    if (!IsValid())
+        return;
+    m_painter->setClipRegion(QRegion(QPolygon(QList<QPoint>(points.begin(), points.end())), Qt::OddEvenFill),
+                             Qt::ReplaceClip);
+}
+
 void Dc::ResetClip() {
     if (IsValid())
         m_painter->setClipping(false);
@@ -270,6 +279,21 @@ void Dc::Ellipse(int l, int t, int r, int b) {
     ApplyQtPen(true);
     ApplyQtBrush();
     m_painter->drawEllipse(QRectF(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1));
+}
+
+void Dc::RoundRect(int l, int t, int r, int b, int cornerW, int cornerH) {
+    if (!IsValid())
+        return;
+    Rect rc(l, t, r, b);
+    rc.Normalize();
+    if (rc.Width() <= 0 || rc.Height() <= 0)
+        return;
+    // Corners no larger than the rectangle, as GDI clamps them.
+    const double rx = std::min(std::abs(cornerW), rc.Width()) / 2.0;
+    const double ry = std::min(std::abs(cornerH), rc.Height()) / 2.0;
+    ApplyQtPen(true);
+    ApplyQtBrush();
+    m_painter->drawRoundedRect(QRectF(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1), rx, ry);
 }
 
 void Dc::Polygon(const std::vector<QPoint>& points) {

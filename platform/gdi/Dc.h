@@ -77,6 +77,9 @@ public:
     int GetBkMode() const { return m_bkMode; }
 
     void IntersectClipRect(const Rect& rect);
+    // The clip region becomes the polygon, filled by the alternate (even-odd) rule, as a region
+    // made with CreatePolygonRgn and selected with SelectClipRgn.
+    void SelectClipPolygon(const std::vector<QPoint>& points);
     void ResetClip();
 
     // ---- filled areas
@@ -96,6 +99,8 @@ public:
     void Rectangle(const Rect& rect) { Rectangle(rect.left, rect.top, rect.right, rect.bottom); }
     void Ellipse(int l, int t, int r, int b);
     void Ellipse(const Rect& rect) { Ellipse(rect.left, rect.top, rect.right, rect.bottom); }
+    // A rectangle whose corners are quarters of an ellipse `cornerW` x `cornerH`.
+    void RoundRect(int l, int t, int r, int b, int cornerW, int cornerH);
     void Polygon(const std::vector<QPoint>& points);
     void Polygon(const QPoint* points, int count);
     // Counter-clockwise from the direction of (x1, y1) to that of (x2, y2), seen from the

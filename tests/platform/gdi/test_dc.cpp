@@ -201,6 +201,36 @@ TEST(DcArc, DrawsOnlyTheOutline) {
     EXPECT_LE(ink.bottom(), 52);
 }
 
+TEST(DcRoundRect, CornersRoundedEdgesExcluded) {
+    QImage image = Canvas();
+    {
+        Dc dc(&image);
+        dc.SelectPen(Pen(PS_SOLID, 1, kRed));
+        dc.SelectBrush(Brush(kBlue));
+        dc.RoundRect(5, 5, 35, 25, 10, 10);
+    }
+    EXPECT_EQ(Ink(image), QRect(QPoint(5, 5), QPoint(34, 24)));
+    EXPECT_EQ(At(image, 5, 5), kWhite) << "the corner is cut";
+    EXPECT_EQ(At(image, 20, 5), kRed);
+    EXPECT_EQ(At(image, 20, 15), kBlue);
+    EXPECT_EQ(At(image, 35, 15), kWhite);
+}
+
+// The clip region of a polygon cuts what is drawn after it, until the clip is reset.
+TEST(DcClip, PolygonClipCutsLaterDrawing) {
+    QImage image = Canvas();
+    {
+        Dc dc(&image);
+        dc.SelectClipPolygon({{0, 0}, {40, 0}, {0, 40}});
+        dc.FillSolidRect(Rect(0, 0, 40, 40), kBlue);
+        dc.ResetClip();
+        dc.FillSolidRect(Rect(30, 30, 40, 40), kRed);
+    }
+    EXPECT_EQ(At(image, 5, 5), kBlue);
+    EXPECT_EQ(At(image, 30, 20), kWhite);
+    EXPECT_EQ(At(image, 35, 35), kRed);
+}
+
 TEST(DcGradient, TopRowExactAndBottomRowWithinOneStep) {
     struct Case {
         COLORREF top, bottom;
