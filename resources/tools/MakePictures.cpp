@@ -1,7 +1,9 @@
 // Draws the client's numbered pictures into resources/: image buttons, the start-up dialog's
-// banner and close button, page badges, the logo and the two animations.
+// banner and close button, page badges, the logo, the two animations and (MakeHmiPictures.cpp)
+// the HMI pages' pictures.
 // Run: corvane_make_pictures <resources folder>
 #include "resources/tools/GifEncoder.h"
+#include "resources/tools/PictureKit.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,58 +21,7 @@
 
 namespace {
 
-QString g_Out;
-
-const QColor kGreyFill(225, 225, 225);
-const QColor kGreyBorder(160, 160, 160);
-const QColor kText(40, 40, 40);
-const QColor kBlue(0, 110, 200);
-const QColor kBlueLight(205, 228, 248);
-
-QFont Face(int pixels, bool bold) {
-    QFont f(QStringLiteral("Carlito"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    f.setStyleStrategy(QFont::PreferAntialias);
-    return f;
-}
-
-void Save(const QImage& image, const QString& rel) {
-    QString path = g_Out + QLatin1Char('/') + rel;
-    QDir().mkpath(QFileInfo(path).path());
-    if (!image.save(path))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-}
-
-// A rounded button on a key colour that the program keys out. Kept away from the key colour
-// so antialiased edges never turn into holes.
-QImage Button(int w, int h, const QString& text, bool accent, const QColor& key, int textPx = 14) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(key);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRectF r(0.5, 0.5, w - 1, h - 1);
-    QColor fill = accent ? kBlue : kGreyFill;
-    QColor border = accent ? QColor(0, 80, 160) : kGreyBorder;
-    p.setPen(QPen(border, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(r, 4, 4);
-    if (!accent) {
-        p.setPen(QPen(QColor(245, 245, 245), 1));
-        p.drawLine(QPointF(4, 1.5), QPointF(w - 4, 1.5));
-    }
-    p.setFont(Face(textPx, accent));
-    p.setPen(accent ? QColor(250, 250, 250) : kText);
-    p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, text);
-    p.end();
-    // Antialiasing may blend to the key exactly at the corners only; nudge inner pixels away.
-    const QRgb k = key.rgb() & 0xFFFFFF;
-    for (int y = 2; y < h - 2; ++y)
-        for (int x = 2; x < w - 2; ++x)
-            if ((image.pixel(x, y) & 0xFFFFFF) == k)
-                image.setPixel(x, y, qRgb(qRed(k) ^ 1, qGreen(k) ^ 1, qBlue(k) ^ 1));
-    return image;
-}
+using namespace pictures;
 
 QImage CloseButtons() {
     // Three 32 x 16 images: normal, hover, pressed; silver is the mask colour.
@@ -284,6 +235,7 @@ void ProgressAnimation() {
 } // namespace
 
 int main(int argc, char** argv) {
+    using namespace pictures;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 2) {
@@ -341,5 +293,6 @@ int main(int argc, char** argv) {
 
     LinkStoppedAnimation();
     ProgressAnimation();
+    MakeHmiPictures();
     return 0;
 }
