@@ -1,10 +1,22 @@
 #include "client/hmi/ElementKinds.h"
 
+#include "client/hmi/CArea.h"
+#include "client/hmi/CBarchart.h"
+#include "client/hmi/CCurve.h"
+#include "client/hmi/CGraduate.h"
+#include "client/hmi/CGraduateEx.h"
 #include "client/hmi/CLamp.h"
 #include "client/hmi/CLampEx.h"
+#include "client/hmi/CMeter.h"
+#include "client/hmi/CPie.h"
+#include "client/hmi/CRainbowFan.h"
 #include "client/hmi/CRelayOutLamp.h"
 #include "client/hmi/CRelayOutLampEx.h"
+#include "client/hmi/CTemperature.h"
+#include "client/hmi/CTemperatureEx.h"
 #include "client/hmi/CText.h"
+#include "client/hmi/CWind.h"
+#include "client/hmi/CWindDirection.h"
 
 namespace {
 
@@ -36,25 +48,11 @@ template <class T> std::unique_ptr<CDrawElement> Make() {
 }
 
 using Maker = std::unique_ptr<CDrawElement> (*)();
-// The analog kinds are not built yet: they make nothing.
 const Maker Makers[ElementKindCount] = {
-    Make<CText>,
-    Make<CLamp>,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    Make<CLampEx>,
-    Make<CRelayOutLamp>,
-    Make<CRelayOutLampEx>,
+    Make<CText>,          Make<CLamp>,           Make<CRainbowFan>,    Make<CPie>,        Make<CBarchart>,
+    Make<CCurve>,         Make<CArea>,           Make<CTemperature>,   Make<CWind>,       Make<CMeter>,
+    Make<CWindDirection>, Make<CGraduate>,       Make<CTemperatureEx>, Make<CGraduateEx>, Make<CLampEx>,
+    Make<CRelayOutLamp>,  Make<CRelayOutLampEx>,
 };
 
 } // namespace

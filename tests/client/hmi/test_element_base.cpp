@@ -23,7 +23,7 @@ TEST_F(ElementBase, IdsFromTenThousandOneAndFreedIdsReused) {
     EXPECT_EQ(elements[1]->m_elementId, "10002");
     EXPECT_EQ(elements[1]->m_listIndex, 2);
     UnregisterHmiElement("10002", 2);
-    std::unique_ptr<CDrawElement> next = CreateElementOfKind(2);
+    std::unique_ptr<CDrawElement> next = CreateElementOfKind(8);
     EXPECT_EQ(next->m_elementId, "10002");
     EXPECT_EQ(next->m_listIndex, 2);
 }
@@ -117,7 +117,7 @@ TEST(ElementFonts, DeltasByArea) {
 
 // The names refreshed by the live view are kept by the classes that show them only.
 TEST_F(ElementBase, DisplayNamesKeptWhereTheyAreShown) {
-    for (int kind : {1, 2, 15, 16, 17}) {
+    for (int kind = 1; kind <= ElementKindCount; ++kind) {
         std::unique_ptr<CDrawElement> e = CreateElementOfKind(kind);
         e->SetDisplayNames("Boiler", "Flow");
         const std::string cls = e->ClassName();

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(ElementFiles, EveryClassRoundTripsByteForByte) {
     TestPageHost host;
-    for (int kind : {1, 2, 15, 16, 17}) {
+    for (int kind = 1; kind <= ElementKindCount; ++kind) {
         const ElementKind& info = *FindElementKind(kind);
         SCOPED_TRACE(info.className);
         ResetHmiGlobals();
@@ -101,6 +101,16 @@ TEST_F(ElementFiles, KeySetsInTheirOrderAndForms) {
         {1, "[10001]\r\nDevice_ID=A00042\r\nPulse_Channel=P03\r\nStart_X=12\r\nStart_Y=34\r\nEnd_X=162\r\n"
             "End_Y=244\r\nCentre_Color=000128255\r\nBorder_Color=009099199\r\nPen_Color=255254253\r\n"
             "LIST_INDEX=1\r\n"},
+        {8, "[10001]\r\nDevice_ID=A00042\r\nAnalog_Channel=A04\r\nStart_X=12\r\nStart_Y=34\r\nEnd_X=162\r\n"
+            "End_Y=244\r\nMax_Limit=250.5\r\nMin_Limit=-12.75\r\nHigh_Limit=123456\r\nLow_Limit=0.125\r\n"
+            "H-Alarm_Color=040050060\r\nL-Alarm_Color=070080090\r\nNomal_Color=100110120\r\n"
+            "Text_Color=010020030\r\nLIST_INDEX=1\r\nENABLE_SOUND=7\r\n"},
+        {9, "[10001]\r\nDevice_ID=A00042\r\nAnalog_Channel=A04\r\nAnalog_ChannelEx=A07\r\nStart_X=12\r\n"
+            "Start_Y=34\r\nEnd_X=162\r\nEnd_Y=244\r\nMax_Limit=250.5\r\nMin_Limit=-12.75\r\nHigh_Limit="
+            "123456\r\n"
+            "Low_Limit=0.125\r\nMax_LimitE=359.0\r\nMin_LimitE=1.500\r\nH-Alarm_Color=040050060\r\n"
+            "L-Alarm_Color=070080090\r\nNomal_Color=100110120\r\nText_Color=010020030\r\nLIST_INDEX=1\r\n"
+            "ENABLE_SOUND=7\r\n"},
     };
     for (const auto& c : cases) {
         ResetHmiGlobals();

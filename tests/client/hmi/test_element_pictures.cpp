@@ -1,5 +1,6 @@
-// One reference picture per element kind: the element at its placed size on the dark page, side
-// by side in its states.
+// One reference picture per element kind: the element at its placed size on the dark page,
+// side by side at a reading between its alarm limits, below the low limit and above the high
+// limit, with the alarm state the intake gives it (limits 0 to 120, low 20, high 100).
 #include "HmiTestSupport.h"
 
 #include "client/hmi/ElementKinds.h"
@@ -55,6 +56,36 @@ protected:
         return host.grab().toImage();
     }
 };
+
+const std::vector<ElementPictures::Reading> AnalogReadings = {{"60", "", 0}, {"10", "", 2}, {"110", "", 1}};
+
+TEST_F(ElementPictures, AnalogKinds) {
+    const struct {
+        int kind;
+        const char* name;
+        int points;
+    } kinds[] = {{3, "rainbow_fan", 1},    {4, "pie", 1},          {5, "bar_chart", 39}, {6, "curve", 40},
+                 {7, "area", 39},          {8, "colour_scale", 1}, {10, "meter", 1},     {11, "compass", 1},
+                 {12, "graduated_bar", 1}, {13, "thermometer", 1}, {14, "tube_gauge", 1}};
+    for (const auto& k : kinds) {
+        ResetHmiGlobals();
+        EXPECT_TRUE(
+            MatchesReference(Render(k.kind, AnalogReadings, k.points), std::string("element_") + k.name));
+    }
+}
+
+// The wind element: speed 60 towards the east, 10 towards the south-south-west, and 110 (at or
+// above the speed alarm limit) towards the north-west.
+TEST_F(ElementPictures, Wind) {
+    EXPECT_TRUE(MatchesReference(Render(9, {{"60", "90", 0}, {"10", "200", 0}, {"110", "315", 1}}, 1),
+                                 "element_wind"));
+}
+
+// The compass shows a bearing: north-east, south and west.
+TEST_F(ElementPictures, CompassBearings) {
+    EXPECT_TRUE(MatchesReference(Render(11, {{"45", "", 0}, {"180", "", 0}, {"270", "", 0}}, 1),
+                                 "element_compass_bearings"));
+}
 
 // The lamps in their states: no data, normal, alarm, acknowledged (a relay lamp draws nothing
 // in the last).

@@ -170,9 +170,11 @@ TEST_F(PageEditor, PlacementMovesInFromThePageEdges) {
         QPoint click;
         plat::Rect placed;
     } cases[] = {
+        {5, {700, 200}, {480, 200, 730, 340}}, // bar chart 100 from the right: 220 further left
         {1, {700, 200}, {550, 200, 655, 250}}, // text: 150 further left
         {1, {300, 515}, {300, 485, 405, 535}}, // text 5 above the bottom: 30 higher
         {2, {790, 510}, {755, 475, 790, 510}}, // lamp in the corner
+        {8, {100, 100}, {100, 100, 250, 310}},
     };
     for (const auto& c : cases) {
         CDrawElement* e = Place(c.kind, c.click);
@@ -211,9 +213,18 @@ TEST_F(PageEditor, ALampDragsButKeepsItsSize) {
     EXPECT_EQ(lamp->ElementRect(), plat::Rect(0, 485, 35, 520));
 }
 
+TEST_F(PageEditor, TheTrackerResizesWithinTheKindsLimits) {
+    CDrawElement* chart = Place(6, {100, 100});
+    m_host.Fire(HmiPageEditor::IDC_MOVE_AND_ZOOM);
+    Mouse().Drag({346, 236}, {600, 500}); // bottom-right handle: at most 400 x 300
+    EXPECT_EQ(chart->ElementRect(), plat::Rect(100, 100, 500, 400));
+    Mouse().Drag({496, 396}, {120, 120}); // at least 250 x 140
+    EXPECT_EQ(chart->ElementRect(), plat::Rect(100, 100, 350, 240));
+}
+
 TEST_F(PageEditor, OfOverlappingElementsTheLaterIsSelected) {
-    CDrawElement* first = Place(1, {100, 100});
-    CDrawElement* second = Place(1, {120, 120});
+    CDrawElement* first = Place(8, {100, 100});
+    CDrawElement* second = Place(8, {120, 120});
     Mouse().Click({130, 130});
     EXPECT_FALSE(first->m_selected);
     EXPECT_TRUE(second->m_selected);
