@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -78,6 +79,12 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
 // key empty (std::nullopt in Windows) is not offered; use the functions below.
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& file);
+// Several keys of one section in one rewrite of the file, each by the rule of
+// WritePrivateProfileString, in order; an entry that could not survive the file (see
+// ProfileText::ValidWrite) is left out. False when the file could not be read or written.
+bool WritePrivateProfileStrings(const std::string& section,
+                                const std::vector<std::pair<std::string, std::string>>& entries,
+                                const std::string& file);
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file);
 bool DeletePrivateProfileSection(const std::string& section, const std::string& file);
 // Section names in file order; keys of one section in file order; "key=value" lines of a section.
