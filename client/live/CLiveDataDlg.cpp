@@ -3,6 +3,8 @@
 #include "client/live/CLiveDataDlg.h"
 
 #include "client/book/AddressBook.h"
+#include "client/charts/CChartChInfoDisplay.h"
+#include "client/charts/CDrawChartEx.h"
 #include "client/link/RelayCommandSender.h"
 #include "client/records/ChartSlot.h"
 #include "client/records/ClientGlobals.h"
@@ -141,6 +143,14 @@ void CLiveDataDlg::BuildControls() {
     OnCommand(IDC_SELECT_ALL, [this] { OnSelectAllDevices(); });
     AddControl(IDC_CLEAR_LIST, new plat::ImageButton(QStringLiteral("Clear List")));
     OnCommand(IDC_CLEAR_LIST, [this] { OnClearList(); });
+
+    // The pointer over the chart and its legend belongs to the page (tooltips, drags, clicks).
+    m_chart = AddControl(IDC_CHART, new CDrawChartEx);
+    m_legend = AddControl(IDC_LEGEND, new CChartChInfoDisplay);
+    for (QWidget* w : {static_cast<QWidget*>(m_chart), static_cast<QWidget*>(m_legend)}) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->hide();
+    }
 }
 
 bool CLiveDataDlg::OnInitDialog() {
@@ -321,6 +331,7 @@ void CLiveDataDlg::OnTimer(unsigned id) {
     } else if (id == kChartTimer) {
         if (mode == ModeChart && m_newDataFlag) {
             ReloadChartGraphics();
+            InvalidateWindow(m_chart);
             m_newDataFlag = 0;
         }
     } else if (id == kAlarmSoundTimer) {
@@ -381,6 +392,8 @@ void CLiveDataDlg::OnProfileButton(int profile) {
 }
 
 void CLiveDataDlg::SelectProfile(int profile) {
+    ShowItem(IDC_LEGEND, false);
+    ShowItem(IDC_CHART, false);
     ShowListingControls(false);
     LayoutProfileToolbar(profile);
     ShowProfile(profile);
@@ -420,7 +433,10 @@ void CLiveDataDlg::LeaveMode(int oldMode) {
         ClearElementData(p);
         break;
     case ModeChart:
-        ClearChartSamples(p);
+        if (m_chart->Block(p).m_grouping == 0)
+            ClearChartSamples(p);
+        else
+            ClearChartChannels(p);
         break;
     case ModeListing:
         --ListingProfileCount();
@@ -441,6 +457,8 @@ void CLiveDataDlg::SwitchToSplitScreen() {
     HideEditorButtons();
     WriteChartMode(ModeSplit);
     ShowListingControls(false);
+    ShowItem(IDC_CHART, false);
+    ShowItem(IDC_LEGEND, false);
     ReloadPanes();
     RedrawNow();
 }
@@ -453,6 +471,8 @@ void CLiveDataDlg::SwitchToHmiPage() {
     mode = ModeHmi;
     WriteChartMode(ModeHmi);
     ShowListingControls(false);
+    ShowItem(IDC_CHART, false);
+    ShowItem(IDC_LEGEND, false);
     RedrawNow();
 }
 
@@ -464,7 +484,15 @@ void CLiveDataDlg::SwitchToChartGraphics() {
     mode = ModeChart;
     WriteChartMode(ModeChart);
     ShowListingControls(false);
+    const int p = CurrentLiveProfile;
+    m_chart->m_currentProfile = p;
+    m_legend->m_shownProfile = p;
+    m_chart->Block(p).m_grouping = 0;
+    m_chart->Block(p).m_view = 0;
     ReloadChartGraphics();
+    InvalidateWindow(m_chart);
+    ShowItem(IDC_CHART, true);
+    ShowItem(IDC_LEGEND, true);
     RedrawNow();
 }
 
@@ -475,6 +503,8 @@ void CLiveDataDlg::SwitchToListing() {
     mode = ModeListing;
     WriteChartMode(ModeListing);
     ShowListingControls(true);
+    ShowItem(IDC_CHART, false);
+    ShowItem(IDC_LEGEND, false);
     if (m_listingTable->columnCount() > 0)
         RemoveListingColumns();
     InitListingColumns();

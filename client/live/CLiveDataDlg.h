@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+class CChartChInfoDisplay;
+class CDrawChartEx;
 class QPainter;
 class QTableWidget;
 class QTableWidgetItem;
@@ -182,6 +184,8 @@ public:
     void ClearListingIds();
     void LoadListingSelection(int profile);
     QTableWidget* ListingTable() const { return m_listingTable; }
+    CDrawChartEx& Chart() const { return *m_chart; }
+    CChartChInfoDisplay& Legend() const { return *m_legend; }
     QTableWidget* ListingDevices() const { return m_listingDevices; }
 
     // ---- toolbar
@@ -204,6 +208,8 @@ public:
     void OnRButtonDown(const QPoint& point);
     void OnRButtonDblClk(const QPoint& point);
     void DragPane(int x, int y);
+    // (x, y) relative to the chart.
+    void DragChartGraphics(int x, int y);
 
     // ---- relay commands
     // The relay command dialog and its consequence for LED row `row` of the current profile.
@@ -222,6 +228,7 @@ public:
     int ZoomedPane() const { return m_zoomedPane; }
     int ActivePane() const { return m_activePane; }
     const std::string& PaneTipText() const { return m_paneTipText; }
+    const std::string& GraphicTipText() const { return m_graphicTipText; }
     const std::string& DefaultPageStyle() const { return m_defaultPageStyle; }
     const plat::Rect& LedColumn() const { return m_ledColumn; }
     int LedRowHeight() const { return m_ledRowHeight; }
@@ -274,6 +281,10 @@ private:
     int LedRowAt(const QPoint& point) const;
     std::string LedTipText(int row) const;
     void SetPaneTip(const std::string& tip);
+    void SetGraphicTip(const std::string& tip);
+    void PlaceChart(bool fillsPage);
+    void ResetChartGraphicsBlock(int profile);
+    void OpenChartGraphicsSetup();
     void AcknowledgePane(int pane);
     void OpenLedCellSetup(int row);
     void OpenChartCellSetup(int pane);
@@ -284,6 +295,8 @@ private:
     std::array<plat::ImageButton*, 10> m_profileButtons{};
     QTableWidget* m_listingTable = nullptr;
     QTableWidget* m_listingDevices = nullptr;
+    CDrawChartEx* m_chart = nullptr;
+    CChartChInfoDisplay* m_legend = nullptr;
     bool m_fillingDevices = false; // the page itself changes check boxes
 
     // ---- state

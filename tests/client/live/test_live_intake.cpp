@@ -35,7 +35,7 @@ protected:
     }
     void SetUp() override {
         LiveFixture::SetUp();
-        ProfileDisplayModes.fill(ModeNone);
+        SetLiveModes(ModeNone);
         ASSERT_TRUE(
             AddDeviceBookEntry("100001", "Boiler house", "WIFI", "520617", "471302", "127.0.0.1", "5101"));
     }
