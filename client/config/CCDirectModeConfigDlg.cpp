@@ -5,6 +5,7 @@
 #include "client/book/AddressBook.h"
 #include "client/mail/CMailSender.h"
 #include "client/widgets/CCellEdit.h"
+#include "client/widgets/CDropDownCombo.h"
 #include "client/widgets/CEditListCtrl.h"
 #include "platform/ui/Prompt.h"
 
@@ -49,17 +50,6 @@ constexpr int kDeviceFieldIds[6] = {
     CCDirectModeConfigDlg::IDC_DEVICE_IP, CCDirectModeConfigDlg::IDC_DEVICE_PORT};
 constexpr int kListIds[4] = {CCDirectModeConfigDlg::IDC_ANALOG_LIST, CCDirectModeConfigDlg::IDC_DIGITAL_LIST,
                              CCDirectModeConfigDlg::IDC_PULSE_LIST, CCDirectModeConfigDlg::IDC_RELAY_LIST};
-
-// Reports its opening, when the page refills it.
-class DropDownCombo : public QComboBox {
-public:
-    std::function<void()> onDropDown;
-    void showPopup() override {
-        if (onDropDown)
-            onDropDown();
-        QComboBox::showPopup();
-    }
-};
 
 std::string HeaderText(bool open, int group) {
     return std::string(open ? "-" : "+") + "    " + kGroups[group].title;
@@ -135,10 +125,7 @@ CCDirectModeConfigDlg::~CCDirectModeConfigDlg() {
 }
 
 QComboBox* CCDirectModeConfigDlg::MakeDropDown(std::function<void()> onDropDown, bool editable) {
-    auto* combo = new DropDownCombo;
-    combo->onDropDown = std::move(onDropDown);
-    combo->setEditable(editable);
-    return combo;
+    return new CDropDownCombo(std::move(onDropDown), editable);
 }
 
 QRect CCDirectModeConfigDlg::Dlu(int x, int y, int w, int h) const {
