@@ -2,7 +2,9 @@
 // modes, painting, the command message, the reset of all profiles and the pointer.
 #include "client/history/CHistoryDataDlg.h"
 
+#include "client/charts/CChangeChartDlg.h"
 #include "client/charts/CChartChInfoDisplay.h"
+#include "client/charts/CDrawChartEx.h"
 #include "client/charts/PaintChartWindow.h"
 #include "client/history/HistoryGlobals.h"
 #include "client/records/ClientGlobals.h"
@@ -92,7 +94,12 @@ void CHistoryDataDlg::BuildControls() {
     m_list->verticalHeader()->hide();
     m_list->hide();
     m_legend = AddControl(IDC_LEGEND, new CChartChInfoDisplay);
-    m_legend->hide();
+    m_chart = AddControl(IDC_CHART, new CDrawChartEx);
+    // The view itself takes the pointer over the chart and its legend (drags, tips, clicks).
+    for (QWidget* w : {static_cast<QWidget*>(m_legend), static_cast<QWidget*>(m_chart)}) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->hide();
+    }
 }
 
 bool CHistoryDataDlg::OnInitDialog() {
@@ -118,6 +125,7 @@ bool CHistoryDataDlg::OnInitDialog() {
             button->SetTooltipText(QString::fromLatin1(b.tip));
     }
     HistoryZoomFlags.fill(-1);
+    m_chart->m_profileFlags.fill(0);
     m_list->hide();
     LayoutListAndChart();
     BuildListColumns();
@@ -142,6 +150,7 @@ void CHistoryDataDlg::LayoutListAndChart() {
     m_enlargedChartRect = plat::Rect(2, T, W - 3, B);
     m_normalChartRect = plat::Rect(W / 5 + 2, T, W - 2, B);
     m_legendRect = plat::Rect(2, T, W / 5, B);
+    MoveItem(IDC_CHART, m_normalChartRect.ToQRect());
     MoveItem(IDC_LEGEND, m_legendRect.ToQRect());
 }
 
@@ -217,21 +226,38 @@ void CHistoryDataDlg::SelectProfile(int profile) {
     if (profile < 0 || profile > 9)
         return;
     SetProfileButtonImages(profile);
-    for (int id : {IDC_LIST, IDC_QUERY, IDC_SNAPSHOT, IDC_LEGEND, IDC_SELECT_CHART, IDC_EXPORT, IDC_IMPORT})
+    for (int id :
+         {IDC_LIST, IDC_QUERY, IDC_SNAPSHOT, IDC_CHART, IDC_LEGEND, IDC_SELECT_CHART, IDC_EXPORT, IDC_IMPORT})
         ShowItem(id, false);
+    const auto pi = static_cast<std::size_t>(profile);
     switch (ProfileDisplayModes[static_cast<std::size_t>(profile)]) {
     case ModeSplit:
         for (int id : {IDC_QUERY, IDC_SNAPSHOT, IDC_SELECT_CHART})
             ShowItem(id, true);
         PreparePanes();
         break;
-    case ModeChart:
+    case ModeChart: {
         for (int id : {IDC_QUERY, IDC_SNAPSHOT, IDC_SELECT_CHART})
             ShowItem(id, true);
         PlaceFileButtons(profile);
+        LoadChartConfig(profile);
+        m_chart->m_currentProfile = profile;
         m_legend->m_shownProfile = profile;
-        ShowItem(IDC_LEGEND, true);
+        ChartProfileBlock& block = m_chart->Block(profile);
+        // Bars are not drawn in the same-channel grouping.
+        if (block.m_grouping == 1 && m_chartDrawStyle[pi] == 1)
+            m_chartDrawStyle[pi] = 0;
+        block.m_drawStyle = m_chartDrawStyle[pi];
+        ShowChartEnlarged(m_chart->m_profileFlags[pi] == 1);
+        if (HistoryChartImported[pi]) {
+            // Imported data stay only while the profile's settings name the imported subject.
+            if (ImportedChartKey != block.m_title)
+                ClearChartSeries(profile);
+            HistoryChartImported[pi] = 0;
+        }
+        RefreshChart();
         break;
+    }
     case ModeListing:
         for (int id : {IDC_LIST, IDC_QUERY, IDC_SNAPSHOT})
             ShowItem(id, true);
@@ -243,6 +269,12 @@ void CHistoryDataDlg::SelectProfile(int profile) {
     RedrawNow();
 }
 
+void CHistoryDataDlg::ShowChartEnlarged(bool enlarged) {
+    MoveItem(IDC_CHART, (enlarged ? m_enlargedChartRect : m_normalChartRect).ToQRect());
+    ShowItem(IDC_CHART, true);
+    ShowItem(IDC_LEGEND, !enlarged);
+}
+
 void CHistoryDataDlg::ResetAllProfiles() {
     for (int i = 0; i < 10; ++i) {
         const auto p = static_cast<std::size_t>(i);
@@ -251,6 +283,8 @@ void CHistoryDataDlg::ResetAllProfiles() {
         if (ProfileDisplayModes[p] == ModeSplit) {
             std::lock_guard lock(g_RecvMsgListsMutex);
             g_RecvMsgLists[p].clear();
+        } else if (ProfileDisplayModes[p] == ModeChart) {
+            ClearChartSeries(i);
         }
         HistoryDataAnalysis[p] = 0;
         HistoryChartImported[p] = 0;
@@ -261,9 +295,31 @@ void CHistoryDataDlg::OnSelectChart() {
     if (!CheckHistoryIdle())
         return;
     const int p = CurrentHistoryProfile;
-    if (ProfileDisplayModes[static_cast<std::size_t>(p)] == ModeSplit &&
-        m_paneStyle[static_cast<std::size_t>(p)] == 0)
-        plat::MessageBox(this, "Please query data first.");
+    const auto pi = static_cast<std::size_t>(p);
+    const int mode = ProfileDisplayModes[pi];
+    if (mode == ModeChart) {
+        CChangeChartDlg chooser(this);
+        chooser.m_kind = 2;
+        chooser.m_currentStyle = m_chartDrawStyle[pi];
+        if (chooser.DoModal() != plat::IDOK)
+            return;
+        m_chartDrawStyle[pi] = chooser.m_currentStyle;
+        m_chart->Block(p).m_drawStyle = chooser.m_currentStyle;
+        RefreshChart();
+        InvalidateWindow(m_chart);
+    } else if (mode == ModeSplit) {
+        if (m_paneStyle[pi] == 0) {
+            plat::MessageBox(this, "Please query data first.");
+            return;
+        }
+        CChangeChartDlg chooser(this);
+        chooser.m_kind = 0;
+        chooser.m_currentStyle = m_paneStyle[pi];
+        if (chooser.DoModal() != plat::IDOK)
+            return;
+        m_paneStyle[pi] = chooser.m_currentStyle;
+        PreparePanes();
+    }
 }
 
 // ---------------------------------------------------------------- command message
@@ -282,11 +338,21 @@ plat::LRESULT CHistoryDataDlg::OnHistoryCommand(plat::WPARAM wParam, plat::LPARA
     case 2:
         SelectProfile(CurrentHistoryProfile);
         break;
+    case 3:
+        RefreshChart();
+        InvalidateWindow(m_chart);
+        break;
     case 4:
         if (wParam == 1)
             LoadListFromQueryFile();
         else if (wParam == 2)
             LoadListFromDataFile();
+        break;
+    case 5:
+        if (wParam == 1)
+            LoadChartFromQueryFile();
+        else if (wParam == 2)
+            LoadChartFromDataFile();
         break;
     case 7:
         if (m_list->columnCount() > 0)
@@ -431,16 +497,27 @@ void CHistoryDataDlg::SetTip(const std::string& tip) {
 
 void CHistoryDataDlg::OnMouseMove(const QPoint& point) {
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(CurrentHistoryProfile.load())];
-    if (mode != ModeSplit)
-        return;
     std::string tip;
-    const int pane = PaneAt(point, false);
-    if (pane >= 0) {
-        m_activePane = pane;
-        if (m_leftButtonHeld)
-            DragPane(point.x(), point.y());
-        else
-            tip = m_panes[static_cast<std::size_t>(pane)].GetTipText(point);
+    if (mode == ModeChart) {
+        const QRect chart = ItemRect(IDC_CHART);
+        if (m_chart->isVisible() && chart.contains(point)) {
+            const QPoint at = point - chart.topLeft();
+            if (m_leftButtonHeld)
+                DragChart(at.x(), at.y());
+            else
+                tip = m_chart->GetTipText(at.x(), at.y());
+        }
+    } else if (mode == ModeSplit) {
+        const int pane = PaneAt(point, false);
+        if (pane >= 0) {
+            m_activePane = pane;
+            if (m_leftButtonHeld)
+                DragPane(point.x(), point.y());
+            else
+                tip = m_panes[static_cast<std::size_t>(pane)].GetTipText(point);
+        }
+    } else {
+        return;
     }
     SetTip(tip);
 }
@@ -448,7 +525,8 @@ void CHistoryDataDlg::OnMouseMove(const QPoint& point) {
 void CHistoryDataDlg::OnLButtonDown(const QPoint& point) {
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(CurrentHistoryProfile.load())];
     if (mode == ModeSplit || mode == ModeChart) {
-        m_lastMouse = point;
+        // A drag over the chart counts in the chart's own coordinates.
+        m_lastMouse = mode == ModeChart ? point - ItemRect(IDC_CHART).topLeft() : point;
         m_leftButtonHeld = true;
     }
 }
@@ -468,6 +546,14 @@ void CHistoryDataDlg::DragPane(int x, int y) {
         repaint(pane.m_paneRect.ToQRect());
 }
 
+void CHistoryDataDlg::DragChart(int x, int y) {
+    const int delta = x - m_lastMouse.x();
+    m_lastMouse = QPoint(x, y);
+    // Only the same-ID grouping scrolls.
+    if (m_chart->Block(CurrentHistoryProfile).m_grouping == 0 && m_chart->ScrollHistorySeries(delta))
+        InvalidateWindow(m_chart);
+}
+
 void CHistoryDataDlg::OnRButtonDown(const QPoint& point) {
     const int p = CurrentHistoryProfile;
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(p)];
@@ -477,6 +563,12 @@ void CHistoryDataDlg::OnRButtonDown(const QPoint& point) {
         if (pane >= 0)
             m_activePane = pane;
         RedrawNow();
+    } else if (mode == ModeChart && m_enlargedChartRect.Contains(point)) {
+        ShowChartEnlarged(false);
+        m_chart->m_profileFlags[static_cast<std::size_t>(p)] = 0;
+        m_chart->CountSeries();
+        m_chart->LoadHistorySeries(p);
+        InvalidateWindow(m_chart);
     }
 }
 
@@ -497,6 +589,12 @@ void CHistoryDataDlg::OnRButtonDblClk(const QPoint& point) {
             break;
         }
         RedrawNow();
+    } else if (mode == ModeChart && m_normalChartRect.Contains(point)) {
+        ShowChartEnlarged(true);
+        m_chart->m_profileFlags[static_cast<std::size_t>(p)] = 1;
+        m_chart->CountSeries();
+        m_chart->LoadHistorySeries(p);
+        InvalidateWindow(m_chart);
     }
 }
 

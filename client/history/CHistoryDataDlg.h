@@ -33,6 +33,7 @@
 
 class QTableWidget;
 class CChartChInfoDisplay;
+class CDrawChartEx;
 
 namespace plat {
 class Dc;
@@ -91,6 +92,7 @@ public:
     void OnQuery();
     // The loggers the current profile names for a chart or listing query; false when none.
     bool CollectQueryIds(int mode, std::map<int, std::string>& ids);
+    bool CollectChartQueryIds(std::map<int, std::string>& ids);
     bool CollectListingQueryIds(std::map<int, std::string>& ids);
 
     // ---- data list
@@ -107,6 +109,14 @@ public:
     // ---- panes and chart
     void LoadPaneRecords();
     void PreparePanes();
+    void LoadChartFromQueryFile();
+    // Adds record lines to the current profile's chart series by its grouping.
+    void FillChartFromRecords(const std::vector<std::string>& lines);
+    void LoadChartFromDataFile();
+    void LoadChartConfig(int profile);
+    void RefreshChart();
+    // Empties a profile's chart series of its grouping.
+    void ClearChartSeries(int profile);
 
     // ---- files
     void OnExport();
@@ -120,6 +130,8 @@ public:
     void OnRButtonDown(const QPoint& point);
     void OnRButtonDblClk(const QPoint& point);
     void DragPane(int x, int y);
+    // (x, y) relative to the chart's top-left corner.
+    void DragChart(int x, int y);
 
     // ---- what tests read
     static int ProfileButtonId(int profile) {
@@ -137,6 +149,7 @@ public:
     const std::string& TipText() const { return m_lastTip; }
     QTableWidget* List() const { return m_list; }
     CChartChInfoDisplay* Legend() const { return m_legend; }
+    CDrawChartEx* Chart() const { return m_chart; }
     const plat::Rect& ToolbarRect(int k) const { return m_toolbarRects[static_cast<std::size_t>(k)]; }
     const plat::Rect& EnlargedChartRect() const { return m_enlargedChartRect; }
     const plat::Rect& NormalChartRect() const { return m_normalChartRect; }
@@ -169,6 +182,7 @@ private:
     int PaneCountToQuery() const;
     void QuerySplitScreen();
     void QueryDevices(int mode);
+    void ShowChartEnlarged(bool enlarged);
     bool SendDownload();
     std::vector<std::string> RowOfRecord(const std::string& line) const;
 
@@ -177,6 +191,7 @@ private:
     std::array<int, 10> m_profileButtonPictures{};
     QTableWidget* m_list = nullptr;
     CChartChInfoDisplay* m_legend = nullptr;
+    CDrawChartEx* m_chart = nullptr;
 
     std::array<ChartWindow, 9> m_panes;
     std::string m_lastTip;

@@ -7,9 +7,13 @@
 // record lines. Every line ends with CR CR LF, as in the query file.
 #include "client/history/CHistoryDataDlg.h"
 
+#include "client/charts/CChartChInfoDisplay.h"
+#include "client/charts/CDrawChartEx.h"
+#include "client/charts/TrendSeries.h"
 #include "client/history/CImportDialog.h"
 #include "client/history/HistoryGlobals.h"
 #include "client/history/HistoryRecords.h"
+#include "client/link/FrameText.h"
 #include "client/link/RecordDownload.h"
 #include "client/records/ClientGlobals.h"
 #include "client/settings/ProfileFolders.h"
@@ -49,8 +53,17 @@ void CHistoryDataDlg::OnExport() {
         return;
     const int p = CurrentHistoryProfile;
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(p)];
+    const ChartProfileBlock& block = m_chart->Block(p);
     std::string prefix, header;
-    if (mode == ModeListing) {
+    if (mode == ModeChart) {
+        const bool sameId = block.m_grouping == 0;
+        prefix = sameId ? "CS_" : "CM_";
+        header = std::string(sameId ? "ID:" : "CH:") + block.m_title + ";" + (sameId ? "CH:" : "ID:");
+        for (const std::string& id : block.m_lineIds)
+            if (!id.empty())
+                header += id + "|";
+        header += ";";
+    } else if (mode == ModeListing) {
         prefix = "L_";
         for (const auto& [key, id] : HistoryQueryIds)
             header += "ID: " + id + ";";
@@ -74,8 +87,13 @@ void CHistoryDataDlg::OnExport() {
         return;
     }
     plat::DeleteFile(queryFile);
-    if (mode == ModeListing)
+    if (mode == ModeChart) {
+        ClearChartSeries(p);
+        RefreshChart();
+        InvalidateWindow(m_chart);
+    } else if (mode == ModeListing) {
         DeleteAllListRows();
+    }
 }
 
 void CHistoryDataDlg::OnImport() {
@@ -86,7 +104,9 @@ void CHistoryDataDlg::OnImport() {
         return;
     const int p = CurrentHistoryProfile;
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(p)];
-    if (mode == ModeListing && !StartsWith(dialog.m_fileName, "L")) {
+    const bool sameId = m_chart->Block(p).m_grouping == 0;
+    const char* wanted = mode == ModeChart ? (sameId ? "CS" : "CM") : mode == ModeListing ? "L" : "";
+    if (!StartsWith(dialog.m_fileName, wanted)) {
         plat::MessageBox(this, kWrongFile);
         return;
     }
@@ -101,8 +121,30 @@ void CHistoryDataDlg::OnImport() {
         plat::MessageBox(this, kWrongFile);
         return;
     }
+    const std::string header = lines.front();
     lines.erase(lines.begin());
-    if (mode == ModeListing && !lines.empty()) {
+    if (mode == ModeChart) {
+        ClearChartSeries(p);
+        // Same ID: the logger and its channels; same channel: the channel and its loggers.
+        const std::string title = ExtractKeyValue(header, sameId ? "ID:" : "CH:");
+        std::string items = ExtractKeyValue(header, sameId ? "CH:" : "ID:");
+        if (!items.empty())
+            items.pop_back();
+        std::vector<std::string> lineIds;
+        SplitString(lineIds, items, '|');
+        ImportedChartKey = title;
+        m_chart->SetTitle(p, title);
+        m_legend->SetTitle(p, title);
+        for (std::size_t i = 0; i < lineIds.size() && i < ChartLineCount; ++i) {
+            m_chart->SetItemText(p, static_cast<int>(i), lineIds[i]);
+            m_legend->SetItemText(p, static_cast<int>(i), lineIds[i]);
+        }
+        FillChartFromRecords(lines);
+        RefreshChart();
+        InvalidateWindow(m_chart);
+        m_legend->Redraw();
+        HistoryChartImported[static_cast<std::size_t>(p)] = 1;
+    } else if (mode == ModeListing && !lines.empty()) {
         DeleteAllListRows();
         FillListFromRecords(lines);
     }

@@ -1,13 +1,26 @@
 // The history view's loading: the record list of a pane query into the panes' point lists,
-// and the preparation of the nine panes for the current profile.
+// the preparation of the nine panes for the current profile, record lines and data-service
+// records into the trend chart's series, a profile's chart settings, and the chart's refresh.
 #include "client/history/CHistoryDataDlg.h"
 
 #include "client/book/AddressBook.h"
+#include "client/charts/CChartChInfoDisplay.h"
+#include "client/charts/CDrawChartEx.h"
+#include "client/charts/ChartGraphicsFiles.h"
+#include "client/charts/DefaultLineColours.h"
 #include "client/charts/ReadChartIni.h"
+#include "client/charts/TrendSeries.h"
 #include "client/history/HistoryGlobals.h"
+#include "client/history/HistoryRecords.h"
+#include "client/link/FrameText.h"
+#include "client/link/RecordDownload.h"
 #include "client/records/ClientGlobals.h"
+#include "client/records/TextNumbers.h"
 #include "client/records/ViewState.h"
 #include "client/settings/Settings.h"
+#include "platform/system/LocalTime.h"
+#include "platform/system/System.h"
+#include "shared/xml/XmlDocument.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -43,6 +56,12 @@ const RecvMsgStruct::Slot* PaneSlot(const RecvMsgStruct& record, const std::stri
         return nullptr;
     const RecvMsgStruct::Slot& slot = record.m_ac[static_cast<std::size_t>(n)];
     return slot.m_present && !slot.m_value.empty() ? &slot : nullptr;
+}
+
+// A same-channel chart reads the chart's channel from a record: analog channels and the first
+// three of any other letter; other channels give an empty reading.
+bool ChannelHasReading(const std::string& channel) {
+    return (!channel.empty() && channel[0] == 'A') || ChannelNumber(channel) < 3;
 }
 
 } // namespace
@@ -101,4 +120,163 @@ void CHistoryDataDlg::PreparePanes() {
         pane.LoadHistoryPoints(i);
     }
     RedrawNow();
+}
+
+void CHistoryDataDlg::ClearChartSeries(int profile) {
+    if (m_chart->Block(profile).m_grouping == 0)
+        ClearHistoryChartSeries(profile);
+    else
+        ClearHistoryChannelSeries(profile);
+}
+
+void CHistoryDataDlg::LoadChartFromQueryFile() {
+    const std::string path = QueryFilePath();
+    if (plat::FileExists(path))
+        FillChartFromRecords(ReadRecordLines(path));
+}
+
+void CHistoryDataDlg::FillChartFromRecords(const std::vector<std::string>& lines) {
+    const ChartProfileBlock& block = m_chart->Block(CurrentHistoryProfile);
+    const bool sameChannel = block.m_grouping != 0;
+    // A line without "TM:" takes the time of the line before; a line whose time cannot be read,
+    // or that comes before any time, has no place on the time axis and is passed over.
+    std::string timeText, dateText;
+    for (const std::string& line : lines) {
+        if (HasRecordTime(line)) {
+            const std::optional<std::time_t> at = RecordLineTime(line);
+            if (!at) {
+                timeText.clear();
+                continue;
+            }
+            dateText = plat::FormatLocalTime("%d-%m-%Y", *at);
+            timeText = plat::FormatLocalTime(sameChannel ? "%Y-%m-%d %H:%M:%S" : "%d-%m-%Y %H:%M:%S", *at);
+        }
+        if (timeText.empty())
+            continue;
+        if (sameChannel) {
+            const std::string device = ExtractFrameId(line);
+            for (int k = 0; k < ChartLineCount; ++k) {
+                if (block.m_lineIds[static_cast<std::size_t>(k)] != device)
+                    continue;
+                const std::string& channel = block.m_title;
+                const std::string value =
+                    ChannelHasReading(channel) ? ExtractKeyValue(line, channel + ":") : std::string();
+                if (value != "99999")
+                    AddHistoryChannelSample(k, value, timeText, dateText);
+                break;
+            }
+            continue;
+        }
+        std::vector<std::string> positions, values;
+        for (int k = 0; k < ChartLineCount; ++k) {
+            const std::string& id = block.m_lineIds[static_cast<std::size_t>(k)];
+            if (id.empty())
+                continue;
+            const std::string value = ExtractKeyValue(line, id + ":");
+            if (value.empty() || value == "99999")
+                continue;
+            positions.push_back(std::to_string(k));
+            values.push_back(value);
+        }
+        if (!positions.empty())
+            AddHistoryChartSample(*m_chart, positions, values, timeText, dateText);
+    }
+}
+
+void CHistoryDataDlg::LoadChartFromDataFile() {
+    CXmlDocument doc;
+    if (!doc.LoadFile(plat::JoinPath(plat::GetExeFolder(), "dataqs.xml")) || !doc.FindElement("GSM_DATA") ||
+        !doc.EnterElement())
+        return;
+    const ChartProfileBlock& block = m_chart->Block(CurrentHistoryProfile);
+    while (doc.FindElement("GSM_DATA")) {
+        const std::string uploadTime = doc.GetAttribute("UPLOADTIME");
+        const std::string date = uploadTime.substr(0, 11);
+        if (block.m_grouping != 0) {
+            bool anyReading = false;
+            for (int n = 0; n <= 14 && !anyReading; ++n) {
+                char code[16];
+                std::snprintf(code, sizeof code, "A%02d", n);
+                anyReading = doc.GetAttribute(code) != "99999";
+            }
+            if (!anyReading)
+                continue;
+            const std::string device = doc.GetAttribute("GSM_ID");
+            for (int k = 0; k < ChartLineCount; ++k) {
+                if (block.m_lineIds[static_cast<std::size_t>(k)] != device)
+                    continue;
+                const std::string& channel = block.m_title;
+                const std::string value =
+                    ChannelHasReading(channel) ? doc.GetAttribute(channel) : std::string();
+                AddHistoryChannelSample(k, value, uploadTime, date);
+                break;
+            }
+            continue;
+        }
+        std::vector<std::string> positions, values;
+        bool anyReading = false;
+        for (int k = 0; k < ChartLineCount; ++k) {
+            const std::string& id = block.m_lineIds[static_cast<std::size_t>(k)];
+            if (id.empty())
+                continue;
+            const std::string value = doc.GetAttribute(id);
+            anyReading = anyReading || (!value.empty() && value != "99999");
+            positions.push_back(std::to_string(k));
+            values.push_back(value);
+        }
+        if (anyReading)
+            AddHistoryChartSample(*m_chart, positions, values, uploadTime, date);
+    }
+    doc.LeaveElement();
+}
+
+void CHistoryDataDlg::LoadChartConfig(int profile) {
+    if (profile < 0 || profile > 9 || !plat::DirectoryExists(GraphicsFolderPath(profile)))
+        return;
+    const auto q = static_cast<std::size_t>(profile);
+    ChartProfileBlock& block = m_chart->Block(profile);
+    const ChartGraphicsConfig config = ReadChartGraphicsConfig(profile);
+    block.m_grouping = config.grouping;
+    m_legend->m_legendKinds[q] = config.grouping;
+    m_chart->SetTitle(profile, config.subject);
+    m_legend->SetTitle(profile, config.subject);
+    ChartSubjectFile file;
+    ReadChartSubjectFile(profile, config.subject, file);
+    if (!file.system.empty()) {
+        block.m_systemColour = ParseColourText(file.system);
+        m_legend->m_textColours[q] = block.m_systemColour;
+    }
+    if (!file.interval.empty())
+        block.m_interval = TextToInt(file.interval);
+    for (std::size_t i = 0; i < ChartLineCount; ++i) {
+        const int line = static_cast<int>(i);
+        const std::string& id = file.lines[i];
+        m_chart->SetItemText(profile, line, id);
+        m_legend->SetItemText(profile, line, id);
+        const plat::COLORREF colour = id.empty() ? DefaultLineColours[i] : ParseColourText(file.colours[i]);
+        block.m_lineColours[i] = colour;
+        m_legend->m_colours[q][i] = colour;
+    }
+}
+
+void CHistoryDataDlg::RefreshChart() {
+    const int p = CurrentHistoryProfile;
+    const ChartProfileBlock& block = m_chart->Block(p);
+    if (block.m_grouping != 0) {
+        if (block.m_drawStyle == 0 || block.m_drawStyle == 2) {
+            m_chart->FindLatestHistoryTime();
+            m_chart->SetWindowStart();
+        } else if (block.m_drawStyle == 1) {
+            m_chart->FindLatestHistoryTime();
+            m_chart->SetWindowStartByWidth();
+        } else {
+            return;
+        }
+        m_chart->ComputeHistoryValueRange();
+        m_chart->LoadHistoryChannelSeries();
+        return;
+    }
+    if (block.m_drawStyle == 1)
+        m_chart->CountSeries();
+    m_chart->LoadHistorySeries(p);
 }

@@ -4,6 +4,7 @@
 #include "client/history/CHistoryDataDlg.h"
 
 #include "client/book/AddressBook.h"
+#include "client/charts/CDrawChartEx.h"
 #include "client/history/CHistorySetupDlg.h"
 #include "client/history/HistoryGlobals.h"
 #include "client/link/RecordDownload.h"
@@ -70,8 +71,9 @@ void CHistoryDataDlg::OnQuery() {
     case ModeSplit:
         QuerySplitScreen();
         break;
+    case ModeChart:
     case ModeListing:
-        QueryDevices(ModeListing);
+        QueryDevices(ProfileDisplayModes[static_cast<std::size_t>(CurrentHistoryProfile.load())]);
         break;
     default:
         break;
@@ -234,9 +236,25 @@ void CHistoryDataDlg::QueryDevices(int mode) {
     m_chartDrawStyle[pi] = dialog.m_style;
     HistoryChartImported[pi] = 0;
     HistoryQueryKind = 1;
-    SendDownload();
+    // The download reports back only once this handler has returned.
+    if (SendDownload())
+        ClearChartSeries(p);
 }
 
 bool CHistoryDataDlg::CollectQueryIds(int mode, std::map<int, std::string>& ids) {
-    return mode == ModeListing ? CollectListingQueryIds(ids) : false;
+    return mode == ModeListing ? CollectListingQueryIds(ids) : CollectChartQueryIds(ids);
+}
+
+bool CHistoryDataDlg::CollectChartQueryIds(std::map<int, std::string>& ids) {
+    ids.clear();
+    const ChartProfileBlock& block = m_chart->Block(CurrentHistoryProfile);
+    if (block.m_grouping == 0) {
+        if (!block.m_title.empty())
+            ids[0] = block.m_title;
+    } else {
+        for (int k = 0; k < ChartLineCount; ++k)
+            if (!block.m_lineIds[static_cast<std::size_t>(k)].empty())
+                ids[k] = block.m_lineIds[static_cast<std::size_t>(k)];
+    }
+    return !ids.empty();
 }

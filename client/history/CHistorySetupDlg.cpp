@@ -40,21 +40,21 @@ CHistorySetupDlg::CHistorySetupDlg(QWidget* parent) : plat::Dialog(parent) {
     font.setPointSize(10);
     setFont(font);
     setWindowTitle(QStringLiteral("History Setup"));
-    setFixedSize(Dlu(0, 0, 200, 188).size());
+    setFixedSize(Dlu(0, 0, 200, 174).size());
 
-    AddControl(IDC_STYLE_GROUP, new QGroupBox(QStringLiteral("Select Style")), Dlu(7, 5, 186, 54));
+    AddControl(IDC_STYLE_GROUP, new QGroupBox(QStringLiteral("Select Style")), Dlu(7, 5, 186, 40));
     const int styleIds[3] = {IDC_STYLE_1, IDC_STYLE_2, IDC_STYLE_3};
     for (int k = 0; k < 3; ++k) {
         const int id = styleIds[k];
-        AddControl(id, new plat::ImageButton(QStringLiteral("Style1")), Dlu(17 + 58 * k, 18, 50, 34));
+        AddControl(id, new plat::ImageButton(QStringLiteral("Style1")), Dlu(12 + 60 * k, 18, 56, 22));
         OnCommand(id, [this, id] { OnStyleButton(id); });
     }
-    AddControl(IDC_DATA_ANALYSIS, new QCheckBox(QStringLiteral("Data Analysis")), Dlu(12, 66, 80, 12));
+    AddControl(IDC_DATA_ANALYSIS, new QCheckBox(QStringLiteral("Data Analysis")), Dlu(12, 52, 80, 12));
     OnCommand(IDC_DATA_ANALYSIS, [this] { m_dataAnalysis = IsChecked(IDC_DATA_ANALYSIS) ? 1 : 0; });
     AddControl(IDC_PROTOCOL_GROUP, new QGroupBox(QStringLiteral("Data Upload Protocol")),
-               Dlu(100, 62, 93, 28));
-    AddControl(IDC_NET, new QCheckBox(QStringLiteral("Net")), Dlu(108, 74, 35, 10));
-    AddControl(IDC_SMS, new QCheckBox(QStringLiteral("SMS")), Dlu(150, 74, 35, 10));
+               Dlu(100, 48, 93, 28));
+    AddControl(IDC_NET, new QCheckBox(QStringLiteral("Net")), Dlu(108, 60, 35, 10));
+    AddControl(IDC_SMS, new QCheckBox(QStringLiteral("SMS")), Dlu(150, 60, 35, 10));
     // The two protocols exclude each other.
     OnCommand(IDC_NET, [this] {
         if (IsChecked(IDC_NET))
@@ -65,23 +65,23 @@ CHistorySetupDlg::CHistorySetupDlg(QWidget* parent) : plat::Dialog(parent) {
             SetChecked(IDC_NET, false);
     });
 
-    AddControl(IDC_TIME_GROUP, new QGroupBox(QStringLiteral("Time Periods")), Dlu(7, 94, 186, 60));
-    AddControl(IDC_START_LABEL, new QLabel(QStringLiteral("Start Time :")), Dlu(14, 110, 45, 10));
-    AddControl(IDC_END_LABEL, new QLabel(QStringLiteral("End  Time :")), Dlu(14, 132, 45, 10));
+    AddControl(IDC_TIME_GROUP, new QGroupBox(QStringLiteral("Time Periods")), Dlu(7, 80, 186, 60));
+    AddControl(IDC_START_LABEL, new QLabel(QStringLiteral("Start Time :")), Dlu(14, 96, 45, 10));
+    AddControl(IDC_END_LABEL, new QLabel(QStringLiteral("End  Time :")), Dlu(14, 118, 45, 10));
     const QDateTime now = QDateTime::currentDateTime();
     for (int id : {IDC_START_DATE, IDC_END_DATE}) {
         auto* date = AddControl(id, new QDateEdit(now.date()),
-                                id == IDC_START_DATE ? Dlu(62, 107, 70, 14) : Dlu(62, 129, 70, 14));
+                                id == IDC_START_DATE ? Dlu(62, 93, 70, 14) : Dlu(62, 115, 70, 14));
         date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         date->setCalendarPopup(true);
     }
     for (int id : {IDC_START_TIME, IDC_END_TIME}) {
         auto* time = AddControl(id, new QTimeEdit(now.time()),
-                                id == IDC_START_TIME ? Dlu(136, 107, 52, 14) : Dlu(136, 129, 52, 14));
+                                id == IDC_START_TIME ? Dlu(136, 93, 52, 14) : Dlu(136, 115, 52, 14));
         time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     }
-    AddControl(plat::IDOK, new plat::ImageButton(QStringLiteral("OK")), Dlu(40, 164, 50, 18));
-    AddControl(plat::IDCANCEL, new plat::ImageButton(QStringLiteral("Cancel")), Dlu(110, 164, 50, 18));
+    AddControl(plat::IDOK, new plat::ImageButton(QStringLiteral("OK")), Dlu(40, 150, 50, 18));
+    AddControl(plat::IDCANCEL, new plat::ImageButton(QStringLiteral("Cancel")), Dlu(110, 150, 50, 18));
     OnCommand(plat::IDOK, [this] { OnOK(); });
     OnCommand(plat::IDCANCEL, [this] { OnCancel(); });
 }
