@@ -85,6 +85,8 @@ void CHistoryDataDlg::BuildControls() {
     OnCommand(IDC_EXPORT, [this] { OnExport(); });
 
     auto* label = AddControl(IDC_LABEL, new QLabel);
+    // A static text, as the chart and its legend below: the pointer over it is the view's.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette labelPalette = label->palette();
     labelPalette.setColor(QPalette::WindowText, QColor(0, 236, 0));
     label->setPalette(labelPalette);
@@ -619,7 +621,9 @@ void CHistoryDataDlg::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CHistoryDataDlg::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Not passed on: the default takes a double click for one more press, which would end the
+    // zoom or the enlarged chart it has just begun.
     if (event->button() == Qt::RightButton)
         OnRButtonDblClk(event->position().toPoint());
-    plat::Dialog::mouseDoubleClickEvent(event);
+    event->accept();
 }

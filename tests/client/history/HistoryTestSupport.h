@@ -27,6 +27,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -152,6 +153,26 @@ inline std::function<void(plat::Dialog&)> TypePath(const std::string& path) {
         d.SetItemText(CImportDialog::IDC_PATH, path);
         d.Fire(plat::IDOK);
     };
+}
+
+// A double click as the window system delivers it: press, release, double click, release.
+inline void DoubleClick(QWidget& widget, Qt::MouseButton button, const QPoint& at) {
+    QWidget* top = widget.window();
+    QTest::mouseDClick(top->windowHandle(), button, Qt::NoModifier, widget.mapTo(top, at));
+}
+
+// The pointer moved, pressed and released over the widget as the window system reports it.
+inline void MoveTo(QWidget& widget, const QPoint& at) {
+    QWidget* top = widget.window();
+    QTest::mouseMove(top->windowHandle(), widget.mapTo(top, at));
+}
+inline void Press(QWidget& widget, Qt::MouseButton button, const QPoint& at) {
+    QWidget* top = widget.window();
+    QTest::mousePress(top->windowHandle(), button, Qt::NoModifier, widget.mapTo(top, at));
+}
+inline void Release(QWidget& widget, Qt::MouseButton button, const QPoint& at) {
+    QWidget* top = widget.window();
+    QTest::mouseRelease(top->windowHandle(), button, Qt::NoModifier, widget.mapTo(top, at));
 }
 
 // Stands for the main window: a download request starts the real record download.
