@@ -49,20 +49,6 @@ NetStatus UdpSocket::Bind(const std::string& ip, uint16_t port) {
     return NetStatus::Ok;
 }
 
-NetStatus UdpSocket::AllowBroadcast() {
-    if (!m_handle.IsOpen()) {
-        NetStatus opened = Open();
-        if (opened != NetStatus::Ok)
-            return opened;
-    }
-    const int on = 1;
-    if (::setsockopt(m_handle.Fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
-        m_lastError = errno;
-        return NetStatus::Error;
-    }
-    return NetStatus::Ok;
-}
-
 NetStatus UdpSocket::SendTo(std::string_view bytes, const std::string& ip, uint16_t port) {
     sockaddr_in address{};
     if (ip.empty() || !MakeIPv4Address(ip, port, address))

@@ -371,12 +371,11 @@ plat::LRESULT CKelvaro_SetupDlg::OnSetupRequest(int code, const std::string& tex
 
 void CKelvaro_SetupDlg::BroadcastModuleConfigs() {
     for (auto& [key, module] : g_ModuleList) {
-        if (module.workMode != "TCP Client" && module.workMode != "UDP Client")
+        if (module.workModeText != "TCP Client" && module.workModeText != "UDP Client")
             continue;
-        ModuleRecord changed = module;
-        changed.workMode = changed.workModeNumber == 0 ? "UDP Client" : "TCP Client";
-        m_configSocket.SendConfigBroadcast(
-            BuildModuleConfigPacket(changed, CSetupCodes::ModuleKey()));
+        NetDeviceRecord changed = module;
+        changed.workModeText = changed.workModeNumber == 0 ? "UDP Client" : "TCP Client";
+        m_configSocket.SendConfigBroadcast(BuildModuleConfigPacket(changed, CSetupCodes::ModuleKey()));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         module = changed;
     }

@@ -451,6 +451,14 @@ void CKelvaro_SetupDlg::OnInitReply(const std::string& text, int id, int) {
 
 void CKelvaro_SetupDlg::OnCalibrationReply(const std::string& text, int id, int) {
     if (id == CMD_CALIBRATION) {
+        // A refused scale leaves the logger's readings on its old scale: no factor can come of them.
+        if (!Contains(text, "Set success!")) {
+            CommandRecord& record = m_comm.Record();
+            record.m_resultCode = Contains(text, "fail") ? RESULT_FAIL : RESULT_DATA;
+            PageReply(CMD_CALIBRATION, text);
+            ShowCommandResult(3);
+            return;
+        }
         SendNext(CMD_CALIBRATION_STATUS, CSetupCodes::EnquiryCode() + "#STATUS#");
         return;
     }

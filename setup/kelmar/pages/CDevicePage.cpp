@@ -1,28 +1,21 @@
 #include "setup/kelmar/pages/CDevicePage.h"
 
+#include "platform/ui/ImageButton.h"
 #include "platform/ui/Prompt.h"
+#include "setup/common/CommandFields.h"
 #include "setup/common/SetupMessages.h"
+#include "setup/common/SetupPictures.h"
 #include "setup/kelmar/KelmarGlobals.h"
 
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
-#include <QPainter>
 
 CDevicePage::CDevicePage(plat::Window* mainWindow, QWidget* parent)
-    : plat::Dialog(parent), m_main(mainWindow) {}
+    : CSetupPage(parent), m_main(mainWindow) {}
 
 QPixmap CDevicePage::LampPixmap(bool lit) {
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(90, 90, 90), 1));
-    painter.setBrush(lit ? QColor(0, 190, 0) : QColor(170, 170, 170));
-    painter.drawEllipse(2, 2, 16, 16);
-    return pixmap;
-}
-
-bool CDevicePage::BreaksFraming(const std::string& text) {
-    return text.find_first_of("#,;\r\n") != std::string::npos;
+    return QPixmap::fromImage(SetupPicture(lit ? IDB_LAMP_ON : IDB_LAMP_OFF));
 }
 
 void CDevicePage::SendCommand(int id, const std::string& text) {
@@ -42,11 +35,9 @@ void CDevicePage::Refuse(const std::string& text) {
 }
 
 bool CDevicePage::RefuseUnframable(const std::string& value, const std::string& fieldName) {
-    if (!BreaksFraming(value))
+    if (FitsCommandField(value))
         return false;
-    Refuse(fieldName +
-           " must not hold \"#\", \",\", \";\" or a line break: the logger could not tell where the "
-           "value ends.");
+    Refuse(CommandFieldRefusal(fieldName));
     return true;
 }
 
@@ -60,4 +51,27 @@ void CDevicePage::SetLamp(int id, bool lit) {
 bool CDevicePage::LampLit(int id) const {
     auto* lamp = ItemAs<QLabel>(id);
     return lamp && lamp->property("lit").toBool();
+}
+
+void CDevicePage::AddText(const char* text, int x, int y, int width) {
+    AddLabel(text, QRect(x, y, width, 22));
+}
+
+void CDevicePage::AddGroup(const char* title, const QRect& rect) {
+    auto* group = new QGroupBox(QString::fromLatin1(title), this);
+    group->setGeometry(rect);
+    group->lower();
+}
+
+void CDevicePage::AddSetButton(int id, int x, int y) {
+    auto* button = AddControl(id, new plat::ImageButton, QRect(x, y, 26, 24));
+    SetSetButtonPictures(*button);
+    button->SetTooltipText(QStringLiteral("Set"));
+}
+
+void CDevicePage::AddChoices(int id, std::initializer_list<const char*> items, const QRect& rect) {
+    auto* combo = AddControl(id, new QComboBox, rect);
+    for (const char* item : items)
+        combo->addItem(QString::fromLatin1(item));
+    combo->setCurrentIndex(-1);
 }

@@ -44,24 +44,14 @@ int LeadingInt(const std::string& text) {
 
 CDeviceSetup::CDeviceSetup(plat::Window* mainWindow, QWidget* parent)
     : CDevicePage(mainWindow, parent), m_clock([] { return std::time(nullptr); }) {
-    auto label = [this](const char* text, int x, int y, int w = 150) {
-        auto* l = new QLabel(QString::fromLatin1(text), this);
-        l->setGeometry(x, y, w, 22);
-    };
-    auto group = [this](const char* title, const QRect& r) {
-        auto* g = new QGroupBox(QString::fromLatin1(title), this);
-        g->setGeometry(r);
-        g->lower();
-    };
+    auto label = [this](const char* text, int x, int y, int w = 150) { AddText(text, x, y, w); };
+    auto group = [this](const char* title, const QRect& r) { AddGroup(title, r); };
     auto edit = [this](int id, int length, const QRect& r) {
         auto* e = AddControl(id, new QLineEdit, r);
         e->setMaxLength(length);
         return e;
     };
-    auto setButton = [this](int id, int x, int y) {
-        auto* b = AddControl(id, new plat::ImageButton(QStringLiteral(">")), QRect(x, y, 26, 24));
-        b->SetTooltipText(QStringLiteral("Set"));
-    };
+    auto setButton = [this](int id, int x, int y) { AddSetButton(id, x, y); };
 
     group("Device", QRect(6, 4, 430, 290));
     label("Device ID", 16, 26);
@@ -368,8 +358,12 @@ void CDeviceSetup::OnKillFocusStation() {
     const std::string text = GetItemText(IDC_DS_STATION);
     if (text.empty() || text.size() > 5)
         return;
+    // Only leading digits count, as in the address book: a sign would make the ID seven long.
+    int number = 0;
+    for (std::size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        number = number * 10 + (text[i] - '0');
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%06d", LeadingInt(text));
+    std::snprintf(buf, sizeof buf, "%06d", number);
     SetItemText(IDC_DS_STATION, buf);
 }
 

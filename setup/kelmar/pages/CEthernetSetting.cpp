@@ -58,25 +58,12 @@ const HeldRead HeldReads[] = {
 
 CEthernetSetting::CEthernetSetting(plat::Window* mainWindow, QWidget* parent)
     : CDevicePage(mainWindow, parent) {
-    auto label = [this](const char* text, int x, int y, int w = 110) {
-        auto* l = new QLabel(QString::fromLatin1(text), this);
-        l->setGeometry(x, y, w, 22);
-    };
-    auto group = [this](const char* title, const QRect& r) {
-        auto* g = new QGroupBox(QString::fromLatin1(title), this);
-        g->setGeometry(r);
-        g->lower();
-    };
+    auto label = [this](const char* text, int x, int y, int w = 110) { AddText(text, x, y, w); };
+    auto group = [this](const char* title, const QRect& r) { AddGroup(title, r); };
     auto combo = [this](int id, std::initializer_list<const char*> items, const QRect& r) {
-        auto* c = AddControl(id, new QComboBox, r);
-        for (const char* item : items)
-            c->addItem(QString::fromLatin1(item));
-        c->setCurrentIndex(-1);
+        AddChoices(id, items, r);
     };
-    auto setButton = [this](int id, int x, int y) {
-        auto* b = AddControl(id, new plat::ImageButton(QStringLiteral(">")), QRect(x, y, 26, 24));
-        b->SetTooltipText(QStringLiteral("Set"));
-    };
+    auto setButton = [this](int id, int x, int y) { AddSetButton(id, x, y); };
 
     group("Read Parameters", QRect(6, 4, 200, 56));
     AddControl(IDC_WF_CHECK, new QPushButton(QStringLiteral("Check")), QRect(16, 24, 80, 28));

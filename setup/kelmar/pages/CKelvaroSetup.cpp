@@ -3,16 +3,24 @@
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/Prompt.h"
 #include "setup/common/CDataLog.h"
+#include "setup/common/CDeviceSensor.h"
 #include "setup/common/CMyTableCtrlS.h"
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/SetupMessages.h"
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarGlobals.h"
 #include "setup/kelmar/KelmarPageHooks.h"
+#include "setup/kelmar/pages/CDeviceAnalog.h"
+#include "setup/kelmar/pages/CDeviceAnalogIN.h"
+#include "setup/kelmar/pages/CDeviceModbusMeter.h"
+#include "setup/kelmar/pages/CDeviceOutRelay.h"
+#include "setup/kelmar/pages/CDevicePulse.h"
 #include "setup/kelmar/pages/CDeviceSetup.h"
 
 #include <QApplication>
 #include <QGroupBox>
+
+#include <algorithm>
 
 std::string g_EnquiryCacheKey;
 
@@ -33,8 +41,14 @@ CKelvaroSetup::CKelvaroSetup(plat::Window* mainWindow, QWidget* parent)
     m_tab->onSelChange = [this] { QueryCurrentPage(0); };
 
     m_general = new CDeviceSetup(mainWindow, m_tab);
-    for (CDevicePage** page :
-         {&m_analog, &m_analogIn, &m_pulse, &m_relay, &m_modbus, &m_sensor, &m_record, &m_batch})
+    m_analog = new CDeviceAnalog(mainWindow, m_tab);
+    m_sensor = new CDeviceSensor(8, m_tab);
+    m_sensor->sendCommand = [this](int id, const std::string& text) { SendCommand(id, text); };
+    m_analogIn = new CDeviceAnalogIN(mainWindow, m_tab);
+    m_pulse = new CDevicePulse(mainWindow, m_tab);
+    m_relay = new CDeviceOutRelay(mainWindow, m_tab);
+    m_modbus = new CDeviceModbusMeter(mainWindow, m_tab);
+    for (CDevicePage** page : {&m_record, &m_batch})
         *page = new CDevicePage(mainWindow, m_tab);
     m_dataLog = new CDataLog(m_tab);
 
@@ -74,6 +88,20 @@ void CKelvaroSetup::RegisterHooks(KelmarPageHooks& hooks) {
     hooks.showFirstTab = [this] { ShowTab(0); };
 }
 
+void CKelvaroSetup::SetModelName(const std::string& model) {
+    m_modelName = model;
+    m_analog->SetModelName(model);
+    m_sensor->SetModelName(model);
+    m_pulse->SetModelName(model);
+    m_pulse->FillInputModeLists();
+    m_relay->SetModelName(model);
+}
+
+void CKelvaroSetup::SetDeviceId(const std::string& id) {
+    m_deviceId = id;
+    m_sensor->SetDeviceId(id);
+}
+
 bool CKelvaroSetup::TenTabs() const {
     return m_tab->GetItemCount() == 10;
 }
@@ -94,6 +122,14 @@ std::vector<CKelvaroSetup::Tab> CKelvaroSetup::Layout() const {
 void CKelvaroSetup::showEvent(QShowEvent* event) {
     CDevicePage::showEvent(event);
     OnShowWindow();
+}
+
+void CKelvaroSetup::resizeEvent(QResizeEvent* event) {
+    CDevicePage::resizeEvent(event);
+    // The tabs take the page below the button row; their pages follow.
+    m_tab->setGeometry(4, 54, std::max(0, width() - 8), std::max(0, height() - 58));
+    for (int i = 0; i < static_cast<int>(m_tab->Pages().size()); ++i)
+        m_tab->LayoutPage(i);
 }
 
 void CKelvaroSetup::OnShowWindow() {
@@ -150,6 +186,18 @@ void CKelvaroSetup::ClearTabPage(int tab) {
     QWidget* page = layout[static_cast<std::size_t>(tab)].page;
     if (page == m_general)
         m_general->ClearPage();
+    else if (page == m_analog)
+        m_analog->ClearPage();
+    else if (page == m_analogIn)
+        m_analogIn->ClearPage();
+    else if (page == m_pulse)
+        m_pulse->ClearPage();
+    else if (page == m_relay)
+        m_relay->ResetRelayList();
+    else if (page == m_modbus)
+        m_modbus->ClearPage();
+    else if (page == m_sensor)
+        m_sensor->ClearPage();
     else if (page == m_dataLog)
         m_dataLog->ClearLogs();
 }
@@ -162,6 +210,13 @@ void CKelvaroSetup::ClearPage() {
 
 void CKelvaroSetup::ClearAllPages() {
     m_general->ClearPage();
+    m_analog->ClearPage();
+    m_analogIn->ClearPage();
+    m_pulse->ClearPage();
+    m_relay->ResetRelayList();
+    m_modbus->ClearPage();
+    if (m_tab->GetItemCount() == 9)
+        m_sensor->ClearPage();
 }
 
 void CKelvaroSetup::ShowTab(int index) {
@@ -238,6 +293,49 @@ plat::LRESULT CKelvaroSetup::OnPageReply(int id, const std::string& text) {
         break;
     case CMD_GROUP2:
         m_general->ParseGroup2Reply(text);
+        break;
+    case CMD_GROUP3:
+        if (m_currentTab == 1)
+            m_analog->ParseAnalogReply(text);
+        else if (m_currentTab == 3)
+            m_pulse->ParsePulseModeReply(text);
+        break;
+    case CMD_GROUP4:
+        if (m_currentTab == 2)
+            m_analogIn->ParseSensorReply(text);
+        else if (m_currentTab == 3)
+            m_pulse->ParseInputReply(text);
+        break;
+    case CMD_GROUP5:
+        if (m_currentTab == 4 && text.find("STC5:") != std::string::npos)
+            m_relay->ParseRelaySettings(text);
+        break;
+    case CMD_GROUP6:
+        if (m_currentTab == 5)
+            m_modbus->ParseModbusReply(text);
+        break;
+    case CMD_RELAY_STATUS:
+        if (m_currentTab == 4 && text.find("STA:") != std::string::npos)
+            m_relay->ParseRelayStatus(text);
+        break;
+    case 15031:
+    case 15032:
+    case 15033:
+    case 15034:
+        // The text is the switch command that the logger confirmed.
+        m_relay->OnSwitchConfirmed(id - 15031, text);
+        break;
+    case CMD_SENSOR_GROUP3:
+        m_analogIn->ParseDpsReply(text);
+        break;
+    case CMD_CALIBRATION:
+        m_analogIn->OnCalibrationSetReply(text);
+        break;
+    case CMD_CALIBRATION_STATUS:
+        m_analogIn->OnCalibrationStatusReply(text);
+        break;
+    case CMD_GROUP0:
+        m_sensor->ParseTnReply(text);
         break;
     case CMD_RESET:
         m_general->ShowTips(text);

@@ -10,6 +10,12 @@
 #include <vector>
 
 class CDataLog;
+class CDeviceAnalog;
+class CDeviceAnalogIN;
+class CDeviceModbusMeter;
+class CDeviceOutRelay;
+class CDevicePulse;
+class CDeviceSensor;
 class CDeviceSetup;
 class CMyTableCtrlS;
 struct KelmarPageHooks;
@@ -45,8 +51,9 @@ public:
     void OnBnClickedBatch();
     void OnBnClickedInit();
 
-    void SetModelName(const std::string& model) { m_modelName = model; }
-    void SetDeviceId(const std::string& id) { m_deviceId = id; }
+    // The connected logger's model and ID, for the pages that depend on them.
+    void SetModelName(const std::string& model);
+    void SetDeviceId(const std::string& id);
     const std::string& ModelName() const { return m_modelName; }
     // Every page emptied, as for a fresh logger behind the link.
     void ClearAllPages();
@@ -57,12 +64,19 @@ public:
     int CurrentTab() const { return m_currentTab; }
     bool TenTabs() const;
     CDeviceSetup* GeneralPage() const { return m_general; }
+    CDeviceAnalog* AnalogPage() const { return m_analog; }
+    CDeviceAnalogIN* AnalogInputPage() const { return m_analogIn; }
+    CDevicePulse* PulsePage() const { return m_pulse; }
+    CDeviceOutRelay* RelayPage() const { return m_relay; }
+    CDeviceModbusMeter* ModbusPage() const { return m_modbus; }
+    CDeviceSensor* SensorPage() const { return m_sensor; }
     CDataLog* DataLog() const { return m_dataLog; }
     // Whether the Ctrl key is down, as "Init" asks it (tests answer for the keyboard).
     std::function<bool()> ctrlDown;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Tab {
@@ -84,12 +98,12 @@ private:
     std::string m_deviceId;
     CDeviceSetup* m_general = nullptr;
     // Pages that other parts of the tool fill in.
-    CDevicePage* m_analog = nullptr;
-    CDevicePage* m_analogIn = nullptr;
-    CDevicePage* m_pulse = nullptr;
-    CDevicePage* m_relay = nullptr;
-    CDevicePage* m_modbus = nullptr;
-    CDevicePage* m_sensor = nullptr;
+    CDeviceAnalog* m_analog = nullptr;
+    CDeviceAnalogIN* m_analogIn = nullptr;
+    CDevicePulse* m_pulse = nullptr;
+    CDeviceOutRelay* m_relay = nullptr;
+    CDeviceModbusMeter* m_modbus = nullptr;
+    CDeviceSensor* m_sensor = nullptr;
     CDevicePage* m_record = nullptr;
     CDevicePage* m_batch = nullptr;
     CDataLog* m_dataLog = nullptr;

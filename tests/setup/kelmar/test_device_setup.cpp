@@ -1,6 +1,7 @@
 // The device pages container and its general settings page against the simulated logger.
 #include "DevicePagesFixture.h"
 
+#include "setup/common/CDeviceSensor.h"
 #include "setup/kelmar/KelmarCommands.h"
 
 #include <QLineEdit>
@@ -124,11 +125,9 @@ TEST_F(DeviceSetup, RefusalsSendNothing) {
         {IDC_DS_SET_MODBUS, [] {}, "Please fill in Modbus Address."},
         // Texts the framing cannot carry.
         {IDC_DS_SET_PASSWORDS, [&] { g.SetItemText(IDC_DS_SETUP_PWD, "ab#,12"); },
-         "The setup password must not hold \"#\", \",\", \";\" or a line break: the logger could not tell "
-         "where the value ends."},
+         "The setup password may not hold \"#\", \",\" or \";\"."},
         {IDC_DS_SET_CLOCK, [&] { g.SetItemText(IDC_DS_CLOCK, "2501;0"); },
-         "The date and time must not hold \"#\", \",\", \";\" or a line break: the logger could not tell "
-         "where the value ends."},
+         "The date and time may not hold \"#\", \",\" or \";\"."},
     };
     for (const Case& c : cases) {
         m_prompts.Clear();
@@ -253,4 +252,18 @@ TEST_F(DeviceSetup, AModelAHasNineTabsAndItsFirstTabIsAskedOncePerConnection) {
     ProcessFor(300);
     const std::vector<std::string> sent = NewlyReceived();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "HKLNVE#CHEACK1#"), 1) << ::testing::PrintToString(sent);
+}
+
+TEST_F(DeviceSetup, TheSensorTabReadsTheSerialNumbers) {
+    OpenDevicePages();
+    ClickTab(6); // "T_V2"
+    CDeviceSensor& s = *Pages().SensorPage();
+    ASSERT_TRUE(ProcessUntil([&] { return !s.GetItemText(CDeviceSensor::EditId(8)).empty(); }));
+    EXPECT_EQ(s.GetItemText(CDeviceSensor::EditId(1)), "28FF4C0A00000001");
+    EXPECT_EQ(s.DeviceId(), "123456");
+    Click(Pages(), IDC_PAGES_CLEAR);
+    EXPECT_EQ(s.GetItemText(CDeviceSensor::EditId(1)), "");
+    // The page's own read button asks again.
+    Click(s, IDC_SENSOR_READ);
+    EXPECT_EQ(s.GetItemText(CDeviceSensor::EditId(1)), "28FF4C0A00000001");
 }

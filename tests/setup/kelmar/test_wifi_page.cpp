@@ -89,9 +89,7 @@ TEST_F(WifiPage, SettingsAreWrittenAndReadBack) {
 TEST_F(WifiPage, RefusalsSendNothing) {
     OpenModulePage();
     CEthernetSetting& w = Wifi();
-    const std::string framing =
-        " must not hold \"#\", \",\", \";\" or a line break: the logger could not tell where "
-        "the value ends.";
+    const std::string framing = " may not hold \"#\", \",\" or \";\".";
     struct Case {
         int button;
         std::function<void()> arrange;
