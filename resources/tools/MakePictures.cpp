@@ -1,7 +1,9 @@
 // Draws the client's numbered pictures into resources/: image buttons, the start-up dialog's
-// banner and close button, page badges, the logo and the two animations.
+// banner and close button, page badges, the logo, the two animations and (MakeHmiPictures.cpp)
+// the HMI pages' pictures.
 // Run: corvane_make_pictures <resources folder>
 #include "resources/tools/GifEncoder.h"
+#include "resources/tools/HistoryPictures.h"
 #include "resources/tools/LivePictures.h"
 #include "resources/tools/PictureKit.h"
 
@@ -22,15 +24,6 @@
 namespace {
 
 using namespace pictures;
-
-QString g_Out;
-
-void Save(const QImage& image, const QString& rel) {
-    QString path = g_Out + QLatin1Char('/') + rel;
-    QDir().mkpath(QFileInfo(path).path());
-    if (!image.save(path))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-}
 
 QImage CloseButtons() {
     // Three 32 x 16 images: normal, hover, pressed; silver is the mask colour.
@@ -297,6 +290,7 @@ void ProgressAnimation() {
 } // namespace
 
 int main(int argc, char** argv) {
+    using namespace pictures;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 2) {
@@ -386,8 +380,27 @@ int main(int argc, char** argv) {
              QString("bitmaps/%1.png").arg(style.other));
     }
 
+    // History Setup: the style buttons of a pane query and of a chart query, chosen and not;
+    // red is keyed out.
+    const QColor red(255, 0, 0);
+    const struct {
+        int chosen, other;
+        ChartGlyph glyph;
+        const char* name;
+    } setupStyles[] = {{225, 209, ChartGlyph::DotsAndLine, "Dots"}, {226, 210, ChartGlyph::Area, "Area"},
+                       {224, 208, ChartGlyph::Bar, "Bar"},          {511, 510, ChartGlyph::Line, "Line"},
+                       {507, 512, ChartGlyph::Curve, "Curve"},      {509, 508, ChartGlyph::Bar, "Bar"}};
+    for (const auto& style : setupStyles) {
+        Save(ChartStyleButton(120, 44, style.glyph, style.name, true, red),
+             QString("bitmaps/%1.png").arg(style.chosen));
+        Save(ChartStyleButton(120, 44, style.glyph, style.name, false, red),
+             QString("bitmaps/%1.png").arg(style.other));
+    }
+
     LinkStoppedAnimation();
     ProgressAnimation();
     MakeLivePictures(Save);
+    MakeHmiPictures();
+    MakeHistoryPictures(Save);
     return 0;
 }
