@@ -8,15 +8,27 @@
 
 namespace centre {
 
-FrameLog::FrameLog(std::string folder) : m_folder(std::move(folder)) {}
-
-FrameLog::~FrameLog() {
-    Close();
+namespace {
+std::string Header(std::time_t when) {
+    return "-->" + plat::FormatLocalTime("%Y-%m-%d %H:%M:%S", when) + std::string(40, '-') + "\r\n";
 }
+
+void AppendBody(std::string& record, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            record += '\r';
+        record += text[i];
+    }
+    record += "\r\n";
+}
+} // namespace
+
+FrameLog::FrameLog(std::string folder) : m_folder(std::move(folder)) {}
 
 void FrameLog::SetFolder(const std::string& folder) {
     Close();
     m_folder = folder;
+    m_stampTime = -1;
 }
 
 std::string FrameLog::FileNameFor(std::time_t when) {
@@ -28,15 +40,9 @@ std::string FrameLog::PathFor(std::time_t when) const {
 }
 
 std::string FrameLog::Record(const std::string& text, std::time_t when) {
-    std::string record =
-        "-->" + plat::FormatLocalTime("%Y-%m-%d %H:%M:%S", when) + std::string(40, '-') + "\r\n";
+    std::string record = Header(when);
     record.reserve(record.size() + text.size() + 2);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            record += '\r';
-        record += text[i];
-    }
-    record += "\r\n";
+    AppendBody(record, text);
     return record;
 }
 
@@ -59,18 +65,64 @@ bool FrameLog::OpenFor(const std::string& path) {
     return false;
 }
 
-bool FrameLog::Append(const std::string& text, std::time_t when) {
-    const std::string path = PathFor(when);
+bool FrameLog::Write(const std::string& path, const std::string& bytes) {
     m_lastPath = path;
     if (!OpenFor(path))
         return false;
     // A disk that fills up mid-record leaves no half record behind.
-    if (!m_file.Append(Record(text, when))) {
+    if (!m_file.Append(bytes)) {
         m_lastError = m_file.LastError();
         return false;
     }
     m_lastError.clear();
     return true;
+}
+
+bool FrameLog::Append(const std::string& text, std::time_t when) {
+    return Write(PathFor(when), Record(text, when));
+}
+
+void FrameLog::Stamp(std::time_t when) {
+    if (when == m_stampTime)
+        return;
+    m_stampTime = when;
+    m_stampHeader = Header(when);
+    m_stampPath = PathFor(when);
+}
+
+void FrameLog::AppendAll(const std::vector<const FrameMessage*>& messages, std::vector<char>& written) {
+    written.assign(messages.size(), 0);
+    std::string run;
+    std::vector<std::size_t> ends; // where each record of the run ends
+    std::size_t i = 0;
+    while (i < messages.size()) {
+        Stamp(messages[i]->received);
+        const std::string path = m_stampPath;
+        run.clear();
+        ends.clear();
+        std::size_t j = i;
+        for (; j < messages.size(); ++j) {
+            Stamp(messages[j]->received);
+            if (m_stampPath != path)
+                break;
+            run += m_stampHeader;
+            AppendBody(run, LogText(*messages[j]));
+            ends.push_back(run.size());
+        }
+        if (Write(path, run)) {
+            std::fill(written.begin() + static_cast<std::ptrdiff_t>(i),
+                      written.begin() + static_cast<std::ptrdiff_t>(j), 1);
+        } else {
+            // Record by record, while the file can be opened at all.
+            std::size_t begin = 0;
+            for (std::size_t k = i; k < j && OpenFor(path); ++k) {
+                const std::size_t end = ends[k - i];
+                written[k] = Write(path, run.substr(begin, end - begin));
+                begin = end;
+            }
+        }
+        i = j;
+    }
 }
 
 void FrameLog::Close() {

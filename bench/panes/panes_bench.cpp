@@ -2,13 +2,16 @@
 // profile of nine panes of 501 points each as the live view repaints it every three seconds.
 // The bare reference is the least any paint does: fill the pane's bitmap and copy it out.
 // Lost points (loaded but not positioned by a trend paint) are counted, not hidden.
+#include "client/charts/CDrawChartEx.h"
 #include "client/charts/ChartWindow.h"
 #include "client/charts/PaintChartWindow.h"
+#include "client/charts/TrendSeries.h"
 #include "client/records/PointLists.h"
 #include "client/records/ViewState.h"
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cmath>
@@ -16,15 +19,24 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
+// The mean time of one call over the fastest of five batches: on a busy machine the fastest
+// batch is the one least disturbed by others.
 template <typename F> double Millis(int rounds, F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i)
-        f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-           rounds;
+    double best = 0;
+    for (int batch = 0; batch < 5; ++batch) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < rounds; ++i)
+            f();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+            rounds;
+        best = batch == 0 ? ms : std::min(best, ms);
+    }
+    return best;
 }
 
 // 501 readings a second apart, a wave across both limits, as the live intake leaves a full list.
@@ -58,6 +70,16 @@ void Prepare(ChartWindow& pane, int index, int style, const plat::Rect& r) {
     pane.m_panelFill = plat::RGB(0, 0, 0);
 }
 
+// The least any paint of a w x h picture does: a fresh bitmap, filled, copied to the view.
+double BareMillis(QImage& view, int w, int h, int rounds) {
+    QImage bitmap;
+    return Millis(rounds, [&] {
+        bitmap = plat::CreateCompatibleBitmap(w, h);
+        plat::Dc dc(&view);
+        dc.BitBlt(0, 0, w, h, bitmap, 0, 0);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -74,22 +96,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < PanesPerProfile; ++i)
         LivePaneData[0][static_cast<std::size_t>(i)] = FullList(i);
 
-    std::printf("One pane of %d x %d (page style 3, 60 points shown), mean of %d paints:\n", width / 3,
-                height / 3, rounds);
+    std::printf(
+        "One pane of %d x %d (page style 3, 60 points shown), mean of %d paints (fastest of five batches):\n",
+        width / 3, height / 3, rounds);
     SplitStyleTable[0] = "3";
     const plat::Rect cell(0, 0, width / 3, height / 3);
-    double bare;
-    {
-        ChartWindow pane;
-        Prepare(pane, 0, 0, cell);
-        bare = Millis(rounds, [&] {
-            pane.m_bitmap = plat::CreateCompatibleBitmap(cell.Width(), cell.Height());
-            pane.m_bitmap.fill(Qt::black);
-            plat::Dc dc(&view);
-            dc.BitBlt(0, 0, cell.Width(), cell.Height(), pane.m_bitmap, 0, 0);
-        });
-        std::printf("  %-24s %8.3f ms\n", "bare fill and copy", bare);
-    }
+    const double bare = BareMillis(view, cell.Width(), cell.Height(), rounds);
+    std::printf("  %-24s %8.3f ms\n", "bare fill and copy", bare);
     int lost = 0;
     for (int style : styles) {
         ChartWindow pane;
@@ -143,6 +156,58 @@ int main(int argc, char** argv) {
         std::printf(
             "Full profile, page style %s, trends only:                           %8.3f ms per repaint\n",
             pageStyle, trends);
+    }
+    // The trend chart of the chart-graphics mode, full lists of 501 samples or points per line.
+    const double bareChart = BareMillis(view, width, height, rounds);
+    std::printf("Trend chart of %d x %d, eight lines, mean of %d paints (bare fill and copy %.3f ms):\n",
+                width, height, rounds, bareChart);
+    CDrawChartEx chart;
+    ChartProfileBlock& block = chart.Block(0);
+    for (int line = 0; line < 8; ++line)
+        block.m_lineIds[static_cast<std::size_t>(line)] = "A0" + std::to_string(line + 1);
+    block.m_title = "000123";
+    block.m_interval = 1;
+    chart.CountSeries();
+    std::vector<std::string> positions, values(8);
+    for (int line = 0; line < 8; ++line)
+        positions.push_back(std::to_string(line));
+    for (int i = 0; i < 501; ++i) {
+        const int s = 36000 + i;
+        char time[32], key[32];
+        std::snprintf(time, sizeof time, "15-06-2025 %02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+        std::snprintf(key, sizeof key, "2025-06-15 %02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+        for (int line = 0; line < 8; ++line) {
+            char value[32];
+            std::snprintf(value, sizeof value, "%.2f", 50 + 40 * std::sin(i / 12.0 + line));
+            values[static_cast<std::size_t>(line)] = value;
+            AddLiveChannelSample(0, line, value, key, "15-06-2025");
+        }
+        AddLiveChartSample(chart, 0, positions, values, time, "15-06-2025");
+    }
+    const char* const styleNames[] = {"line", "bar", "curve"};
+    for (int grouping = 0; grouping < 2; ++grouping) {
+        for (int style = 0; style < 3; ++style) {
+            block.m_grouping = grouping;
+            block.m_drawStyle = style;
+            const double ms = Millis(rounds, [&] {
+                if (grouping == 0) {
+                    chart.LoadLiveSeries(0);
+                } else {
+                    chart.FindLatestTime();
+                    chart.ComputeXScale(width);
+                    if (style == 1)
+                        chart.SetWindowStartByWidth();
+                    else
+                        chart.SetWindowStart();
+                    chart.ComputeValueRange();
+                    chart.LoadChannelSeries();
+                }
+                plat::Dc dc(&view);
+                chart.PaintTo(dc, width, height);
+            });
+            std::printf("  %-12s %-6s %8.3f ms  %6.1f x bare\n", grouping == 0 ? "same ID" : "same channel",
+                        styleNames[style], ms, ms / bareChart);
+        }
     }
     std::printf("Points loaded but not positioned: %d\n", lost);
     return 0;

@@ -71,15 +71,8 @@ std::string CChartChInfoDisplay::NameOf(int profile, int item) const {
     if (m_legendKinds[p] != 0)
         return server ? GetCentreDeviceName(text) : GetDeviceBookName(text);
     const std::string& device = m_titles[p];
-    if (item > 0 && text[0] == 'U') {
-        if (text == "U00")
-            return "AC1";
-        if (text == "U01")
-            return "AC2";
-        if (text == "U02")
-            return "AC3";
-        return {};
-    }
+    if (item > 0 && text[0] == 'U')
+        return AcChannelName(text);
     if (item > 0 && server)
         return GetCentreChannelName(device, text);
     return GetChannelName(device, text);

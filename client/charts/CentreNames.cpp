@@ -11,6 +11,16 @@ std::string GetCentreDeviceName(const std::string& deviceId) {
     return {};
 }
 
+std::string AcChannelName(const std::string& code) {
+    if (code == "U00")
+        return "AC1";
+    if (code == "U01")
+        return "AC2";
+    if (code == "U02")
+        return "AC3";
+    return {};
+}
+
 std::string GetCentreChannelName(const std::string& deviceId, const std::string& channelCode) {
     const DeviceTypeDef* type = FindCentreDeviceType(deviceId);
     if (!type || channelCode.empty())

@@ -266,7 +266,8 @@ bool CCentreClient::ConnectAndSend(plat::TcpConnection& connection, const Reques
         host = Resolve(host);
     const uint16_t port = PortNumber(request.port);
     // An empty address would reach this machine: it is no address at all here.
-    const bool connected = !host.empty() && port != 0 && connection.Connect(host, port, kConnectTimeoutMs) == plat::NetStatus::Ok;
+    const bool connected = !host.empty() && port != 0 &&
+                           connection.Connect(host, port, kConnectTimeoutMs) == plat::NetStatus::Ok;
     if (!connected || connection.Send(request.text) != plat::NetStatus::Ok) {
         const std::string status = "Error: Connect Server Host!";
         SetStatus(status);
@@ -297,8 +298,8 @@ void CCentreClient::ExchangeThread(Request request) {
                 continue;
             }
             if (got == plat::NetStatus::TimedOut || got == plat::NetStatus::Error) {
-                const std::string status =
-                    got == plat::NetStatus::TimedOut ? "Error: Connect Server Host !" : "Error: Connect Fail!";
+                const std::string status = got == plat::NetStatus::TimedOut ? "Error: Connect Server Host !"
+                                                                            : "Error: Connect Fail!";
                 SetStatus(status);
                 Report(WM_CENTRE_REPLY, request.kind, status);
             }
@@ -323,6 +324,7 @@ void CCentreClient::TransferThread(Request request) {
         // Counted before the channel is free, so whoever starts the next transfer and then
         // waits for it to end is never misled by this one.
         ++m_transfersEnded;
+        ++g_CentreTransfersEnded;
         m_transferBusy = false;
     };
     if (!Track(&connection)) {

@@ -184,9 +184,8 @@ plat::LRESULT CCentreService::OnUdpSend(const std::string& text, plat::LPARAM sh
     plat::UdpSocket socket;
     plat::NetStatus sent = socket.Open();
     if (sent == plat::NetStatus::Ok)
-        sent = port > 0 && port <= 65535 && !ip.empty()
-                   ? socket.SendTo(text, ip, static_cast<uint16_t>(port))
-                   : plat::NetStatus::InvalidAddress;
+        sent = port > 0 && port <= 65535 && !ip.empty() ? socket.SendTo(text, ip, static_cast<uint16_t>(port))
+                                                        : plat::NetStatus::InvalidAddress;
     if (sent != plat::NetStatus::Ok) {
         plat::MessageBox(&m_main, SocketErrorText(SocketErrorCode(socket.LastError())), "Corvane",
                          plat::MB_OK | plat::MB_ICONERROR);
@@ -256,9 +255,10 @@ bool CCentreService::ReadDeviceTypeDefinition(const std::string& path, DeviceTyp
         return false;
     static const std::vector<std::string> codes = ChannelCodes();
     enum class Read { Flags, Names, Modify, None };
-    const std::pair<const char*, Read> sections[] = {
-        {"DeviceEnable", Read::Flags}, {"DeviceFormat", Read::None}, {"DeviceName", Read::Names},
-        {"DeviceModify", Read::Modify}};
+    const std::pair<const char*, Read> sections[] = {{"DeviceEnable", Read::Flags},
+                                                     {"DeviceFormat", Read::None},
+                                                     {"DeviceName", Read::Names},
+                                                     {"DeviceModify", Read::Modify}};
     for (const auto& [section, read] : sections) {
         if (!doc.FindElement(section) || !doc.EnterElement())
             continue;
@@ -304,7 +304,8 @@ void CCentreService::DeviceListThread() {
     std::set<std::string> types;
     if (doc.FindElement("GSM_DATA") && doc.EnterElement()) {
         while (doc.FindElement("GSM_DATA")) {
-            DeviceInfo info{doc.GetAttribute("GSM_ID"), doc.GetAttribute("GSM_NAME"), doc.GetAttribute("GSM_TYPE")};
+            DeviceInfo info{doc.GetAttribute("GSM_ID"), doc.GetAttribute("GSM_NAME"),
+                            doc.GetAttribute("GSM_TYPE")};
             types.insert(info.GSM_TYPE);
             list.push_back(std::move(info));
         }
@@ -325,7 +326,8 @@ void CCentreService::DeviceListThread() {
         unsigned ended = 0;
         for (;;) {
             ended = m_client.TransfersEnded();
-            if (m_stop || m_client.StartTransfer(CCentreClient::TypeDefinitionKind, "T517T03$1:" + type + "$"))
+            if (m_stop ||
+                m_client.StartTransfer(CCentreClient::TypeDefinitionKind, "T517T03$1:" + type + "$"))
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

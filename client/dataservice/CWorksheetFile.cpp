@@ -256,8 +256,7 @@ bool CWorksheetFile::AddRow(const std::vector<std::string>& values, int row, boo
         else
             m_rows.insert(at, std::move(stored));
     } else {
-        const std::vector<std::string> blank(static_cast<std::size_t>(m_totalColumns),
-                                             m_workbook ? " " : "");
+        const std::vector<std::string> blank(static_cast<std::size_t>(m_totalColumns), m_workbook ? " " : "");
         for (int i = total; i < row - 1; ++i)
             m_rows.push_back(MakeRow(blank));
         m_rows.push_back(std::move(stored));

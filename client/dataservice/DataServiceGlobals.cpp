@@ -2,6 +2,7 @@
 
 std::atomic<bool> g_CentreBusy{false};
 std::atomic<int> g_CentreRecordCount{-1};
+std::atomic<unsigned> g_CentreTransfersEnded{0};
 Guarded<HostMailAccountRecord> HostMailAccount;
 Guarded<std::string> AlarmRecipients;
 
@@ -9,7 +10,8 @@ bool IsPlainFileName(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.size() > 200)
         return false;
     for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7f || std::string("/\\:*?\"<>|$").find(static_cast<char>(c)) != std::string::npos)
+        if (c < 0x20 || c == 0x7f ||
+            std::string("/\\:*?\"<>|$").find(static_cast<char>(c)) != std::string::npos)
             return false;
     return true;
 }

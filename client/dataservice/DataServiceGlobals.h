@@ -10,6 +10,9 @@
 extern std::atomic<bool> g_CentreBusy;
 // The count of the last count request; -1 while unknown.
 extern std::atomic<int> g_CentreRecordCount;
+// Counts the data-service transfers that have ended, so a query can tell that the transfer it
+// asked for has ended even when its reply brought no count.
+extern std::atomic<unsigned> g_CentreTransfersEnded;
 
 // The setup page's mail account as last loaded from HostE-mail.xml (password in the clear, in
 // memory only) and the addresses of UserAlarmE-mail.xml joined with ";"; its alarm e-mail

@@ -195,7 +195,9 @@ bool ReadSheet(const std::string& bytes, const std::vector<std::string>& shared,
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : path.substr(0, slash);
 }
 
 } // namespace
@@ -243,7 +245,8 @@ bool XlsxWorkbook::Load(const std::string& path, std::string& error) {
     {
         QXmlStreamReader xml(QByteArray::fromStdString(rels));
         while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Relationship"))
+            if (xml.readNext() == QXmlStreamReader::StartElement &&
+                xml.name() == QLatin1String("Relationship"))
                 targets[Attribute(xml, "Id")] = Attribute(xml, "Target");
     }
     std::vector<std::string> shared;
@@ -281,7 +284,8 @@ bool XlsxWorkbook::Load(const std::string& path, std::string& error) {
 bool XlsxWorkbook::Save(const std::string& path, std::string& error) const {
     static std::atomic<unsigned> counter{0};
     const std::string folder = FolderOf(path);
-    const std::string part = path + ".~" + std::to_string(getpid()) + "." + std::to_string(counter++) + ".part";
+    const std::string part =
+        path + ".~" + std::to_string(getpid()) + "." + std::to_string(counter++) + ".part";
     lxw_workbook_options options{};
     std::string tmpdir = folder;
     options.tmpdir = tmpdir.data();

@@ -316,7 +316,8 @@ void CDeviceLink::PollAllThread(std::vector<LinkTarget> targets, int activeProto
 
 CDeviceLink::PollResult CDeviceLink::PollOnce(const LinkTarget& target) {
     uint16_t port = ParsePortText(target.port).value_or(0);
-    if (!port)
+    // A password this user's key could not open is never sent: the logger counts as unreachable.
+    if (!port || IsUnopenedPassword(target.enquiryPassword))
         return PollResult::NoAnswer;
     plat::TcpConnection connection;
     PollResult result = PollResult::NoAnswer;

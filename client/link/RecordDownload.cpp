@@ -279,7 +279,8 @@ void CRecordDownload::StartDownload() {
 
 void CRecordDownload::ReadLogger(RedeemLogger& logger) {
     uint16_t port = ParsePortText(logger.port).value_or(0);
-    if (!port)
+    // A password this user's key could not open is never sent: the logger counts as unreachable.
+    if (!port || IsUnopenedPassword(logger.enquiryPassword))
         return;
     plat::TcpConnection connection;
     {

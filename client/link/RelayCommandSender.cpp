@@ -1,5 +1,6 @@
 #include "client/link/RelayCommandSender.h"
 
+#include "client/book/AddressBook.h"
 #include "client/link/CDeviceLink.h"
 #include "client/link/LoggerReply.h"
 #include "client/records/ClientGlobals.h"
@@ -75,8 +76,10 @@ void CRelayCommandSender::CommandSenderThread() {
     }
     const int timeoutMs = m_receiveTimeoutMs.load();
     uint16_t port = ParsePortText(command.m_devicePort).value_or(0);
-    bool connected =
-        !stopping && port && connection.Connect(command.m_deviceIp, port, timeoutMs) == plat::NetStatus::Ok;
+    // A setup password this user's key could not open is never sent.
+    const bool unopened = IsUnopenedPassword(command.m_setupPassword);
+    bool connected = !stopping && port && !unopened &&
+                     connection.Connect(command.m_deviceIp, port, timeoutMs) == plat::NetStatus::Ok;
     LoggerReply reply;
     if (connected) {
         for (int sends = 0; sends < kSends && !reply.received; ++sends) {
@@ -99,6 +102,8 @@ void CRelayCommandSender::CommandSenderThread() {
     unsigned failure = RelayRefused;
     if (succeeded)
         status = RelayCommand::Succeed;
+    else if (unopened)
+        failure = RelayPasswordNotOpened;
     else if (!connected)
         failure = RelayNoConnection;
     else if (!reply.received) {

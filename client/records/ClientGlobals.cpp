@@ -24,6 +24,7 @@ std::atomic<bool> HistoryDownloadIdle{true};
 std::atomic<bool> LiveFramesBlocked{false};
 std::atomic<int> CurrentHistoryProfile{0};
 std::atomic<int> HistoryQueryKind{0};
+std::atomic<bool> ListCofactorEnabled{false};
 
 bool TakeAlarmMail(std::string& text) {
     return AlarmMailQueue.With([&](std::deque<std::string>& queue) {

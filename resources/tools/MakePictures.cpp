@@ -2,6 +2,8 @@
 // banner and close button, page badges, the logo and the two animations.
 // Run: corvane_make_pictures <resources folder>
 #include "resources/tools/GifEncoder.h"
+#include "resources/tools/LivePictures.h"
+#include "resources/tools/PictureKit.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,57 +21,15 @@
 
 namespace {
 
+using namespace pictures;
+
 QString g_Out;
-
-const QColor kGreyFill(225, 225, 225);
-const QColor kGreyBorder(160, 160, 160);
-const QColor kText(40, 40, 40);
-const QColor kBlue(0, 110, 200);
-const QColor kBlueLight(205, 228, 248);
-
-QFont Face(int pixels, bool bold) {
-    QFont f(QStringLiteral("Carlito"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    f.setStyleStrategy(QFont::PreferAntialias);
-    return f;
-}
 
 void Save(const QImage& image, const QString& rel) {
     QString path = g_Out + QLatin1Char('/') + rel;
     QDir().mkpath(QFileInfo(path).path());
     if (!image.save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-}
-
-// A rounded button on a key colour that the program keys out. Kept away from the key colour
-// so antialiased edges never turn into holes.
-QImage Button(int w, int h, const QString& text, bool accent, const QColor& key, int textPx = 14) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(key);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRectF r(0.5, 0.5, w - 1, h - 1);
-    QColor fill = accent ? kBlue : kGreyFill;
-    QColor border = accent ? QColor(0, 80, 160) : kGreyBorder;
-    p.setPen(QPen(border, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(r, 4, 4);
-    if (!accent) {
-        p.setPen(QPen(QColor(245, 245, 245), 1));
-        p.drawLine(QPointF(4, 1.5), QPointF(w - 4, 1.5));
-    }
-    p.setFont(Face(textPx, accent));
-    p.setPen(accent ? QColor(250, 250, 250) : kText);
-    p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, text);
-    p.end();
-    // Antialiasing may blend to the key exactly at the corners only; nudge inner pixels away.
-    const QRgb k = key.rgb() & 0xFFFFFF;
-    for (int y = 2; y < h - 2; ++y)
-        for (int x = 2; x < w - 2; ++x)
-            if ((image.pixel(x, y) & 0xFFFFFF) == k)
-                image.setPixel(x, y, qRgb(qRed(k) ^ 1, qGreen(k) ^ 1, qBlue(k) ^ 1));
-    return image;
 }
 
 QImage CloseButtons() {
@@ -209,6 +169,59 @@ QImage ProgramIcon(int size) {
     return image;
 }
 
+// A chart style button: a small chart of its kind beside its name, blue when chosen.
+enum class ChartGlyph { Line, DotsAndLine, Bar, Curve, Area };
+
+QImage ChartStyleButton(int w, int h, ChartGlyph glyph, const QString& name, bool chosen, const QColor& key) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(key);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(chosen ? QColor(0, 80, 160) : kGreyBorder, 1));
+    p.setBrush(chosen ? kBlue : kGreyFill);
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 4, 4);
+    const QColor ink = chosen ? QColor(250, 250, 250) : kText;
+    const QRectF box(6, 6, h - 12 + 10, h - 12); // the glyph's area at the left
+    const double values[] = {0.35, 0.7, 0.5, 0.85, 0.6};
+    auto at = [&](int i) {
+        return QPointF(box.left() + i * box.width() / 4, box.bottom() - values[i] * box.height());
+    };
+    p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    if (glyph == ChartGlyph::Bar) {
+        for (int i = 0; i < 5; ++i) {
+            const double bw = box.width() / 6;
+            p.fillRect(QRectF(box.left() + i * bw * 1.25, box.bottom() - values[i] * box.height(), bw,
+                              values[i] * box.height()),
+                       ink);
+        }
+    } else if (glyph == ChartGlyph::Curve) {
+        QPainterPath path(at(0));
+        path.cubicTo(at(1) + QPointF(0, -8), at(3) + QPointF(0, 8), at(4));
+        p.drawPath(path);
+    } else {
+        QPainterPath path(at(0));
+        for (int i = 1; i < 5; ++i)
+            path.lineTo(at(i));
+        if (glyph == ChartGlyph::Area) {
+            path.lineTo(box.bottomRight());
+            path.lineTo(box.bottomLeft());
+            path.closeSubpath();
+            p.setBrush(ink);
+        }
+        p.drawPath(path);
+        if (glyph == ChartGlyph::DotsAndLine) {
+            p.setBrush(ink);
+            for (int i = 0; i < 5; ++i)
+                p.drawEllipse(at(i), 2.2, 2.2);
+        }
+    }
+    p.setPen(ink);
+    p.setFont(Face(13, chosen));
+    p.drawText(QRectF(box.right() + 6, 0, w - box.right() - 10, h), Qt::AlignVCenter | Qt::AlignLeft, name);
+    return image;
+}
+
 void WriteGif(const QString& rel, int w, int h, const std::vector<QImage>& frames,
               const std::vector<int>& delays, bool clearBackground) {
     const auto palette = gifenc::DrawingPalette();
@@ -339,7 +352,42 @@ int main(int argc, char** argv) {
     Save(Button(84, 32, "Cancel", false, black, 15), "bitmaps/266.png");
     Save(Button(84, 32, "Cancel", true, black, 15), "bitmaps/267.png");
 
+    // Chart-graphics settings: grouping buttons (white keyed out), draw styles, OK and Cancel.
+    Save(Button(110, 24, "The Same ID", true, white), "bitmaps/411.png");
+    Save(Button(110, 24, "The Same ID", false, white), "bitmaps/412.png");
+    Save(Button(110, 24, "The Same Channel", false, white), "bitmaps/410.png");
+    Save(Button(110, 24, "The Same Channel", true, white), "bitmaps/413.png");
+    Save(ChartStyleButton(84, 32, ChartGlyph::Line, "Line", true, white), "bitmaps/446.png");
+    Save(ChartStyleButton(84, 32, ChartGlyph::Line, "Line", false, white), "bitmaps/443.png");
+    Save(ChartStyleButton(84, 32, ChartGlyph::Bar, "Bar", true, white), "bitmaps/444.png");
+    Save(ChartStyleButton(84, 32, ChartGlyph::Bar, "Bar", false, white), "bitmaps/445.png");
+    Save(ChartStyleButton(84, 32, ChartGlyph::Curve, "Curve", true, white), "bitmaps/497.png");
+    Save(ChartStyleButton(84, 32, ChartGlyph::Curve, "Curve", false, white), "bitmaps/496.png");
+    Save(Button(76, 26, "OK", false, green), "bitmaps/245.png");
+    Save(Button(76, 26, "OK", true, green), "bitmaps/238.png");
+    Save(Button(76, 26, "Cancel", false, green), "bitmaps/243.png");
+    Save(Button(76, 26, "Cancel", true, green), "bitmaps/244.png");
+
+    // Chart style chooser of the history view: trend chart line, pane dots and line, bar,
+    // curve and area, each chosen and not chosen.
+    const struct {
+        int chosen, other;
+        ChartGlyph glyph;
+        const char* name;
+    } styles[] = {{502, 503, ChartGlyph::Line, "Line"},
+                  {514, 513, ChartGlyph::DotsAndLine, "Dots and Line"},
+                  {500, 501, ChartGlyph::Bar, "Bar"},
+                  {504, 499, ChartGlyph::Curve, "Curve"},
+                  {506, 505, ChartGlyph::Area, "Area"}};
+    for (const auto& style : styles) {
+        Save(ChartStyleButton(150, 44, style.glyph, style.name, true, white),
+             QString("bitmaps/%1.png").arg(style.chosen));
+        Save(ChartStyleButton(150, 44, style.glyph, style.name, false, white),
+             QString("bitmaps/%1.png").arg(style.other));
+    }
+
     LinkStoppedAnimation();
     ProgressAnimation();
+    MakeLivePictures(Save);
     return 0;
 }

@@ -3,11 +3,17 @@
 #include "platform/ui/Prompt.h"
 #include "setup/common/CDataLog.h"
 #include "setup/common/CDeviceSensor.h"
+#include "setup/common/CListCtrl.h"
 #include "setup/common/CMyTableCtrlS.h"
 #include "setup/common/CSetupCodes.h"
 #include "setup/fenwit/CommandBatch.h"
 #include "setup/fenwit/FenwitCommands.h"
 #include "setup/fenwit/FenwitGlobals.h"
+#include "setup/fenwit/pages/CDeviceAnalog.h"
+#include "setup/fenwit/pages/CDeviceBatchSetup.h"
+#include "setup/fenwit/pages/CDeviceDataRecord.h"
+#include "setup/fenwit/pages/CDeviceOutRelay.h"
+#include "setup/fenwit/pages/CDevicePulse.h"
 #include "setup/fenwit/pages/CDeviceSetup.h"
 
 #include <QApplication>
@@ -49,8 +55,12 @@ CKelvaroSetup::CKelvaroSetup(plat::Window* mainWindow, QWidget* parent)
         QueueBatch(m_main, m_sensor, BATCH_SINGLE, "", {{id, text}});
     };
     m_log = new CDataLog;
-    m_pages = {m_setup,  new CSetupPage, new CSetupPage, new CSetupPage,
-               m_sensor, new CSetupPage, new CSetupPage, m_log};
+    m_analog = new CDeviceAnalog(mainWindow);
+    m_pulse = new CDevicePulse(m_setup);
+    m_relay = new CDeviceOutRelay(mainWindow);
+    m_batch = new CDeviceBatchSetup(mainWindow);
+    m_record = new CDeviceDataRecord(mainWindow);
+    m_pages = {m_setup, m_analog, m_pulse, m_relay, m_sensor, m_batch, m_record, m_log};
 
     OnCommand(IDC_PAGES_CHECK, [this] { OnBnClickedCheck(); });
     OnCommand(IDC_PAGES_CLEAR, [this] { OnBnClickedClear(); });
@@ -85,6 +95,7 @@ void CKelvaroSetup::resizeEvent(QResizeEvent* event) {
 
 void CKelvaroSetup::OnShowWindow(bool show) {
     if (show) {
+        m_pulse->FillInputModeLists(); // the digital lists follow the profile
         m_pendingQuery = TAB_SETUP;
         SetTimer(IDT_FIRST_QUERY, 100);
         return;
@@ -155,8 +166,23 @@ void CKelvaroSetup::ClearPage(int tab) {
     case TAB_SETUP:
         m_setup->ClearPage();
         break;
+    case TAB_ANALOG:
+        m_analog->ClearPage();
+        break;
+    case TAB_DIGITAL:
+        m_pulse->ClearPage();
+        break;
+    case TAB_RELAY:
+        m_relay->ResetRelayList();
+        break;
     case TAB_SENSOR:
         m_sensor->ClearPage();
+        break;
+    case TAB_BATCH:
+        m_batch->List()->DeleteAllItems();
+        break;
+    case TAB_RECORD:
+        m_record->ClearPage();
         break;
     case TAB_LOG:
         m_log->ClearLogs();

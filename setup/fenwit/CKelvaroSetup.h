@@ -10,6 +10,11 @@
 #include <vector>
 
 class CDataLog;
+class CDeviceAnalog;
+class CDeviceBatchSetup;
+class CDeviceDataRecord;
+class CDeviceOutRelay;
+class CDevicePulse;
 class CDeviceSensor;
 class CDeviceSetup;
 class CMyTableCtrlS;
@@ -65,6 +70,11 @@ public:
 
     CMyTableCtrlS* Tabs() const { return m_tabs; }
     CDeviceSetup* SetupPage() const { return m_setup; }
+    CDeviceAnalog* AnalogPage() const { return m_analog; }
+    CDevicePulse* DigitalPage() const { return m_pulse; }
+    CDeviceOutRelay* RelayPage() const { return m_relay; }
+    CDeviceBatchSetup* BatchPage() const { return m_batch; }
+    CDeviceDataRecord* RecordPage() const { return m_record; }
     CDeviceSensor* SensorPage() const { return m_sensor; }
     CDataLog* DataLog() const { return m_log; }
     QWidget* Page(int tab) const { return m_pages[static_cast<std::size_t>(tab)]; }
@@ -79,7 +89,12 @@ private:
     plat::Window* m_main;
     CMyTableCtrlS* m_tabs = nullptr;
     CDeviceSetup* m_setup = nullptr;
+    CDeviceAnalog* m_analog = nullptr;
+    CDevicePulse* m_pulse = nullptr;
+    CDeviceOutRelay* m_relay = nullptr;
     CDeviceSensor* m_sensor = nullptr;
+    CDeviceBatchSetup* m_batch = nullptr;
+    CDeviceDataRecord* m_record = nullptr;
     CDataLog* m_log = nullptr;
     std::array<QWidget*, TabCount> m_pages{};
     std::array<unsigned char, TabCount> m_queried{};

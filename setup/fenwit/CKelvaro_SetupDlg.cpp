@@ -18,6 +18,12 @@
 #include "setup/fenwit/CSelectModel.h"
 #include "setup/fenwit/FenwitCommands.h"
 #include "setup/fenwit/FenwitGlobals.h"
+#include "setup/fenwit/NetDevices.h"
+#include "setup/fenwit/pages/CDeviceAnalog.h"
+#include "setup/fenwit/pages/CDeviceBatchSetup.h"
+#include "setup/fenwit/pages/CDeviceDataRecord.h"
+#include "setup/fenwit/pages/CDeviceOutRelay.h"
+#include "setup/fenwit/pages/CDevicePulse.h"
 #include "setup/fenwit/pages/CDeviceSetup.h"
 
 #include <QContextMenuEvent>
@@ -31,6 +37,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -51,7 +58,8 @@ bool IsSlowModuleCommand(int id) {
 } // namespace
 
 CKelvaro_SetupDlg::CKelvaro_SetupDlg(QWidget* parent)
-    : plat::Dialog(parent), m_clock([] { return std::time(nullptr); }) {
+    : plat::Dialog(parent), m_clock([] { return std::time(nullptr); }), m_socket(this),
+      m_broadcastSocket(this) {
     setFont(CSetupPage::DialogFont());
     setWindowTitle(QStringLiteral("FenwitTool"));
     CreateControls();
@@ -76,7 +84,21 @@ CKelvaro_SetupDlg::CKelvaro_SetupDlg(QWidget* parent)
         g_Batch.Finish();
         ShowCommandResult();
         ++m_batchesFinished;
+        // The page workers wait for an answer; one that never came must not hold them.
+        if (g_Batch.Id() == BATCH_RECORDS)
+            m_devicePages->RecordPage()->OnRequestBatchEnded();
+        else if (g_Batch.Id() == BATCH_SETUP_ROWS)
+            m_devicePages->BatchPage()->OnRowBatchEnded();
         return 1;
+    });
+    OnMessage(WM_RUN_ON_UI_THREAD, [](plat::WPARAM, plat::LPARAM change) {
+        (*reinterpret_cast<const std::function<void()>*>(change))();
+        return 1;
+    });
+    OnMessage(WM_MODULE_BROADCAST, [this](plat::WPARAM code, plat::LPARAM text) {
+        if (code == 1)
+            BroadcastConfigPacket(m_broadcastSocket, MessageText(text));
+        return 0;
     });
     OnCommand(IDC_BACK, [this] { OnBnClickedBack(); });
     OnCommand(IDC_NEXT, [this] { OnBnClickedNext(); });
@@ -94,11 +116,12 @@ CKelvaro_SetupDlg::~CKelvaro_SetupDlg() {
     // The batch thread is released first: its wait ends, and its requests to this window
     // return at once.
     m_stopping = true;
+    m_netStop.Stop();
     g_Batch.ClearCommands();
     g_Batch.EndHeadWait();
     ClosePort();
-    if (m_batchThread.joinable())
-        m_batchThread.join();
+    m_batchWorker.JoinAll();
+    m_netWorkers.JoinAll();
     g_Batch.Finish();
     m_comm.Port().SetOnComm(nullptr);
     m_comm.Port().Close();
@@ -385,6 +408,10 @@ void CKelvaro_SetupDlg::OnClose() {
         return;
     if (BatchRefused())
         return;
+    // A module the network query made a server gets its own role back.
+    NetDeviceRecord module;
+    if (g_NetDevices.Find(g_CurrentDevice.moduleMac, module))
+        SwitchModuleMode(m_broadcastSocket, module, ReportedWorkMode(module));
     EndDialog(plat::IDOK);
 }
 
@@ -402,15 +429,29 @@ plat::LRESULT CKelvaro_SetupDlg::OnSetupRequest(int code) {
     case 11:
         RunCommandBatch();
         break;
+    case 12: // nothing sends it
+        StartRequeryThread();
+        break;
     default:
-        break; // 12, the network re-query, has no sender
+        break;
     }
     return 0;
 }
 
 void CKelvaro_SetupDlg::ConnectDevice() {
-    if (g_ConnectionType != ConnectionUsb)
-        return; // the network scan has no way in from the user interface
+    if (g_ConnectionType != ConnectionUsb) {
+        // The network scan: the progress runs while the modules are found and asked.
+        if (!g_Batch.Fill(BATCH_CONNECT, "Connect Device", {}) || !g_Batch.Begin())
+            return;
+        StartBatchProgress();
+        m_netWorkers.Start([this] {
+            DiscoverNetDevices(m_socket, m_netStop);
+            QueryNetDevices(m_socket, m_netStop);
+            if (SendMessage(WM_BATCH_FINISHED) == 0)
+                g_Batch.Finish();
+        });
+        return;
+    }
     const std::string& enquiry = CSetupCodes::EnquiryCode();
     if (!g_Batch.Fill(BATCH_CONNECT, "Connect Device",
                       {{CMD_GROUP1, enquiry + "#CHEACK1#\r\n"}, {CMD_GROUP3, enquiry + "#CHEACK3#\r\n"}})) {
@@ -434,12 +475,49 @@ plat::LRESULT CKelvaro_SetupDlg::OnTransportNotify(int code, const std::string& 
         m_addressBook->RefreshDeviceList();
         break;
     case 5:
-        g_Batch.EndHeadWait();
+        // The command in flight got no reply (no connection, no data): it did not succeed.
+        if (g_Batch.HeadWaiting()) {
+            g_Batch.NoteFailure();
+            g_Batch.EndHeadWait();
+        }
         break;
     default:
         break;
     }
     return 0;
+}
+
+void CKelvaro_SetupDlg::StartRequeryThread() {
+    if (!g_Batch.Fill(BATCH_CONNECT, "Connect Device", {}) || !g_Batch.Begin())
+        return;
+    StartBatchProgress();
+    const std::string mac = g_CurrentDevice.moduleMac;
+    m_netWorkers.Start([this, mac] {
+        DiscoverNetDevices(m_socket, m_netStop);
+        NetDeviceRecord module;
+        if (RequeryNetDevices(m_socket, m_netStop, mac, module)) {
+            const std::function<void()> take = [&module] {
+                g_CurrentDevice.moduleAddress = module.moduleAddress;
+                g_CurrentDevice.modulePort = module.modulePort;
+                g_CurrentDevice.workModeText = module.workModeText;
+                g_CurrentDevice.workModeNumber = module.workModeNumber;
+                g_CurrentDevice.deviceId = module.deviceId;
+                g_CurrentDevice.enquiryPassword = module.enquiryPassword;
+                g_CurrentDevice.setupPassword = module.setupPassword;
+                g_CurrentProfile = module.profile;
+            };
+            SendMessage(WM_RUN_ON_UI_THREAD, 0, reinterpret_cast<plat::LPARAM>(&take));
+        }
+        if (SendMessage(WM_BATCH_FINISHED) == 0)
+            g_Batch.Finish();
+    });
+}
+
+bool CKelvaro_SetupDlg::StartTcpCommand(const BatchCommand& head) {
+    m_tcpSession.idText = std::to_string(head.id);
+    m_tcpSession.command = head.text;
+    const TcpCommandSession session = m_tcpSession;
+    return m_netWorkers.Start([this, session] { RunTcpCommandSession(session, this, m_netStop); });
 }
 
 void CKelvaro_SetupDlg::QueueWiFiReadBatch() {
@@ -469,17 +547,12 @@ void CKelvaro_SetupDlg::RunCommandBatch() {
         g_Batch.Finish();
         return;
     }
-    StartBatchProgress();
-    if (m_batchThread.joinable()) {
-        // The last batch's thread has handed over its end; it is leaving.
-        plat::WaitPumping([this] { return m_threadDone.load(); });
-        m_batchThread.join();
+    if (connection != ConnectionUsb) {
+        m_tcpSession.moduleAddress = g_CurrentDevice.moduleAddress;
+        m_tcpSession.modulePort = std::atoi(g_CurrentDevice.modulePort.c_str());
     }
-    m_threadDone = false;
-    m_batchThread = std::thread([this, connection] {
-        CommandBatchThread(connection);
-        m_threadDone = true;
-    });
+    StartBatchProgress();
+    m_batchWorker.Start([this, connection] { CommandBatchThread(connection); });
 }
 
 void CKelvaro_SetupDlg::StartBatchProgress() {
@@ -505,8 +578,8 @@ void CKelvaro_SetupDlg::CommandBatchThread(int connectionType) {
                 g_Batch.NoteFailure();
                 g_Batch.EndHeadWait();
             }
-        } else {
-            g_Batch.EndHeadWait(); // the network sessions are not offered by this tool's window
+        } else if (!StartTcpCommand(head)) {
+            g_Batch.EndHeadWait();
         }
         g_Batch.WaitHeadHandled(m_stopping);
         for (int slept = 0; slept < 200 && !m_stopping; slept += 10)
@@ -672,16 +745,32 @@ bool CKelvaro_SetupDlg::RouteReply(int batchId, int headId, const std::string& t
             return false;
         return true;
     case BATCH_QUERY_ANALOG:
-        return headId == CMD_GROUP3 || headId == CMD_GROUP4;
+        if (headId == CMD_GROUP3)
+            m_devicePages->AnalogPage()->ParseAnalogReply(text);
+        else if (headId == CMD_GROUP4)
+            m_devicePages->AnalogPage()->ParseSensorReply(text);
+        else
+            return false;
+        return true;
     case BATCH_QUERY_DIGITAL:
-        return headId == CMD_GROUP4;
+        if (headId != CMD_GROUP4)
+            return false;
+        m_devicePages->DigitalPage()->ParseInputReply(text);
+        return true;
     case BATCH_QUERY_RELAY:
-        return headId == CMD_GROUP5 || headId == CMD_STATUS;
     case BATCH_RELAY_1:
     case BATCH_RELAY_2:
-        return true;
+        // The overview keeps what it showed when the answer is no settings or status frame.
+        if (headId == CMD_GROUP5 && Contains(text, "STC5:"))
+            m_devicePages->RelayPage()->ParseRelaySettings(text);
+        else if (headId == CMD_STATUS && Contains(text, "STA:"))
+            m_devicePages->RelayPage()->ParseRelayStatus(text);
+        return batchId != BATCH_QUERY_RELAY || headId == CMD_GROUP5 || headId == CMD_STATUS;
     case BATCH_STATUS:
-        return headId == CMD_STATUS;
+        if (headId != CMD_STATUS)
+            return false;
+        m_devicePages->RecordPage()->ParseStatusReply(text);
+        return true;
     case BATCH_VERSION:
         if (headId != CMD_VERSION)
             return false;
@@ -697,18 +786,25 @@ bool CKelvaro_SetupDlg::RouteReply(int batchId, int headId, const std::string& t
         }
         return true;
     case BATCH_CALIBRATION:
+        if (headId == CMD_STATUS)
+            OnCalibrationStatus(text);
         return true;
     case BATCH_SETUP_ROWS:
+        m_devicePages->BatchPage()->OnBatchReply(text);
         if (!ReplyFailed(text))
             UpdateCurrentDevice(headId);
         return true;
     case BATCH_RECORDS:
+        m_devicePages->RecordPage()->ParseRecordReply(text);
         return true;
     case BATCH_SINGLE:
-        if (headId == CMD_GROUP0)
+        if (headId == CMD_GROUP0) {
             m_devicePages->SensorPage()->ParseTnReply(text);
-        else if (!ReplyFailed(text))
-            UpdateCurrentDevice(headId);
+        } else {
+            if (!ReplyFailed(text))
+                UpdateCurrentDevice(headId);
+            m_devicePages->RelayPage()->OnCommandAnswered(headId, !ReplyFailed(text));
+        }
         return true;
     default:
         return false;
@@ -778,6 +874,36 @@ void CKelvaro_SetupDlg::OnConnectReply(int headId, const std::string& text) {
         g_CurrentProfile = RecogniseProfile(text);
         m_addressBook->RefreshDeviceList();
     }
+}
+
+void CKelvaro_SetupDlg::OnCalibrationStatus(const std::string& text) {
+    int at = -1;
+    const std::string value = GetReplyField(text, "A04:", 0, &at);
+    const double reading = std::strtod(value.c_str(), nullptr);
+    const double actual = std::strtod(g_ActualHumidity.c_str(), nullptr);
+    std::string factor;
+    if (at >= 0 && reading > 0 && reading <= 170) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%f", actual * 100 / reading);
+        factor = std::string(buf).substr(0, 5);
+        if (factor.size() == 5 && factor[4] == '.')
+            factor = "0" + factor.substr(0, 4);
+        // A factor of six digits or more does not fit the field: cut, it would be another number.
+        if (actual * 100 / reading >= 100000)
+            factor.clear();
+    }
+    if (factor.empty()) {
+        g_Batch.ClearCommands();
+        g_Batch.NoteFailure();
+        plat::MessageBox(
+            this,
+            "Calibration Actual Humidity error.\nPlease check the Humidity hardware is connected "
+            "correctly.",
+            "Error", plat::MB_OK | plat::MB_ICONERROR);
+        return;
+    }
+    g_Batch.RemoveAfterHead(); // the place-holder
+    g_Batch.Append({CMD_CALIBRATION_FACTOR, CSetupCodes::SetupCode() + "#AIN3:" + factor + ",0.000,0.000#"});
 }
 
 void CKelvaro_SetupDlg::UpdateCurrentDevice(int headId) {

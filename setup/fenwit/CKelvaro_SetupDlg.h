@@ -5,8 +5,12 @@
 #pragma once
 
 #include "platform/ui/Window.h"
+#include "platform/ui/WorkerSet.h"
 #include "setup/common/CMyComm.h"
+#include "setup/fenwit/CMysocket.h"
 #include "setup/fenwit/CommandBatch.h"
+#include "setup/fenwit/ModuleNetwork.h"
+#include "setup/fenwit/StopSignal.h"
 
 #include <atomic>
 #include <ctime>
@@ -40,6 +44,9 @@ inline constexpr unsigned WM_MODULE_BROADCAST = plat::WM_USER + 12;
 // The batch thread's requests to the UI thread: log the command it sends, end the batch.
 inline constexpr unsigned WM_BATCH_SENDING = plat::WM_USER + 60;
 inline constexpr unsigned WM_BATCH_FINISHED = plat::WM_USER + 61;
+// A network thread's change of the wizard's fields, run on the UI thread (lParam a
+// std::function<void()>*).
+inline constexpr unsigned WM_RUN_ON_UI_THREAD = plat::WM_USER + 62;
 
 inline constexpr unsigned IDT_BATCH_TIMEOUT = 100;
 inline constexpr unsigned IDT_READ_REPLY = 101; // the wait and the read rounds of one reply
@@ -64,6 +71,10 @@ public:
     plat::LRESULT OnTransportNotify(int code, const std::string& text);
     void ConnectDevice();
     bool OpenPort();
+    // The network path (connection type 1): the scan, the re-query of the current module, and
+    // one batch command over TCP.
+    void StartRequeryThread();
+    bool StartTcpCommand(const BatchCommand& head);
 
     // ---- the batch runner
     void RunCommandBatch();
@@ -115,6 +126,9 @@ private:
     bool OnModuleReply(int headId, const std::string& text);
     void OnConnectReply(int headId, const std::string& text);
     void UpdateCurrentDevice(int headId);
+    // The humidity calibration's status answer: the factor replaces the place-holder, or the
+    // batch ends as failed.
+    void OnCalibrationStatus(const std::string& text);
     void SetResultPicture(bool success);
 
     CMyComm m_comm;
@@ -130,9 +144,13 @@ private:
     unsigned char m_bStopRequested = 0;
     bool m_resultSuccess = false;
 
-    std::thread m_batchThread;
+    CMysocket m_socket;          // the network threads' notices
+    CMysocket m_broadcastSocket; // sends the module broadcasts
+    TcpCommandSession m_tcpSession;
+    StopSignal m_netStop;
+    WorkerSet m_netWorkers;
+    WorkerSet m_batchWorker; // one batch thread at a time: a batch starts only after the last ended
     std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_threadDone{true};
     int m_batchesFinished = 0;
     int m_workModeRetries = 0;
 

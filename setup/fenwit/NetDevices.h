@@ -3,28 +3,11 @@
 // the lock.
 #pragma once
 
+#include "setup/common/NetDeviceRecord.h"
+
 #include <map>
 #include <mutex>
 #include <string>
-
-struct NetDeviceRecord {
-    std::string moduleByte;
-    std::string mac;
-    std::string moduleAddress;
-    std::string modulePort;
-    std::string secondAddress;
-    std::string secondPort;
-    std::string thirdAddress;
-    std::string fourthAddress;
-    std::string workModeText;
-    int workModeNumber = 0;
-    std::string serialFormat;
-    std::string baudRate;
-    std::string deviceId;
-    std::string enquiryPassword;
-    std::string setupPassword;
-    int profile = -1;
-};
 
 class NetDevices {
 public:

@@ -8,6 +8,7 @@
 #include "setup/common/CDataLog.h"
 #include "setup/common/CMyTableCtrl.h"
 #include "setup/common/CSetupCodes.h"
+#include "setup/common/ModulePacket.h"
 #include "setup/common/SetupMessages.h"
 #include "setup/kelmar/CAddressBook.h"
 #include "setup/kelmar/CKelmarAboutDlg.h"
@@ -371,11 +372,14 @@ plat::LRESULT CKelvaro_SetupDlg::OnSetupRequest(int code, const std::string& tex
 
 void CKelvaro_SetupDlg::BroadcastModuleConfigs() {
     for (auto& [key, module] : g_ModuleList) {
-        if (module.workMode != "TCP Client" && module.workMode != "UDP Client")
+        if (module.workModeText != "TCP Client" && module.workModeText != "UDP Client")
             continue;
-        ModuleRecord changed = module;
-        changed.workMode = changed.workModeNumber == 0 ? "UDP Client" : "TCP Client";
-        m_configSocket.SendConfigBroadcast(BuildModuleConfigPacket(changed, CSetupCodes::ModuleKey()));
+        NetDeviceRecord changed = module;
+        changed.workModeText = changed.workModeNumber == 0 ? "UDP Client" : "TCP Client";
+        // A record whose MAC is not six bytes would make a packet of another length.
+        const std::string packet = BuildModuleConfigPacket(changed, CSetupCodes::ModuleKey());
+        if (packet.size() == 80)
+            m_configSocket.SendConfigBroadcast(packet);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         module = changed;
     }

@@ -3,7 +3,7 @@
 #include "platform/net/LocalAddresses.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/ui/Window.h"
-#include "setup/common/ModuleConfigPacket.h"
+#include "setup/common/ModulePacket.h"
 #include "setup/common/SetupMessages.h"
 
 void CMysocket::SetDestination(const std::string& ip, uint16_t port) {
@@ -26,7 +26,7 @@ bool CMysocket::SendConfigBroadcast(const std::string& hex) {
     if (ip.empty()) {
         const std::vector<std::string> local = plat::LocalIPv4Addresses();
         ip = BroadcastAddressOf(local.empty() ? std::string() : local.front());
-        port = ModuleConfigPort;
+        port = ModulePort;
         if (ip.empty())
             return false;
     }

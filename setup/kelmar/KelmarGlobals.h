@@ -3,7 +3,7 @@
 
 #include "setup/common/AddressBookRecord.h"
 #include "setup/common/LastCommandMap.h"
-#include "setup/common/ModuleConfigPacket.h"
+#include "setup/common/NetDeviceRecord.h"
 
 #include <atomic>
 #include <map>
@@ -29,4 +29,4 @@ extern std::map<std::string, std::string> g_EnquiryCache;
 extern double g_DisplayScale;
 extern int g_ScreenDpi;
 // Network modules to configure over the datagram path; nothing in the tool fills it.
-extern std::map<std::string, ModuleRecord> g_ModuleList;
+extern std::map<std::string, NetDeviceRecord> g_ModuleList;

@@ -4,6 +4,7 @@
 
 #include "client/charts/ChartWindow.h"
 #include "client/charts/PaintChartWindow.h"
+#include "client/records/ChartSeries.h"
 #include "client/records/ChartSlot.h"
 #include "client/records/PointLists.h"
 #include "client/records/ViewState.h"
@@ -23,6 +24,8 @@ inline void ResetChartState() {
     HistoryZoomFlags.fill(-1);
     CofactorDisplayEnabled = 0;
     ChannelCofactorMap.clear();
+    g_NetDeviceList.clear();
+    g_DeviceTypes.clear();
     for (auto& profile : LivePaneData)
         for (auto& list : profile)
             list.clear();
@@ -31,6 +34,13 @@ inline void ResetChartState() {
             list.clear();
     for (auto& profile : ChartSlotConfig)
         profile.fill(ChartSlot());
+    for (auto* series : {&LiveChartSeries, &HistoryChartSeries})
+        for (auto& list : *series)
+            list.clear();
+    for (auto* series : {&LiveChannelSeries, &HistoryChannelSeries})
+        for (auto& profile : *series)
+            for (auto& list : profile)
+                list.clear();
     ChartWindow::SetScreenSizeForTest(QSize(1280, 1024));
 }
 

@@ -18,9 +18,9 @@ protected:
             AddDeviceBookEntry("000123", "Pump house", "WIFI", "111111", "222222", "127.0.0.1", "5000"));
         ASSERT_TRUE(AddDeviceBookEntry("000456", "Well", "WIFI", "111111", "222222", "127.0.0.1", "5001"));
         ASSERT_TRUE(AddChannelBookEntry("000123"));
-        ASSERT_TRUE(ModifyChannelBookEntry({"000123", "A01:Inlet;A03:Tank level;",
-                                            DefaultChannelList('D', 11), DefaultChannelList('P', 8),
-                                            DefaultChannelList('O', 4)}));
+        ASSERT_TRUE(
+            ModifyChannelBookEntry({"000123", "A01:Inlet;A03:Tank level;", DefaultChannelList('D', 11),
+                                    DefaultChannelList('P', 8), DefaultChannelList('O', 4)}));
         DeviceInfo centre{"000123", "Centre pump", "T1"};
         g_NetDeviceList = {centre, {"000123", "Second entry", "T2"}};
         DeviceTypeDef type;
@@ -30,11 +30,6 @@ protected:
         type.m_enable[DeviceTypeDef::DigitalBase + 21] = 1;
         type.m_names[DeviceTypeDef::DigitalBase + 21] = "K21";
         g_DeviceTypes = {{"T1", type}};
-    }
-    void TearDown() override {
-        g_NetDeviceList.clear();
-        g_DeviceTypes.clear();
-        ChartFixture::TearDown();
     }
 };
 

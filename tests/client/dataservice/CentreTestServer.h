@@ -32,7 +32,9 @@ public:
     }
     // A server that answers every request with the same pieces.
     explicit CentreTestServer(std::vector<std::string> pieces, bool close = true)
-        : CentreTestServer([pieces, close](const std::string&) { return Reply{pieces, close}; }) {}
+        : CentreTestServer([pieces, close](const std::string&) {
+              return Reply{pieces, close};
+          }) {}
     ~CentreTestServer() {
         m_stop = true;
         m_listener.Stop();

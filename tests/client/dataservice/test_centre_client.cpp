@@ -88,7 +88,8 @@ TEST_P(ReplyBodies, AreStoredWithoutTheHeaderAndAnnounced) {
 INSTANTIATE_TEST_SUITE_P(
     Pieces, ReplyBodies,
     ::testing::Values(BodyCase{"header_alone", {"T517T00000001", "<GSM_DATA/>"}, "<GSM_DATA/>"},
-                      BodyCase{"header_with_body", {"T517T00000001<GSM_DATA/>", "<more/>"}, "<GSM_DATA/><more/>"},
+                      BodyCase{
+                          "header_with_body", {"T517T00000001<GSM_DATA/>", "<more/>"}, "<GSM_DATA/><more/>"},
                       BodyCase{"header_split", {"T517T000", "00001<GSM_DATA", "/>"}, "<GSM_DATA/>"},
                       BodyCase{"wait_header_first", {"T517T00000002 busy", "T517T00000001", "<x/>"}, "<x/>"},
                       BodyCase{"wait_and_header_together", {"T517T00000002T517T00000001<x/>"}, "<x/>"}),

@@ -52,7 +52,8 @@ protected:
         ASSERT_TRUE(plat::WriteFileAtomic(m_program->File(name), bytes));
     }
     void Request(int kind, const std::string& text) {
-        m_main.SendMessage(WM_CENTRE_REQUEST, static_cast<plat::WPARAM>(kind), reinterpret_cast<plat::LPARAM>(&text));
+        m_main.SendMessage(WM_CENTRE_REQUEST, static_cast<plat::WPARAM>(kind),
+                           reinterpret_cast<plat::LPARAM>(&text));
     }
     void FileReady(int kind, const std::string& name) {
         const std::string path = m_program->File(name);
@@ -60,7 +61,8 @@ protected:
                            reinterpret_cast<plat::LPARAM>(&path));
     }
     void SendReply(int kind, const std::string& text) {
-        m_main.SendMessage(WM_CENTRE_REPLY, static_cast<plat::WPARAM>(kind), reinterpret_cast<plat::LPARAM>(&text));
+        m_main.SendMessage(WM_CENTRE_REPLY, static_cast<plat::WPARAM>(kind),
+                           reinterpret_cast<plat::LPARAM>(&text));
     }
     void UseServer(const CentreTestServer& server) {
         m_service->Client().m_host = "127.0.0.1";
@@ -112,8 +114,8 @@ TEST_F(CentreService, RepliesOfTheDeviceListAndLatestValuesAreShownOthersAreNot)
     EXPECT_TRUE(g_CentreBusy.load());
     SendReply(CCentreClient::LatestKind, "T517T00003000");
     SendReply(CCentreClient::DeviceListKind, "Error: Connect Server Host!");
-    EXPECT_EQ(m_prompts.Texts(),
-              (std::vector<std::string>{"User does not exist or password Error.", "Error: Connect Server Host!"}));
+    EXPECT_EQ(m_prompts.Texts(), (std::vector<std::string>{"User does not exist or password Error.",
+                                                           "Error: Connect Server Host!"}));
     EXPECT_EQ(m_prompts.Boxes().at(0).caption, "Corvane");
     EXPECT_FALSE(g_CentreBusy.load());
 }
@@ -121,11 +123,12 @@ TEST_F(CentreService, RepliesOfTheDeviceListAndLatestValuesAreShownOthersAreNot)
 TEST_F(CentreService, LatestValuesGoToTheHistoryProfileByAttributePosition) {
     CurrentHistoryProfile = 3;
     g_CentreBusy = true;
-    Write("dataqs.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<GSM_DATA>"
-                        "<GSM_DATA GSM_ID=\"000001\" UPLOADTIME=\"2024-05-01 10:00:00\" A00=\"1.5\" A03=\"7\" U01=\"230\"/>"
-                        "<GSM_DATA GSM_ID=\"000002\" UPLOADTIME=\"t\" A05=\"99999\"/>"
-                        "<GSM_DATA GSM_ID=\"000003\" UPLOADTIME=\"t\" X=\"1\" A00=\"2\"/>"
-                        "</GSM_DATA>");
+    Write("dataqs.xml",
+          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<GSM_DATA>"
+          "<GSM_DATA GSM_ID=\"000001\" UPLOADTIME=\"2024-05-01 10:00:00\" A00=\"1.5\" A03=\"7\" U01=\"230\"/>"
+          "<GSM_DATA GSM_ID=\"000002\" UPLOADTIME=\"t\" A05=\"99999\"/>"
+          "<GSM_DATA GSM_ID=\"000003\" UPLOADTIME=\"t\" X=\"1\" A00=\"2\"/>"
+          "</GSM_DATA>");
     FileReady(CCentreClient::LatestKind, "dataqs.xml");
     std::lock_guard lock(g_RecvMsgListsMutex);
     const auto& list = g_RecvMsgLists[3];
@@ -161,8 +164,7 @@ TEST_F(CentreService, RecordsAndHistoryValuesTellTheirPages) {
     FileReady(CCentreClient::HistoryValuesKind, "dataqs.xml");
     HistoryQueryKind = 1;
     FileReady(CCentreClient::HistoryValuesKind, "dataqs.xml");
-    EXPECT_EQ(m_history.seen,
-              (std::vector<std::pair<plat::WPARAM, plat::LPARAM>>{{2, 5}, {2, 4}}));
+    EXPECT_EQ(m_history.seen, (std::vector<std::pair<plat::WPARAM, plat::LPARAM>>{{2, 5}, {2, 4}}));
 }
 
 TEST_F(CentreService, ARecordsRequestRunsToTheRecordListPage) {

@@ -46,8 +46,8 @@ protected:
     std::string Path(const std::string& name) const { return m_dir.File(name); }
 
     // Writes header + rows the way both callers do.
-    bool Export(const std::string& path, const std::string& sheet, const Row& header, const std::vector<Row>& rows,
-                std::string* error = nullptr) {
+    bool Export(const std::string& path, const std::string& sheet, const Row& header,
+                const std::vector<Row>& rows, std::string* error = nullptr) {
         CWorksheetFile file(path, sheet, true);
         file.SetDeferredCommit(true);
         EXPECT_TRUE(file.AddHeaders(header));
@@ -99,8 +99,9 @@ TEST_F(Worksheet, ASecondExportKeepsTheOldRowsBacksThemUpAndKeepsOtherSheets) {
         std::string error;
         ASSERT_TRUE(book.Load(path, error)) << error;
         using K = XlsxWorkbook::Cell::Kind;
-        book.Sheets().push_back({"Notes", {{{K::Text, "total", {}}, {K::Number, "42.5", {}}},
-                                           {{K::FormulaNumber, "85", "B1*2"}, {K::Boolean, "1", {}}}}});
+        book.Sheets().push_back({"Notes",
+                                 {{{K::Text, "total", {}}, {K::Number, "42.5", {}}},
+                                  {{K::FormulaNumber, "85", "B1*2"}, {K::Boolean, "1", {}}}}});
         ASSERT_TRUE(book.Save(path, error)) << error;
     }
 
@@ -114,7 +115,8 @@ TEST_F(Worksheet, ASecondExportKeepsTheOldRowsBacksThemUpAndKeepsOtherSheets) {
     ASSERT_TRUE(second.AddRow({"STB", "3"}));
     ASSERT_TRUE(second.Commit());
 
-    EXPECT_EQ(SheetValues(path, "TimingData"), (std::vector<Row>{header, {"STA", "1"}, {"STA", "2"}, {"STB", "3"}}));
+    EXPECT_EQ(SheetValues(path, "TimingData"),
+              (std::vector<Row>{header, {"STA", "1"}, {"STA", "2"}, {"STB", "3"}}));
     EXPECT_EQ(SheetValues(path, "SheetBackup"), (std::vector<Row>{header, {"STA", "1"}, {"STA", "2"}}));
     XlsxWorkbook book;
     std::string error;
@@ -139,8 +141,8 @@ TEST_F(Worksheet, ASecondExportKeepsTheOldRowsBacksThemUpAndKeepsOtherSheets) {
 
 TEST_F(Worksheet, ValuesAreWrittenIntact) {
     const std::string path = Path("values.xls");
-    const Row values = {"it's", "\"quoted\"", "a\",;.?\"b", "Ünïcode °C", std::string("lat\xe9n", 5), "tab\there",
-                        "ctl\x01x"};
+    const Row values = {"it's",      "\"quoted\"", "a\",;.?\"b", "Ünïcode °C", std::string("lat\xe9n", 5),
+                        "tab\there", "ctl\x01x"};
     Row header;
     for (std::size_t i = 0; i < values.size(); ++i)
         header.push_back("C" + std::to_string(i));
@@ -162,10 +164,11 @@ TEST_F(Worksheet, RowRulesAndTheirErrorTexts) {
     EXPECT_EQ(file.GetErrorText(), "Duplicate header row field:x\n");
     ASSERT_TRUE(file.AddHeaders({"x", "y", "z"}));
     EXPECT_FALSE(file.AddRow({"1", "2", "3", "4"}));
-    EXPECT_EQ(file.GetErrorText(), "Number of columns to be added cannot be greater than the number of fields\n");
-    EXPECT_FALSE(file.AddRow({"p", "q"}, 1, true));
     EXPECT_EQ(file.GetErrorText(),
-              "Number of columns in new header row cannot be less than the number of columns in previous header row");
+              "Number of columns to be added cannot be greater than the number of fields\n");
+    EXPECT_FALSE(file.AddRow({"p", "q"}, 1, true));
+    EXPECT_EQ(file.GetErrorText(), "Number of columns in new header row cannot be less than the number of "
+                                   "columns in previous header row");
 
     ASSERT_TRUE(file.AddRow({"r2"}));
     ASSERT_TRUE(file.AddRow({"r3"}));
@@ -282,8 +285,8 @@ TEST_F(Worksheet, LibreOfficeOpensTheWorkbook) {
     // A profile folder of its own, so a user's running LibreOffice is never touched.
     const std::string command = "cd '" + m_dir.Path() + "' && HOME='" + m_dir.Path() +
                                 "' libreoffice -env:UserInstallation=file://" + m_dir.Path() +
-                                "/lo --headless --convert-to csv --outdir '" + m_dir.Path() + "/csv' '" + path +
-                                "' >/dev/null 2>&1";
+                                "/lo --headless --convert-to csv --outdir '" + m_dir.Path() + "/csv' '" +
+                                path + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(Read(m_dir.File("csv/open.csv")), "Header,Device ID,A00\nSTA,000123,12.5\n");
 }
