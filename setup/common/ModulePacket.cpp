@@ -104,6 +104,9 @@ std::string BuildModuleConfigPacket(const NetDeviceRecord& record, const std::st
     for (char c : record.mac)
         if (c != ':')
             mac += c;
+    // A packet of another length would set another module's fields, or garbage.
+    if (mac.size() != 12 || HexToBytes(mac).size() != 6 || key.size() != 12 || HexToBytes(key).size() != 6)
+        return std::string();
     const int mode = WorkModeNumber(record.workModeText);
     char modeHex[12];
     std::snprintf(modeHex, sizeof modeHex, "%02X", mode < 0 ? 0 : mode);

@@ -25,5 +25,6 @@ int WorkModeNumber(const std::string& text); // -1 for another text
 // Fills the first twelve fields of `record` from a reply; false for one shorter than 35 bytes.
 bool ParseDiscoveryReply(const std::string& bytes, NetDeviceRecord& record);
 // The 80 hex digits (upper case) of the record's configuration packet, with `key` (twelve hex
-// digits) as its access field. Baud rate 9600 and serial format 3 always.
+// digits) as its access field. Baud rate 9600 and serial format 3 always. Empty when the MAC or
+// the key is not six bytes of hex.
 std::string BuildModuleConfigPacket(const NetDeviceRecord& record, const std::string& key);

@@ -17,6 +17,7 @@ KelmarSerialLogger::Shape FenwitShape() {
     shape.inputs = 4;
     shape.relays = 2;
     shape.sensors = 4;
+    shape.highestInputMode = 5;
     return shape;
 }
 

@@ -584,8 +584,8 @@ std::string KelmarSerialLogger::AnswerSetting(const std::string& word) {
     if (IndexedWord(name, "DPS", 1, 4, 1, n))
         return SetResult(code(arg, 2, 99) && SetEntry(name, arg));
     if (IndexedWord(name, "DI", 1, m_shape.inputs, 2, n))
-        return SetResult(args.size() == 2 && code(args[0], 1, 9) && code(args[1], 4, 9999) &&
-                         SetEntry(name, arg));
+        return SetResult(args.size() == 2 && code(args[0], 1, m_shape.highestInputMode) &&
+                         code(args[1], 4, 9999) && SetEntry(name, arg));
     if (IndexedWord(name, "INP", 1, 8, 1, n))
         return SetResult(code(arg, 2, 99) && SetEntry(name, arg));
     if (IndexedWord(name, "LP", 1, 4, 1, n))

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 TEST(AlertValue, NumbersAreCheckedCharacterByCharacter) {
-    const std::pair<const char*, int> cases[] = {{"", -1},  {"12", 0},     {"12.5", 2}, {".5", 0},
-                                                 {"-3", 0}, {"1.2.3", -1}, {"1-2", -1}, {"abc", -1},
-                                                 {"-", 0},  {"1e3", -1},   {" 1", -1},  {"-.5", 1}};
+    const std::pair<const char*, int> cases[] = {
+        {"", -1},    {"12", 0}, {"12.5", 2}, {".5", 0},  {"-3", 0},  {"1.2.3", -1}, {"1-2", -1},
+        {"abc", -1}, {"-", 0},  {"1e3", -1}, {" 1", -1}, {"-.5", 1}, {"-3.25", 2},  {"1 2", -1}};
     for (const auto& [text, result] : cases)
         EXPECT_EQ(CheckNumberText(text), result) << '"' << text << '"';
 }
@@ -29,6 +29,7 @@ TEST(AlertValue, TheFieldIsFiveCharactersAndLargeNegativesKeepTheirDigits) {
                                                          {"-9999.5", "-9999"},
                                                          {"-10000", "-10000"},
                                                          {"-12345", "-12345"},
+                                                         {"-12345.6", "-12345"},
                                                          {"-99999", "-99999"},
                                                          {"20.00", "20.00"}};
     for (const auto& [text, field] : cases)

@@ -69,3 +69,20 @@ TEST(ModulePacket, TheConfigurationPacketCarriesTheKeyAndFixedSerialSettings) {
     EXPECT_EQ(HexToBytes(BuildModuleConfigPacket(module, "323739353830")).substr(22, 2),
               std::string("\xdc\x05", 2));
 }
+
+TEST(ModulePacket, WorkModesAndMalformedFields) {
+    const std::pair<const char*, const char*> modes[] = {
+        {"UDP Client", "00"}, {"TCP Client", "01"}, {"UDP Server", "02"}, {"TCP Server", "03"}};
+    NetDeviceRecord m;
+    m.mac = "001a2b3c4d5e";
+    for (const auto& [text, code] : modes) {
+        m.workModeText = text;
+        EXPECT_EQ(BuildModuleConfigPacket(m, "323739353830").substr(56, 2), code) << text;
+    }
+    // A packet of another length would set another module's fields.
+    m.mac = "00:1A:2B";
+    EXPECT_EQ(BuildModuleConfigPacket(m, "323739353830"), "");
+    m.mac = "00:1A:2B:3C:4D:5E";
+    EXPECT_EQ(BuildModuleConfigPacket(m, "3237"), "");
+    EXPECT_EQ(BuildModuleConfigPacket(m, "32373935383g"), "");
+}
