@@ -1,11 +1,14 @@
 #include "centre/CTollmarkDlg.h"
 
+#include "centre/FrameLog.h"
 #include "centre/FrameTools.h"
 #include "platform/net/LocalAddresses.h"
 #include "platform/system/LocalTime.h"
 #include "platform/system/System.h"
 #include "platform/ui/MessagePort.h"
 #include "platform/ui/Prompt.h"
+#include "shared/protocol/LinkText.h"
+#include "shared/protocol/LinkWords.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,8 +20,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-
-#include <cstdlib>
 
 namespace centre {
 
@@ -35,6 +36,8 @@ QLabel* Label(plat::Window* parent, const char* text, const QRect& rect) {
 
 QListWidget* MakeList(bool scrollBars) {
     auto* list = new QListWidget;
+    // Every line is one line of one font: the list need not measure each of its ten thousands.
+    list->setUniformItemSizes(true);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     if (!scrollBars) {
@@ -70,7 +73,12 @@ CTollmarkDlg::CTollmarkDlg(QWidget* parent)
     auto port = Port();
     m_listener.SetClock([this] { return m_clock(); });
     m_listener.SetOnFramesQueued([port] { port->Post(WM_FRAME_RECEIVED, 0, 0); });
-    m_listener.SetOnClientAccepted([port] { port->Post(WM_SHOW_LAST_CLIENT, 0, 0); });
+    // One notice until the window has shown the newest connection: a thousand loggers
+    // reconnecting at once are not a thousand messages.
+    m_listener.SetOnClientAccepted([this, port] {
+        if (!m_clientNoticePending.exchange(true))
+            port->Post(WM_SHOW_LAST_CLIENT, 0, 0);
+    });
     OnMessage(WM_FRAME_RECEIVED, [this](plat::WPARAM, plat::LPARAM) { return OnFrameReceived(); });
     OnMessage(WM_FRAME_RECEIVED_HEX, [this](plat::WPARAM, plat::LPARAM) { return OnFrameReceivedHex(); });
     OnMessage(WM_SHOW_LAST_CLIENT, [this](plat::WPARAM, plat::LPARAM) -> plat::LRESULT {
@@ -123,9 +131,10 @@ void CTollmarkDlg::CreateControls() {
     AddControl(IDC_LIST_GROUP, new QGroupBox(QStringLiteral("Live Data Display ")),
                QRect(10, 135, 1004, 620));
     // Time at the left, source in the middle, data at the right; the data list scrolls the rest.
-    AddControl(IDC_TIME_LIST, MakeList(false), QRect(20, 160, 90, 585));
-    AddControl(IDC_SOURCE_LIST, MakeList(false), QRect(110, 160, 170, 585));
-    AddControl(IDC_DATA_LIST, MakeList(true), QRect(280, 160, 724, 585));
+    AddControl(IDC_TIME_LIST, MakeList(false), QRect(20, 160, 90, 563));
+    AddControl(IDC_SOURCE_LIST, MakeList(false), QRect(110, 160, 170, 563));
+    AddControl(IDC_DATA_LIST, MakeList(true), QRect(280, 160, 724, 563));
+    AddControl(IDC_STATUS, new QLabel, QRect(20, 726, 984, 24));
 
     // Command sending: built and wired, but nothing shows it.
     AddControl(IDC_SEND_GROUP, new QGroupBox(QStringLiteral("Send Command")), QRect(10, 640, 1004, 110));
@@ -188,8 +197,8 @@ bool CTollmarkDlg::OnInitDialog() {
     const std::string folder = plat::JoinPath(plat::GetExeFolder(), "DataLog");
     if (!plat::DirectoryExists(folder))
         plat::CreateDirectory(folder);
-    m_log.SetFolder(folder);
-    m_LogPath = m_log.PathFor(m_clock());
+    m_listener.SetLogFolder(folder);
+    m_LogPath = plat::JoinPath(folder, FrameLog::FileNameFor(m_clock()));
     SetItemText(IDC_LOG_PATH, folder);
     SetTimer(IDT_CLOCK, 50);
     OnTimer(IDT_CLOCK);
@@ -200,14 +209,9 @@ bool CTollmarkDlg::OnInitDialog() {
     return true;
 }
 
-void CTollmarkDlg::OnOK() {
+void CTollmarkDlg::OnClose() {
     m_listener.Shutdown();
-    plat::Dialog::OnOK();
-}
-
-void CTollmarkDlg::OnCancel() {
-    m_listener.Shutdown();
-    plat::Dialog::OnCancel();
+    EndDialog(plat::IDCANCEL);
 }
 
 void CTollmarkDlg::ShowLocalIp() {
@@ -215,12 +219,15 @@ void CTollmarkDlg::ShowLocalIp() {
     SetItemText(IDC_LOCAL_IP, addresses.empty() ? std::string() : addresses.front());
 }
 
-void CTollmarkDlg::OnTimer(unsigned) {
+void CTollmarkDlg::OnTimer(unsigned id) {
+    if (id == IDT_DISPLAY)
+        DrainFrames();
     SetItemText(IDC_CLOCK, plat::FormatLocalTime("%m/%d/%Y %H:%M:%S", m_clock()));
     QListWidget* data = List(IDC_DATA_LIST);
     const int top = data->verticalScrollBar()->value();
     for (int id : {IDC_TIME_LIST, IDC_SOURCE_LIST})
         List(id)->verticalScrollBar()->setValue(top);
+    ShowStatus();
 }
 
 bool CTollmarkDlg::StartListening() {
@@ -261,12 +268,13 @@ void CTollmarkDlg::OnBnClickedConnect() {
 void CTollmarkDlg::OnBnClickedBufferClear() {
     for (int id : {IDC_DATA_LIST, IDC_TIME_LIST, IDC_SOURCE_LIST})
         List(id)->clear();
+    m_blockLines.clear();
     m_displayCount = 1;
 }
 
 void CTollmarkDlg::OnBnClickedSavePath() {
     std::optional<std::string> folder =
-        plat::Prompts().BrowseFolder(this, "Select TXT Save Folder", m_log.Folder());
+        plat::Prompts().BrowseFolder(this, "Select TXT Save Folder", m_listener.LogFolder());
     if (!folder || folder->empty())
         return;
     const std::string path = plat::JoinPath(*folder, FrameLog::FileNameFor(m_clock()));
@@ -275,7 +283,7 @@ void CTollmarkDlg::OnBnClickedSavePath() {
         return;
     SetItemText(IDC_LOG_PATH, path);
     m_LogPath = path;
-    m_log.SetFolder(*folder);
+    m_listener.SetLogFolder(*folder);
 }
 
 void CTollmarkDlg::OnBnClickedGprsData() {
@@ -295,85 +303,133 @@ void CTollmarkDlg::OnBnClickedHex() {
 }
 
 plat::LRESULT CTollmarkDlg::OnFrameReceived() {
-    DrainFrames();
+    // At most ten times a second: what comes in between waits in the listener's queue.
+    if (std::chrono::steady_clock::now() - m_lastTake >= std::chrono::milliseconds(100))
+        DrainFrames();
+    if (!HasTimer(IDT_DISPLAY))
+        SetTimer(IDT_DISPLAY, 100);
     return 0;
 }
 
 plat::LRESULT CTollmarkDlg::OnFrameReceivedHex() {
-    DrainFrames();
-    return 0;
+    return OnFrameReceived();
 }
 
 void CTollmarkDlg::DrainFrames() {
+    m_lastTake = std::chrono::steady_clock::now();
     std::vector<FrameMessage> messages = m_listener.TakeFrames();
-    for (const FrameMessage& message : messages) {
-        if (message.message == WM_FRAME_RECEIVED_HEX) {
-            InsertFrameLines(plat::FormatLocalTime("  %H:%M:%S", message.received), message.source,
-                             message.data);
-            LogText(FrameLog::LogText(message));
-        } else {
-            if (message.data.empty())
-                continue;
-            LogText(FrameLog::LogText(message));
-            ShowFrame(message);
-        }
-    }
-    m_log.Close();
-}
-
-void CTollmarkDlg::LogText(const std::string& text) {
-    const std::time_t now = m_clock();
-    bool written = m_log.Append(text, now);
-    m_LogPath = m_log.LastPath();
-    if (written) {
-        m_logFailureShown = false;
-        return;
-    }
+    if (messages.empty())
+        KillTimer(IDT_DISPLAY);
+    else
+        ShowFrames(messages);
+    const LogHealth log = m_listener.Log();
+    if (!log.path.empty())
+        m_LogPath = log.path;
     // Once per spell of failures: a message per frame would bury the window.
-    if (!m_logFailureShown) {
+    if (!log.failing) {
+        m_logFailureShown = false;
+    } else if (!m_logFailureShown) {
         m_logFailureShown = true;
-        plat::MessageBoxAsync("The data log cannot be written: " + m_LogPath + " (" + m_log.LastError() + ")",
+        plat::MessageBoxAsync("The data log cannot be written: " + log.path + " (" + log.error + ")",
                               std::string(), plat::MB_OK | plat::MB_ICONERROR);
     }
+    ShowStatus();
 }
 
-void CTollmarkDlg::InsertLine(int id, const std::string& text) {
-    List(id)->insertItem(0, Ui(text));
+void CTollmarkDlg::ShowStatus() {
+    std::string status;
+    if (uint64_t refused = m_listener.Refused())
+        status = "Connections refused, no descriptor left: " + std::to_string(refused);
+    const LogHealth log = m_listener.Log();
+    if (log.notLogged > 0)
+        status += (status.empty() ? "" : "     ") + std::string("Not logged, so not answered: ") +
+                  std::to_string(log.notLogged) + (log.failing ? " (" + log.error + ")" : std::string());
+    if (status != m_status) {
+        m_status = status;
+        SetItemText(IDC_STATUS, status);
+    }
 }
 
-void CTollmarkDlg::ShowFrame(const FrameMessage& message) {
-    const std::string time = plat::FormatLocalTime("  %H:%M:%S", m_clock());
-    const std::string source = "  " + message.source;
+CTollmarkDlg::Block CTollmarkDlg::FrameBlock(const FrameMessage& message) {
+    Block block;
+    auto& [time, source, data] = block;
     std::vector<std::string> pieces = WrapFrameForDisplay(message.data);
+    time = {"  ", plat::FormatLocalTime("  %H:%M:%S", message.received)};
+    source = {"   ", "  " + message.source};
+    data = {"   "};
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        data.push_back(EscapeControlBytes(pieces[i]));
+        if (i > 0) {
+            time.push_back("  ");
+            source.push_back("   ");
+        }
+    }
+    // The first frame after a clear stands on a blank line of its own.
     if (m_displayCount == 1) {
-        InsertLine(IDC_TIME_LIST, "   ");
-        InsertLine(IDC_SOURCE_LIST, "   ");
+        time.push_back("   ");
+        source.push_back("   ");
     }
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-        InsertLine(IDC_TIME_LIST, "  ");
-        InsertLine(IDC_SOURCE_LIST, "   ");
-    }
-    InsertLine(IDC_TIME_LIST, time);
-    InsertLine(IDC_TIME_LIST, "  ");
-    InsertLine(IDC_SOURCE_LIST, source);
-    InsertLine(IDC_SOURCE_LIST, "   ");
-    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
-        InsertLine(IDC_DATA_LIST, EscapeControlBytes(*it));
-    InsertLine(IDC_DATA_LIST, "   ");
     ++m_displayCount;
+    return block;
+}
+
+CTollmarkDlg::Block CTollmarkDlg::DumpBlock(const std::string& time, const std::string& source,
+                                            const std::string& data) {
+    return {std::vector<std::string>{"  ", time}, std::vector<std::string>{"  ", "  " + source},
+            std::vector<std::string>{"  ", OneLine(data)}};
+}
+
+void CTollmarkDlg::ShowFrames(const std::vector<FrameMessage>& messages) {
+    std::vector<Block> blocks;
+    blocks.reserve(messages.size());
+    for (const FrameMessage& message : messages) {
+        if (message.message == WM_FRAME_RECEIVED_HEX)
+            blocks.push_back(DumpBlock(plat::FormatLocalTime("  %H:%M:%S", message.received), message.source,
+                                       message.data));
+        else if (!message.data.empty())
+            blocks.push_back(FrameBlock(message));
+    }
+    InsertBlocks(blocks);
 }
 
 void CTollmarkDlg::InsertFrameLines(const std::string& time, const std::string& source,
                                     const std::string& data) {
-    InsertLine(IDC_TIME_LIST, time);
-    InsertLine(IDC_TIME_LIST, "  ");
-    InsertLine(IDC_SOURCE_LIST, "  " + source);
-    InsertLine(IDC_SOURCE_LIST, "  ");
-    InsertLine(IDC_DATA_LIST, OneLine(data));
-    InsertLine(IDC_DATA_LIST, "  ");
+    InsertBlocks({DumpBlock(time, source, data)});
+}
+
+void CTollmarkDlg::InsertBlocks(const std::vector<Block>& blocks) {
+    if (blocks.empty())
+        return;
+    // Each block goes on top of the ones before it, so the newest stands first; all of them
+    // go in at once, and the oldest blocks beyond the limit leave the bottom (never the log).
+    const int ids[3] = {IDC_TIME_LIST, IDC_SOURCE_LIST, IDC_DATA_LIST};
+    const std::size_t first = blocks.size() > DisplayedFrames ? blocks.size() - DisplayedFrames : 0;
+    for (int l = 0; l < 3; ++l) {
+        QStringList lines;
+        for (std::size_t b = blocks.size(); b-- > first;)
+            for (const std::string& line : blocks[b][static_cast<std::size_t>(l)])
+                lines.push_back(Ui(line));
+        List(ids[l])->insertItems(0, lines);
+    }
+    for (std::size_t b = first; b < blocks.size(); ++b)
+        m_blockLines.push_front({static_cast<int>(blocks[b][0].size()), static_cast<int>(blocks[b][1].size()),
+                                 static_cast<int>(blocks[b][2].size())});
+    std::array<int, 3> excess{};
+    while (m_blockLines.size() > DisplayedFrames) {
+        for (int l = 0; l < 3; ++l)
+            excess[static_cast<std::size_t>(l)] += m_blockLines.back()[static_cast<std::size_t>(l)];
+        m_blockLines.pop_back();
+    }
+    for (int l = 0; l < 3; ++l) {
+        QListWidget* list = List(ids[l]);
+        const int n = std::min(excess[static_cast<std::size_t>(l)], list->count());
+        if (n > 0)
+            list->model()->removeRows(list->count() - n, n);
+    }
 }
 
 void CTollmarkDlg::ShowLastClient() {
+    m_clientNoticePending = false;
     std::optional<socket_info> last = m_listener.LastClient();
     if (last) {
         SetItemText(IDC_DEST_IP, last->addressText);
@@ -402,7 +458,7 @@ bool CTollmarkDlg::CheckSetCommand(const std::string& command) {
 void CTollmarkDlg::OnBnClickedSend() {
     const std::string command = GetItemText(IDC_COMMAND);
     const std::string address = GetItemText(IDC_DEST_IP);
-    const unsigned long portValue = std::strtoul(GetItemText(IDC_DEST_PORT).c_str(), nullptr, 10);
+    const std::optional<uint16_t> port = ParsePortText(GetItemText(IDC_DEST_PORT));
     if (!CheckSetCommand(command))
         return;
     if (!m_listener.ClientConnected()) {
@@ -410,9 +466,9 @@ void CTollmarkDlg::OnBnClickedSend() {
         return;
     }
     bool found = false;
-    if (portValue <= 65535)
+    if (port)
         for (const socket_info& client : m_listener.Clients())
-            if (client.addressText == address && client.port == portValue)
+            if (client.addressText == address && client.port == *port)
                 found = true;
     if (!found) {
         plat::MessageBox(this, "IP or Port error!", "Tollmark", plat::MB_OK | plat::MB_ICONQUESTION);
@@ -426,7 +482,9 @@ void CTollmarkDlg::OnBnClickedSend() {
             return;
         }
         unsigned char buffer[512];
-        int n = ParseHexBytes("40 38 38 38 " + command, buffer, sizeof buffer);
+        // The hex form of "@888" in front: "40 38 38 38 ".
+        int n = ParseHexBytes(FormatHexDump(std::string(linkword::Acknowledgement)) + command, buffer,
+                              sizeof buffer);
         if (n < 0) {
             plat::MessageBox(this, "The hex command is longer than 512 bytes!", "Question",
                              plat::MB_OK | plat::MB_ICONERROR);
@@ -434,10 +492,10 @@ void CTollmarkDlg::OnBnClickedSend() {
         }
         bytes.assign(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
     } else {
-        bytes = "@888" + command;
+        bytes = std::string(linkword::Acknowledgement) + command;
     }
     int error = 0;
-    switch (m_listener.SendToClient(address, static_cast<uint16_t>(portValue), bytes, &error)) {
+    switch (m_listener.SendToClient(address, *port, bytes, &error)) {
     case CentreListener::SendResult::Sent:
         return;
     case CentreListener::SendResult::NoClient:

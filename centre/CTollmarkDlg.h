@@ -1,17 +1,23 @@
 // The main window of the data centre: port and Connect, the lamp, the clock, the three lists
 // of received frames (time, source, data), the data mode, the hex box, the log folder, and the
-// command-sending controls that the window holds hidden.
+// command-sending controls that the window holds hidden. It only shows: the listener logs and
+// answers on threads of its own, and the window takes what was logged at most ten times a
+// second, keeping the newest DisplayedFrames frames in its lists.
 #pragma once
 
 #include "centre/CentreListener.h"
-#include "centre/FrameLog.h"
 #include "platform/ui/Window.h"
 
 #include <QPixmap>
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QListWidget;
 
@@ -40,8 +46,11 @@ inline constexpr int IDC_GPRS_DATA = 1020;
 inline constexpr int IDC_ETHERNET_DATA = 1021;
 inline constexpr int IDC_HEX = 1022;
 inline constexpr int IDC_SEND_GROUP = 1030; // label-less frame of the hidden send controls
+// Under the lists: connections refused for want of descriptors, frames the log could not take.
+inline constexpr int IDC_STATUS = 1031;
 
 inline constexpr unsigned IDT_CLOCK = 0;
+inline constexpr unsigned IDT_DISPLAY = 1; // takes what was logged, ten times a second at most
 inline constexpr unsigned WM_SHOW_LAST_CLIENT = plat::WM_USER + 3;
 
 class CTollmarkDlg : public plat::Dialog {
@@ -51,8 +60,10 @@ public:
     ~CTollmarkDlg() override;
 
     bool OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
+    // Enter (also in the Port field) and Escape do nothing: only closing the window ends the
+    // program, and with it every connection.
+    void OnOK() override {}
+    void OnCancel() override {}
     void OnTimer(unsigned id) override;
 
     // Tests: a fixed clock, and the loopback address in place of every interface.
@@ -64,6 +75,7 @@ public:
     const std::string& LogPath() const { return m_LogPath; }
     CentreListener& Listener() { return m_listener; }
     QListWidget* List(int id) const;
+    static constexpr std::size_t DisplayedFrames = 10000;
 
     void OnBnClickedConnect();
     void OnBnClickedBufferClear();
@@ -76,7 +88,9 @@ public:
 
     plat::LRESULT OnFrameReceived();
     plat::LRESULT OnFrameReceivedHex();
-    void ShowFrame(const FrameMessage& message);
+    void ShowFrame(const FrameMessage& message) { ShowFrames({message}); }
+    // Frames and dumps in arrival order, put at the top of the lists as one block each.
+    void ShowFrames(const std::vector<FrameMessage>& messages);
     void InsertFrameLines(const std::string& time, const std::string& source, const std::string& data);
     void ShowLastClient();
 
@@ -85,21 +99,31 @@ public:
     void OnBnClickedSend();
     bool CheckSetCommand(const std::string& command);
 
+protected:
+    void OnClose() override;
+
 private:
     void CreateControls();
     void FitToScreen();
     void SetLamp(bool listening);
     void DrainFrames();
-    void LogText(const std::string& text);
-    void InsertLine(int id, const std::string& text);
+    void ShowStatus();
+    // One frame's or dump's lines of the time, source and data lists, top to bottom.
+    using Block = std::array<std::vector<std::string>, 3>;
+    Block FrameBlock(const FrameMessage& message);
+    static Block DumpBlock(const std::string& time, const std::string& source, const std::string& data);
+    void InsertBlocks(const std::vector<Block>& blocks);
 
     CentreListener m_listener;
-    FrameLog m_log;
     std::function<std::time_t()> m_clock;
     std::string m_LogPath;
     bool m_Listening = false;
     int m_displayCount = 1;
     bool m_logFailureShown = false;
+    std::chrono::steady_clock::time_point m_lastTake{};
+    std::deque<std::array<int, 3>> m_blockLines; // lines of each block shown, newest first
+    std::atomic<bool> m_clientNoticePending{false};
+    std::string m_status;
 };
 
 } // namespace centre

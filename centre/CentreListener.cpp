@@ -1,264 +1,476 @@
 #include "centre/CentreListener.h"
 
 #include "centre/FrameTools.h"
-#include "platform/net/TcpListener.h"
+#include "platform/net/EventLoop.h"
+#include "platform/net/StreamConnection.h"
+#include "platform/net/StreamListener.h"
 #include "platform/ui/Prompt.h"
 #include "shared/protocol/FrameJoiner.h"
+#include "shared/protocol/LinkText.h"
+#include "shared/protocol/LinkWords.h"
 
-#include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <system_error>
+#include <sys/epoll.h>
+#include <thread>
+#include <unordered_map>
 
 namespace centre {
 
 std::atomic<int> g_DataMode{0};
 
 namespace {
-constexpr int ListenBacklog = 30;
 constexpr std::size_t ReceiveBufferSize = 4096;
-const std::string Acknowledgement = "@888";
+// A connection is not read while this many of its receives wait for the log, so a peer that
+// sends without waiting for its answers cannot fill the server's memory.
+constexpr int MostReadsInLog = 16;
+// How soon a listener that could not accept (no descriptor, no memory) is tried again.
+constexpr int AcceptRetryMs = 100;
+
+unsigned DefaultLoopCount() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
 } // namespace
 
-struct CentreListener::Connection {
-    std::unique_ptr<plat::TcpConnection> link;
-    socket_info info;
-    std::mutex sendMutex; // the acknowledgement and operator commands never interleave
-    bool closed = false;  // under sendMutex
-    std::thread thread;
-    std::atomic<bool> finished{false};
+struct CentreListener::Loop {
+    plat::EventLoop events;
+    std::size_t index = 0;
+    std::unordered_map<Connection*, std::shared_ptr<Connection>> connections; // loop thread
+    std::vector<LogRead> gathered;      // the reads of this round, for the writer
+    std::shared_ptr<Acceptor> acceptor; // the first loop's, while listening
+    char buffer[ReceiveBufferSize];
+};
+
+struct CentreListener::Connection : plat::EventHandler, std::enable_shared_from_this<Connection> {
+    Connection(CentreListener& owner, Loop& loop, int fd, std::size_t frameLimit)
+        : owner(owner), loop(loop), socket(fd), joiner(frameLimit) {}
+    void OnEvents(uint32_t events) override;
+
+    CentreListener& owner;
+    Loop& loop;
+    plat::StreamConnection socket;
+    socket_info info; // set before the connection is listed, never changed after
+    std::string source;
+    std::list<std::shared_ptr<Connection>>::iterator listed; // under the list's lock
+    bool isListed = false;
+    // The loop's thread alone reads and writes these.
+    FrameJoiner joiner;
+    bool afterFrame = false;
+    int readsInLog = 0;
+    bool reading = true;
+    bool writing = false;
+    bool endWhenLogged = false;
+    bool ended = false;
+};
+
+class CentreListener::Acceptor : public plat::EventHandler {
+public:
+    Acceptor(CentreListener& owner, std::shared_ptr<plat::StreamListener> listener)
+        : m_owner(owner), m_listener(std::move(listener)) {}
+    void OnEvents(uint32_t) override { m_owner.AcceptAll(*m_listener); }
+    plat::StreamListener& Listener() { return *m_listener; }
+    bool parked = false; // not watched until the next retry
+
+private:
+    CentreListener& m_owner;
+    std::shared_ptr<plat::StreamListener> m_listener;
 };
 
 CentreListener::CentreListener()
-    : m_clock([] { return std::time(nullptr); }), m_frameLimit(FrameJoiner::DefaultLimit) {}
+    : m_clock([] { return std::time(nullptr); }), m_frameLimit(FrameJoiner::DefaultLimit),
+      m_loopCount(DefaultLoopCount()) {
+    m_writer.SetOnLogged([this](FrameLogWriter::Outcomes& outcomes) { OnLogged(outcomes); });
+    m_writer.SetOnShown([this] {
+        if (m_onFramesQueued)
+            m_onFramesQueued();
+    });
+}
 
 CentreListener::~CentreListener() {
     Shutdown();
 }
 
+bool CentreListener::StartLoops() {
+    if (!m_loops.empty())
+        return true;
+    for (unsigned i = 0; i < m_loopCount; ++i) {
+        auto loop = std::make_unique<Loop>();
+        if (!loop->events.IsOpen())
+            break;
+        loop->index = i;
+        Loop* raw = loop.get();
+        raw->events.SetAfterRound([this, raw] { m_writer.Enqueue(raw->gathered); });
+        m_loops.push_back(std::move(loop));
+    }
+    bool started = m_loops.size() == m_loopCount && m_writer.Start(m_writerThread);
+    if (started) {
+        Loop& first = *m_loops.front();
+        first.events.SetTicker(AcceptRetryMs, [this, &first] {
+            if (first.acceptor && first.acceptor->parked)
+                first.acceptor->parked =
+                    !first.events.Watch(first.acceptor->Listener().Fd(), EPOLLIN, first.acceptor.get());
+        });
+        for (auto& loop : m_loops) {
+            Loop* raw = loop.get();
+            if (!m_loopThreads.Start([raw] { raw->events.Run(); })) {
+                started = false;
+                break;
+            }
+        }
+    }
+    if (!started) {
+        for (auto& loop : m_loops)
+            loop->events.Stop();
+        m_loopThreads.JoinAll();
+        m_writer.Stop();
+        m_writerThread.JoinAll();
+        m_loops.clear();
+    }
+    return started;
+}
+
 CentreListener::StartResult CentreListener::StartListening(uint16_t port) {
-    if (m_listening.load() || m_acceptThread.joinable())
+    if (m_listening.load())
         return StartResult::AlreadyListening;
-    auto listener = std::make_unique<plat::TcpListener>();
-    plat::NetStatus status = listener->Listen(m_bindAddress, port, ListenBacklog);
+    auto listener = std::make_shared<plat::StreamListener>();
+    plat::NetStatus status = listener->Listen(m_bindAddress, port);
     if (status != plat::NetStatus::Ok)
         return status == plat::NetStatus::ListenFailed ? StartResult::ListenFailed : StartResult::BindFailed;
-    m_listener = std::move(listener);
+    if (!StartLoops())
+        return StartResult::ListenFailed;
     m_listening = true;
-    try {
-        m_acceptThread = std::thread(&CentreListener::AcceptThread, this);
-    } catch (const std::system_error&) {
+    bool watched = false;
+    Loop& first = *m_loops.front();
+    first.events.Call([&] {
+        first.acceptor = std::make_shared<Acceptor>(*this, listener);
+        watched = first.events.Watch(listener->Fd(), EPOLLIN, first.acceptor.get());
+        if (!watched)
+            first.acceptor.reset();
+    });
+    if (!watched) {
         m_listening = false;
-        m_listener.reset();
         return StartResult::ListenFailed;
     }
+    m_listener = std::move(listener);
     return StartResult::Started;
 }
 
 void CentreListener::StopListening() {
     m_listening = false;
-    if (m_listener)
-        m_listener->Stop();
-    if (m_acceptThread.joinable())
-        m_acceptThread.join();
-    m_listener.reset();
+    if (!m_listener)
+        return;
+    std::shared_ptr<plat::StreamListener> listener = std::move(m_listener);
+    if (!m_loops.empty()) {
+        Loop& first = *m_loops.front();
+        first.events.Call([&] {
+            if (!first.acceptor)
+                return;
+            first.events.Forget(listener->Fd());
+            first.events.Retire(std::move(first.acceptor));
+        });
+    }
+    // No loop watches it any more: closing it cannot pull a descriptor from under one.
+    listener->Close();
 }
 
 void CentreListener::Shutdown() {
     StopListening();
-    std::list<std::shared_ptr<Connection>> workers;
+    for (auto& loop : m_loops)
+        loop->events.Stop();
+    m_loopThreads.JoinAll();
+    // The loops have ended: what they owned is closed from here.
+    for (auto& loop : m_loops) {
+        for (auto& [raw, connection] : loop->connections) {
+            connection->ended = true;
+            connection->socket.Close();
+        }
+        loop->connections.clear();
+        loop->acceptor.reset();
+        m_writer.Enqueue(loop->gathered);
+    }
     {
         std::lock_guard lock(m_listMutex);
-        workers = m_workers;
+        for (auto& connection : m_clientList)
+            connection->isListed = false;
+        m_clientList.clear();
     }
-    for (auto& c : workers)
-        c->link->Stop();
-    for (auto& c : workers)
-        if (c->thread.joinable())
-            c->thread.join();
-    std::lock_guard lock(m_listMutex);
-    m_workers.clear();
-    m_clientList.clear();
+    m_served = 0;
+    // What was received is written before the writer ends; it is answered no more.
+    m_writer.Stop();
+    m_writerThread.JoinAll();
+    m_loops.clear();
 }
 
 uint16_t CentreListener::LocalPort() const {
     return m_listener ? m_listener->LocalPort() : 0;
 }
 
-void CentreListener::AcceptThread() {
+void CentreListener::AcceptAll(plat::StreamListener& listener) {
+    struct Taken {
+        int fd;
+        socket_info info;
+    };
+    std::vector<std::vector<Taken>> taken(m_loops.size());
+    Loop& first = *m_loops.front();
     for (;;) {
-        plat::NetStatus status = plat::NetStatus::Ok;
-        std::unique_ptr<plat::TcpConnection> link = m_listener->Accept(&status, -1);
-        if (!link) {
-            int error = m_listener->LastError();
-            // Out of descriptors or memory is passing: keep listening rather than go deaf.
-            if (status == plat::NetStatus::Error && !m_listener->Stopped() &&
-                (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                continue;
-            }
-            return;
+        plat::AcceptedPeer peer;
+        plat::StreamListener::Accepted result = listener.Accept(peer);
+        if (result == plat::StreamListener::Accepted::Empty)
+            break;
+        if (result == plat::StreamListener::Accepted::Refused) {
+            ++m_refused;
+            continue;
+        }
+        if (result == plat::StreamListener::Accepted::Failed) {
+            // Out of descriptors with no reserve left, or out of memory: the connections wait
+            // in the queue until the next try, and the loop does not spin on them meanwhile.
+            first.events.Forget(listener.Fd());
+            if (first.acceptor)
+                first.acceptor->parked = true;
+            break;
         }
         if (!m_listening.load()) {
             // Accepted in the moment of "Disconnect": not served, so not kept either.
-            link->Close();
-            return;
+            plat::StreamConnection closing(peer.fd);
+            continue;
         }
-        // The receive waits without a time-out, as a logger may stay quiet for long; keep-alive
-        // ends the connections whose peer vanished without a word, so their threads go too.
-        link->SetKeepAlive(60, 10, 5);
-        ReapFinished();
-        auto connection = std::make_shared<Connection>();
-        connection->info.socket = link.get();
-        connection->info.addressText = link->PeerAddress();
-        connection->info.port = link->PeerPort();
-        in_addr address{};
-        if (::inet_pton(AF_INET, connection->info.addressText.c_str(), &address) == 1)
-            connection->info.address = address.s_addr;
-        connection->link = std::move(link);
-        {
-            std::lock_guard lock(m_listMutex);
-            m_clientList.push_back(connection);
-            m_workers.push_back(connection);
-            try {
-                connection->thread = std::thread(&CentreListener::ReceiveThread, this, connection);
-            } catch (const std::system_error&) {
-                m_clientList.pop_back();
-                m_workers.pop_back();
-                connection->link->Close();
-                continue;
-            }
+        taken[m_nextLoop].push_back({peer.fd, {nullptr, peer.addressValue, peer.address, peer.port}});
+        m_nextLoop = (m_nextLoop + 1) % m_loops.size();
+    }
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        if (taken[i].empty())
+            continue;
+        Loop& loop = *m_loops[i];
+        if (&loop == &first) {
+            for (auto& t : taken[i])
+                Adopt(loop, t.fd, std::move(t.info));
+            continue;
         }
-        m_clientConnected = true;
-        if (m_onClientAccepted)
-            m_onClientAccepted();
+        auto batch = std::make_shared<std::vector<Taken>>(std::move(taken[i]));
+        bool posted = loop.events.Post([this, &loop, batch] {
+            for (auto& t : *batch)
+                Adopt(loop, t.fd, std::move(t.info));
+            batch->clear();
+        });
+        if (!posted)
+            for (auto& t : *batch)
+                plat::StreamConnection closing(t.fd);
     }
 }
 
-void CentreListener::ReapFinished() {
-    std::list<std::shared_ptr<Connection>> done;
+void CentreListener::Adopt(Loop& loop, int fd, socket_info info) {
+    auto connection = std::make_shared<Connection>(*this, loop, fd, m_frameLimit);
+    info.socket = connection.get();
+    connection->info = std::move(info);
+    connection->source = SourceText(connection->info.addressText, connection->info.port);
+    // A logger may stay quiet for long; keep-alive ends the connections whose peer vanished
+    // without a word.
+    connection->socket.SetKeepAlive(60, 10, 5);
+    if (!loop.events.Watch(fd, EPOLLIN, connection.get()))
+        return; // closed with the connection
+    loop.connections.emplace(connection.get(), connection);
+    ++m_served;
     {
         std::lock_guard lock(m_listMutex);
-        for (auto it = m_workers.begin(); it != m_workers.end();) {
-            if ((*it)->finished.load()) {
-                done.push_back(*it);
-                it = m_workers.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        connection->listed = m_clientList.insert(m_clientList.end(), connection);
+        connection->isListed = true;
     }
-    for (auto& c : done)
-        if (c->thread.joinable())
-            c->thread.join();
+    m_clientConnected = true;
+    if (m_onClientAccepted)
+        m_onClientAccepted();
 }
 
-void CentreListener::ReceiveThread(std::shared_ptr<Connection> connection) {
-    Serve(*connection);
-    Unlist(*connection);
-    {
-        std::lock_guard lock(connection->sendMutex);
-        connection->closed = true;
-        connection->link->Close();
+void CentreListener::Connection::OnEvents(uint32_t events) {
+    if (ended)
+        return;
+    if (events & EPOLLOUT) {
+        plat::StreamConnection::Sent flushed = socket.Flush();
+        if (flushed == plat::StreamConnection::Sent::Failed) {
+            owner.End(*this);
+            return;
+        }
+        if (flushed == plat::StreamConnection::Sent::Done) {
+            writing = false;
+            owner.Watch(*this);
+        }
     }
-    connection->finished = true;
+    if (!(events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
+        return;
+    if (!reading) {
+        // Gone while its frames wait for the log: nothing can be answered any more.
+        if (events & (EPOLLHUP | EPOLLERR))
+            owner.End(*this);
+        return;
+    }
+    std::size_t got = 0;
+    switch (socket.Receive(loop.buffer, sizeof loop.buffer, got)) {
+    case plat::StreamConnection::Read::Data:
+        owner.OnReceive(*this, loop.buffer, got);
+        break;
+    case plat::StreamConnection::Read::Empty:
+        break;
+    case plat::StreamConnection::Read::Closed:
+    case plat::StreamConnection::Read::Error:
+        owner.End(*this);
+        break;
+    }
 }
 
-void CentreListener::Serve(Connection& connection) {
-    plat::TcpConnection& link = *connection.link;
-    const std::string source = SourceText(connection.info.addressText, connection.info.port);
-    FrameJoiner joiner(m_frameLimit);
-    bool afterFrame = false;
-    std::string received;
-    for (;;) {
-        plat::NetStatus status = link.Receive(received, ReceiveBufferSize);
-        if (status == plat::NetStatus::TimedOut)
-            continue;
-        if (status != plat::NetStatus::Ok)
-            return;
-        const std::time_t now = m_clock();
-        // Text ends at the first zero byte, as the loggers' C strings do.
-        std::string text = received.substr(0, received.find('\0'));
-        if (text.empty())
-            return;
-        const bool wasPending = joiner.Pending();
-        FrameJoiner::Result found = joiner.Feed(text);
-        if (found.overflow)
-            return;
-        if (found.notFrame) {
-            if (afterFrame && m_hexDisplay.load()) {
-                std::string dump = FormatHexDump(received);
-                if (dump.size() <= 156)
-                    Enqueue({WM_FRAME_RECEIVED_HEX, source, dump, now});
-            }
-            afterFrame = false;
-            // Shown without holding this connection: the operator's answer changes nothing here.
-            if (text == "Password is error!")
-                plat::MessageBoxAsync("Password is error");
-            else if (text == "CHEACKFAIL")
-                plat::MessageBoxAsync("CHEACKFAIL");
-            continue;
+void CentreListener::OnReceive(Connection& c, const char* bytes, std::size_t size) {
+    const std::string_view received(bytes, size);
+    const std::time_t now = m_clock();
+    const std::string text(TextUpToZero(received));
+    if (text.empty()) {
+        End(c);
+        return;
+    }
+    const bool wasPending = c.joiner.Pending();
+    FrameJoiner::Result found = c.joiner.Feed(text);
+    if (found.overflow) {
+        End(c);
+        return;
+    }
+    LogRead read;
+    if (found.notFrame) {
+        if (c.afterFrame && m_hexDisplay.load()) {
+            std::string dump = FormatHexDump(std::string(received));
+            if (dump.size() <= 156)
+                read.messages.push_back({WM_FRAME_RECEIVED_HEX, c.source, std::move(dump), now});
         }
-        for (std::size_t i = 0; i < found.frames.size(); ++i) {
-            const std::string& frame = found.frames[i];
+        c.afterFrame = false;
+        // Shown without holding this connection: the operator's answer changes nothing here.
+        if (text == linkword::PasswordError)
+            plat::MessageBoxAsync("Password is error");
+        else if (text == linkword::CheckFail)
+            plat::MessageBoxAsync("CHEACKFAIL");
+    } else {
+        const bool lastKindless =
+            !found.frames.empty() && found.frames.back().size() > 3 && found.frames.back()[3] == ':';
+        for (std::size_t i = 0; i < found.frames.size() && !c.endWhenLogged; ++i) {
+            std::string& frame = found.frames[i];
             const bool whole = i + 1 == found.frames.size() ? found.lastFrameWhole : (i > 0 || !wasPending);
             // A one-piece "#ST:" text has no kind letter and is no logger's frame; a joined one
             // is judged by its header like any other.
             if (whole && frame.size() > 3 && frame[3] == ':')
                 continue;
-            if (!HasValidHeader(frame))
-                return;
-            if (g_DataMode.load() == 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                std::lock_guard lock(connection.sendMutex);
-                if (link.Send(Acknowledgement) == plat::NetStatus::Ok)
-                    ++m_framesAcknowledged;
+            if (!HasValidHeader(frame)) {
+                // Not answered, shown or logged; what came before it in this read still is.
+                c.endWhenLogged = true;
+                break;
             }
-            if (!m_listening.load())
-                return;
-            Enqueue({WM_FRAME_RECEIVED, source, frame, now});
+            FrameMessage message{WM_FRAME_RECEIVED, c.source, std::move(frame), now};
+            message.answer = g_DataMode.load() == 0;
+            // After "Disconnect" a connection ends at its next frame, which is logged and
+            // answered but not shown.
+            if (!m_listening.load()) {
+                message.show = false;
+                c.endWhenLogged = true;
+            }
+            read.messages.push_back(std::move(message));
         }
-        if (!found.frames.empty() && found.lastFrameWhole) {
-            const std::string& last = found.frames.back();
-            if (!(last.size() > 3 && last[3] == ':'))
-                afterFrame = true;
-        }
+        // A frame that came in one piece allows a dump of the next receive.
+        if (!c.endWhenLogged && !found.frames.empty() && found.lastFrameWhole && !lastKindless)
+            c.afterFrame = true;
+    }
+    if (!read.messages.empty()) {
+        read.waiter = c.shared_from_this();
+        ++c.readsInLog;
+        c.loop.gathered.push_back(std::move(read));
+    }
+    if (c.endWhenLogged) {
+        if (c.readsInLog == 0)
+            End(c);
+        else
+            SetReading(c, false);
+    } else if (c.readsInLog >= MostReadsInLog) {
+        SetReading(c, false);
     }
 }
 
-void CentreListener::Unlist(const Connection& connection) {
-    std::lock_guard lock(m_listMutex);
-    for (auto it = m_clientList.begin(); it != m_clientList.end(); ++it) {
-        if (it->get() == &connection) {
-            m_clientList.erase(it);
+void CentreListener::OnLogged(FrameLogWriter::Outcomes& outcomes) {
+    std::vector<std::vector<LogOutcome>> perLoop(m_loops.size());
+    for (auto& outcome : outcomes) {
+        auto* connection = static_cast<Connection*>(outcome.waiter.get());
+        perLoop[connection->loop.index].push_back(std::move(outcome));
+    }
+    for (std::size_t i = 0; i < perLoop.size(); ++i) {
+        if (perLoop[i].empty())
+            continue;
+        // A stopped loop drops them: its connections are closing, nothing is answered.
+        m_loops[i]->events.Post([this, done = std::move(perLoop[i])] {
+            for (const auto& outcome : done)
+                Answer(*static_cast<Connection*>(outcome.waiter.get()), outcome);
+        });
+    }
+}
+
+void CentreListener::Answer(Connection& c, const LogOutcome& outcome) {
+    --c.readsInLog;
+    if (c.ended)
+        return;
+    if (outcome.answers > 0) {
+        std::string answers;
+        answers.reserve(outcome.answers * linkword::Acknowledgement.size());
+        for (std::size_t i = 0; i < outcome.answers; ++i)
+            answers += linkword::Acknowledgement;
+        plat::StreamConnection::Sent sent = c.socket.Send(answers);
+        if (sent == plat::StreamConnection::Sent::Failed) {
+            End(c);
             return;
         }
+        m_framesAcknowledged += outcome.answers;
+        if (sent == plat::StreamConnection::Sent::Waiting && !c.writing) {
+            c.writing = true;
+            Watch(c);
+        }
     }
+    if (c.endWhenLogged) {
+        if (c.readsInLog == 0)
+            End(c);
+        return;
+    }
+    if (!c.reading && c.readsInLog < MostReadsInLog)
+        SetReading(c, true);
 }
 
-void CentreListener::Enqueue(FrameMessage message) {
-    bool wasEmpty;
+void CentreListener::Watch(Connection& c) {
+    c.loop.events.Change(c.socket.Fd(), (c.reading ? EPOLLIN : 0u) | (c.writing ? EPOLLOUT : 0u), &c);
+}
+
+void CentreListener::SetReading(Connection& c, bool on) {
+    if (c.reading == on)
+        return;
+    c.reading = on;
+    Watch(c);
+}
+
+void CentreListener::End(Connection& c) {
+    if (c.ended)
+        return;
+    c.ended = true;
+    c.loop.events.Forget(c.socket.Fd());
+    // Under the connection's own lock: a command being sent from the window finishes first,
+    // and none touches the descriptor after this.
+    c.socket.Close();
     {
-        std::lock_guard lock(m_queueMutex);
-        wasEmpty = m_queue.empty();
-        m_queue.push_back(std::move(message));
+        std::lock_guard lock(m_listMutex);
+        if (c.isListed) {
+            m_clientList.erase(c.listed);
+            c.isListed = false;
+        }
     }
-    ++m_framesQueued;
-    // One notice per batch: the consumer takes the whole queue when it comes.
-    if (wasEmpty && m_onFramesQueued)
-        m_onFramesQueued();
-}
-
-std::vector<FrameMessage> CentreListener::TakeFrames() {
-    std::vector<FrameMessage> taken;
-    std::lock_guard lock(m_queueMutex);
-    taken.swap(m_queue);
-    return taken;
+    --m_served;
+    auto it = c.loop.connections.find(&c);
+    if (it != c.loop.connections.end()) {
+        c.loop.events.Retire(std::move(it->second));
+        c.loop.connections.erase(it);
+    }
 }
 
 std::vector<socket_info> CentreListener::Clients() const {
     std::lock_guard lock(m_listMutex);
     std::vector<socket_info> out;
+    out.reserve(m_clientList.size());
     for (const auto& c : m_clientList)
         out.push_back(c->info);
     return out;
@@ -282,28 +494,21 @@ CentreListener::SendResult CentreListener::SendToClient(const std::string& addre
     }
     if (!target)
         return SendResult::NoClient;
-    std::lock_guard lock(target->sendMutex);
-    if (target->closed) {
+    plat::StreamConnection::Sent sent = target->socket.Send(bytes);
+    if (sent == plat::StreamConnection::Sent::Failed) {
         if (error)
-            *error = ENOTCONN;
+            *error = target->socket.LastError();
+        target->loop.events.Post([this, target] { End(*target); });
         return SendResult::Failed;
     }
-    if (target->link->Send(bytes) != plat::NetStatus::Ok) {
-        if (error)
-            *error = target->link->LastError();
-        target->link->Stop();
-        return SendResult::Failed;
-    }
+    if (sent == plat::StreamConnection::Sent::Waiting)
+        target->loop.events.Post([this, target] {
+            if (!target->ended && !target->writing) {
+                target->writing = true;
+                Watch(*target);
+            }
+        });
     return SendResult::Sent;
-}
-
-std::size_t CentreListener::ReceiveThreadCount() const {
-    std::lock_guard lock(m_listMutex);
-    std::size_t n = 0;
-    for (const auto& c : m_workers)
-        if (!c->finished.load())
-            ++n;
-    return n;
 }
 
 } // namespace centre

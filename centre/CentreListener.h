@@ -1,10 +1,13 @@
-// The network side of the data centre: the listening socket, the accept thread, one receive
-// thread per logger connection, the client list and the queue of frames for the window. It has
-// no window of its own, so the benchmark runs exactly this code.
+// The network side of the data centre: the listening socket and the logger connections, served
+// by a few event loops (each owning the connections it was given), frame joining and checking,
+// the log writer, and the queue of frames for the window. A frame is answered "@888" only once
+// it is in the log. It has no window of its own; the window takes what it shows from here.
 #pragma once
 
+#include "centre/FrameLogWriter.h"
 #include "centre/FrameMessage.h"
 #include "centre/SocketInfo.h"
+#include "platform/ui/WorkerSet.h"
 
 #include <atomic>
 #include <cstdint>
@@ -15,12 +18,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace plat {
-class TcpListener;
-}
+class EventLoop;
+class StreamListener;
+} // namespace plat
 
 namespace centre {
 
@@ -45,67 +48,86 @@ public:
     // Empty: every interface (the program); tests bind the loopback address only.
     void SetBindAddress(const std::string& address) { m_bindAddress = address; }
     void SetFrameLimit(std::size_t bytes) { m_frameLimit = bytes; }
+    // The event loops; by default one per core, at most four.
+    void SetLoopCount(unsigned count) { m_loopCount = count ? count : 1; }
     // The " Hex" box: dump data that directly follows a frame that arrived in one piece.
     void SetHexDisplay(bool on) { m_hexDisplay = on; }
+    // The daily log's folder (any time; from the next write on). Without one nothing can be
+    // logged, so nothing is answered.
+    void SetLogFolder(const std::string& folder) { m_writer.SetFolder(folder); }
+    std::string LogFolder() const { return m_writer.Folder(); }
 
-    // Binds and listens (backlog 30, SO_REUSEADDR) and starts the accept thread. Nothing is
-    // left running when it fails. Port 0 lets the system choose (tests); see LocalPort().
+    // Binds and listens (SO_REUSEADDR, the system's largest backlog) and starts the loops and
+    // the log writer when they do not run yet. Port 0 lets the system choose; see LocalPort().
     StartResult StartListening(uint16_t port);
-    // Closes the listening socket and joins the accept thread. Open connections stay until
-    // their next complete frame, which is still answered but not handed on.
+    // Closes the listening socket. Open connections stay until their next complete frame,
+    // which is still logged and answered, but not shown.
     void StopListening();
-    // Stops and joins every thread: accept, and each receive thread blocked in its read.
+    // Ends every connection and the loops, then writes what waits for the log.
     void Shutdown();
 
     bool IsListening() const { return m_listening.load(); }
     uint16_t LocalPort() const;
 
-    // Everything queued since the last call, oldest first.
-    std::vector<FrameMessage> TakeFrames();
+    // The frames and hex dumps to show, oldest first, each already logged (or tried): at most
+    // the newest FrameLogWriter::ShownLimit.
+    std::vector<FrameMessage> TakeFrames() { return m_writer.TakeShown(); }
 
     bool ClientConnected() const { return m_clientConnected.load(); }
     std::vector<socket_info> Clients() const;
     std::optional<socket_info> LastClient() const;
-    // Sends to the last listed connection with that address and port; a failed send stops
-    // that connection (its receive thread then closes it). `error` gets errno on failure.
+    // Sends to the last listed connection with that address and port; a failed send ends that
+    // connection. `error` gets errno on failure.
     SendResult SendToClient(const std::string& addressText, uint16_t port, const std::string& bytes,
                             int* error = nullptr);
 
-    // Figures for tests and the benchmark.
-    std::size_t ReceiveThreadCount() const;
+    // Figures for the window, tests and the benchmark.
+    std::size_t ServedConnections() const { return m_served.load(); }
     uint64_t FramesAcknowledged() const { return m_framesAcknowledged.load(); }
-    uint64_t FramesQueued() const { return m_framesQueued.load(); }
+    uint64_t FramesQueued() const { return m_writer.Shown(); }
+    uint64_t FramesLogged() const { return m_writer.Logged(); }
+    // Connections taken and closed at once because no descriptor was left for them.
+    uint64_t Refused() const { return m_refused.load(); }
+    LogHealth Log() const { return m_writer.Health(); }
 
 private:
     struct Connection;
-    void AcceptThread();
-    void ReceiveThread(std::shared_ptr<Connection> connection);
-    void Serve(Connection& connection);
-    void Enqueue(FrameMessage message);
-    void Unlist(const Connection& connection);
-    void ReapFinished();
+    struct Loop;
+    class Acceptor;
+
+    bool StartLoops();
+    void AcceptAll(plat::StreamListener& listener);
+    void Adopt(Loop& loop, int fd, socket_info info);
+    void OnReceive(Connection& connection, const char* bytes, std::size_t size);
+    void OnLogged(FrameLogWriter::Outcomes& outcomes);
+    void Answer(Connection& connection, const LogOutcome& outcome);
+    void End(Connection& connection);
+    void SetReading(Connection& connection, bool on);
+    void Watch(Connection& connection);
 
     std::function<void()> m_onFramesQueued;
     std::function<void()> m_onClientAccepted;
     std::function<std::time_t()> m_clock;
     std::string m_bindAddress;
     std::size_t m_frameLimit;
+    unsigned m_loopCount;
     std::atomic<bool> m_hexDisplay{false};
 
-    std::unique_ptr<plat::TcpListener> m_listener;
-    std::thread m_acceptThread;
+    std::vector<std::unique_ptr<Loop>> m_loops;
+    std::size_t m_nextLoop = 0; // the accepting loop's round robin
+    WorkerSet m_loopThreads;
+    WorkerSet m_writerThread;
+    FrameLogWriter m_writer;
+    std::shared_ptr<plat::StreamListener> m_listener; // UI thread; the first loop watches it
     std::atomic<bool> m_listening{false};
     std::atomic<bool> m_clientConnected{false};
 
     mutable std::mutex m_listMutex;
-    std::list<std::shared_ptr<Connection>> m_clientList; // the connections being served
-    std::list<std::shared_ptr<Connection>> m_workers;    // every receive thread not yet joined
+    std::list<std::shared_ptr<Connection>> m_clientList; // accept order
 
-    std::mutex m_queueMutex;
-    std::vector<FrameMessage> m_queue;
-
+    std::atomic<std::size_t> m_served{0};
     std::atomic<uint64_t> m_framesAcknowledged{0};
-    std::atomic<uint64_t> m_framesQueued{0};
+    std::atomic<uint64_t> m_refused{0};
 };
 
 } // namespace centre

@@ -5,21 +5,30 @@
 #include "platform/system/System.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace centre {
 
-FrameLog::FrameLog(std::string folder) : m_folder(std::move(folder)) {}
-
-FrameLog::~FrameLog() {
-    Close();
+namespace {
+std::string Header(std::time_t when) {
+    return "-->" + plat::FormatLocalTime("%Y-%m-%d %H:%M:%S", when) + std::string(40, '-') + "\r\n";
 }
+
+void AppendBody(std::string& record, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            record += '\r';
+        record += text[i];
+    }
+    record += "\r\n";
+}
+} // namespace
+
+FrameLog::FrameLog(std::string folder) : m_folder(std::move(folder)) {}
 
 void FrameLog::SetFolder(const std::string& folder) {
     Close();
     m_folder = folder;
+    m_stampTime = -1;
 }
 
 std::string FrameLog::FileNameFor(std::time_t when) {
@@ -31,15 +40,9 @@ std::string FrameLog::PathFor(std::time_t when) const {
 }
 
 std::string FrameLog::Record(const std::string& text, std::time_t when) {
-    std::string record =
-        "-->" + plat::FormatLocalTime("%Y-%m-%d %H:%M:%S", when) + std::string(40, '-') + "\r\n";
+    std::string record = Header(when);
     record.reserve(record.size() + text.size() + 2);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            record += '\r';
-        record += text[i];
-    }
-    record += "\r\n";
+    AppendBody(record, text);
     return record;
 }
 
@@ -50,58 +53,80 @@ std::string FrameLog::LogText(const FrameMessage& message) {
 }
 
 bool FrameLog::OpenFor(const std::string& path) {
-    if (m_fd >= 0 && path == m_openPath)
-        return true;
-    Close();
-    int error = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (m_fd >= 0) {
-            m_openPath = path;
+        if (m_file.Open(path))
             return true;
-        }
-        error = errno;
         // The log folder went missing (or was never made): make it once and try again.
-        if (error != ENOENT || attempt > 0 || plat::DirectoryExists(m_folder) ||
+        if (m_file.LastErrno() != ENOENT || attempt > 0 || plat::DirectoryExists(m_folder) ||
             !plat::CreateDirectory(m_folder))
             break;
     }
-    m_lastError = std::strerror(error);
+    m_lastError = m_file.LastError();
     return false;
 }
 
-bool FrameLog::Append(const std::string& text, std::time_t when) {
-    const std::string path = PathFor(when);
+bool FrameLog::Write(const std::string& path, const std::string& bytes) {
     m_lastPath = path;
     if (!OpenFor(path))
         return false;
-    const std::string record = Record(text, when);
-    const off_t before = ::lseek(m_fd, 0, SEEK_END);
-    std::size_t done = 0;
-    while (done < record.size()) {
-        // O_APPEND: one write puts the whole record at the end, never inside another one.
-        ssize_t n = ::write(m_fd, record.data() + done, record.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_lastError = n < 0 ? std::strerror(errno) : "nothing written";
-            // A disk that filled up mid-record must not leave half a record behind.
-            if (done > 0 && before >= 0 && ::ftruncate(m_fd, before) != 0)
-                m_lastError += " (a partial record remains)";
-            Close();
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    // A disk that fills up mid-record leaves no half record behind.
+    if (!m_file.Append(bytes)) {
+        m_lastError = m_file.LastError();
+        return false;
     }
     m_lastError.clear();
     return true;
 }
 
+bool FrameLog::Append(const std::string& text, std::time_t when) {
+    return Write(PathFor(when), Record(text, when));
+}
+
+void FrameLog::Stamp(std::time_t when) {
+    if (when == m_stampTime)
+        return;
+    m_stampTime = when;
+    m_stampHeader = Header(when);
+    m_stampPath = PathFor(when);
+}
+
+void FrameLog::AppendAll(const std::vector<const FrameMessage*>& messages, std::vector<char>& written) {
+    written.assign(messages.size(), 0);
+    std::string run;
+    std::vector<std::size_t> ends; // where each record of the run ends
+    std::size_t i = 0;
+    while (i < messages.size()) {
+        Stamp(messages[i]->received);
+        const std::string path = m_stampPath;
+        run.clear();
+        ends.clear();
+        std::size_t j = i;
+        for (; j < messages.size(); ++j) {
+            Stamp(messages[j]->received);
+            if (m_stampPath != path)
+                break;
+            run += m_stampHeader;
+            AppendBody(run, LogText(*messages[j]));
+            ends.push_back(run.size());
+        }
+        if (Write(path, run)) {
+            std::fill(written.begin() + static_cast<std::ptrdiff_t>(i),
+                      written.begin() + static_cast<std::ptrdiff_t>(j), 1);
+        } else {
+            // Record by record, while the file can be opened at all.
+            std::size_t begin = 0;
+            for (std::size_t k = i; k < j && OpenFor(path); ++k) {
+                const std::size_t end = ends[k - i];
+                written[k] = Write(path, run.substr(begin, end - begin));
+                begin = end;
+            }
+        }
+        i = j;
+    }
+}
+
 void FrameLog::Close() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    m_openPath.clear();
+    m_file.Close();
 }
 
 } // namespace centre

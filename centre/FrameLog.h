@@ -4,16 +4,17 @@
 #pragma once
 
 #include "centre/FrameMessage.h"
+#include "platform/system/AppendFile.h"
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace centre {
 
 class FrameLog {
 public:
     explicit FrameLog(std::string folder = std::string());
-    ~FrameLog();
     FrameLog(const FrameLog&) = delete;
     FrameLog& operator=(const FrameLog&) = delete;
 
@@ -32,6 +33,10 @@ public:
     // Close(). False when the record could not be written whole; LastError() tells why.
     bool Append(const std::string& text, std::time_t when);
     bool Append(const FrameMessage& message, std::time_t when) { return Append(LogText(message), when); }
+    // Appends a record for each message at its own receive time, in order, with one write for
+    // each run of messages of the same day; a run whose write fails is tried record by record,
+    // so a full disk loses only what does not fit. written[i] tells whether message i is in.
+    void AppendAll(const std::vector<const FrameMessage*>& messages, std::vector<char>& written);
     void Close();
 
     const std::string& LastPath() const { return m_lastPath; }
@@ -39,12 +44,17 @@ public:
 
 private:
     bool OpenFor(const std::string& path);
+    bool Write(const std::string& path, const std::string& bytes);
+    // The header and the path of a record at `when`, made once for each second.
+    void Stamp(std::time_t when);
 
     std::string m_folder;
-    std::string m_openPath;
-    int m_fd = -1;
+    plat::AppendFile m_file;
     std::string m_lastPath;
     std::string m_lastError;
+    std::time_t m_stampTime = -1;
+    std::string m_stampHeader;
+    std::string m_stampPath;
 };
 
 } // namespace centre

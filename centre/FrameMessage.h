@@ -1,8 +1,8 @@
-// What a receive thread hands to the window (or to any other consumer) for one frame or one
-// hex dump. Each item is a copy owned by the queue, so a later frame never overwrites it.
+// What a connection hands on for one frame or one hex dump: to the log first, then to the
+// window. Each item is a copy of its own, so a later frame never overwrites it.
 #pragma once
 
-#include "platform/ui/Window.h"
+#include "platform/ui/Messages.h"
 
 #include <ctime>
 #include <string>
@@ -17,6 +17,8 @@ struct FrameMessage {
     std::string source;                   // "%s  (%u)"
     std::string data;                     // the frame as received, or the hex dump
     std::time_t received = 0;             // time of the receive that completed it
+    bool answer = false;                  // "@888" goes back once it is in the log
+    bool show = true;                     // false: logged but not shown (a frame after Disconnect)
 };
 
 } // namespace centre

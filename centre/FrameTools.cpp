@@ -1,5 +1,7 @@
 #include "centre/FrameTools.h"
 
+#include "shared/protocol/LinkText.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -75,25 +77,6 @@ int ParseHexBytes(const std::string& text, unsigned char* buffer, std::size_t si
     return static_cast<int>(count);
 }
 
-std::optional<uint16_t> ParsePortText(const std::string& text) {
-    auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return std::nullopt;
-    auto last = text.find_last_not_of(' ');
-    std::string digits = text.substr(first, last - first + 1);
-    unsigned value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-        if (value > 65535)
-            return std::nullopt;
-    }
-    if (value < 1 || value > 65535)
-        return std::nullopt;
-    return static_cast<uint16_t>(value);
-}
-
 std::string EscapeControlBytes(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -126,14 +109,12 @@ std::string EscapeControlBytes(const std::string& text) {
 }
 
 long FrameLengthValue(const std::string& frame) {
-    auto at = frame.find("L:");
-    if (at == std::string::npos)
-        return 0;
+    const std::string_view text = ValueAfterKey(frame, "L:");
     long value = 0;
-    for (std::size_t i = at + 2; i < frame.size() && frame[i] >= '0' && frame[i] <= '9'; ++i) {
+    for (std::size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         if (value > 100000000)
             break; // far past the wrap limit; more digits change nothing
-        value = value * 10 + (frame[i] - '0');
+        value = value * 10 + (text[i] - '0');
     }
     return value;
 }

@@ -1,11 +1,10 @@
-// Small text helpers of the data centre: header check, hex forms, port text, escaping for the
+// Small text helpers of the data centre: header check, hex forms, escaping for the
 // log, the wrapped display form of long frames and the time texts.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,15 +27,12 @@ std::string FormatHexDump(const std::string& bytes);
 // nothing counts as converted).
 int ParseHexBytes(const std::string& text, unsigned char* buffer, std::size_t size);
 
-// The listen port typed by the operator: decimal digits only (blanks around them allowed),
-// 1 to 65535. nullopt for anything else, so "abc" never means port 0 nor "70000" port 4464.
-std::optional<uint16_t> ParsePortText(const std::string& text);
-
 // Control bytes of a peer's text as \r, \n, \t, \xNN and the backslash as \\, so a frame can
 // never start a line of its own in the log or the lists.
 std::string EscapeControlBytes(const std::string& text);
 
-// The "L:" value of a frame (0 without one or without digits).
+// The "L:" value of a frame: the leading digits of its text up to the next ";" (0 without one
+// or without digits).
 long FrameLengthValue(const std::string& frame);
 // A frame whose length value exceeds 320 is shown in up to four lines (325, 311, 295 characters
 // and the rest), the later ones indented by 38 blanks; no character is left out.

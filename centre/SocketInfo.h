@@ -4,17 +4,13 @@
 #include <cstdint>
 #include <string>
 
-namespace plat {
-class TcpConnection;
-}
-
 namespace centre {
 
 struct socket_info {
-    plat::TcpConnection* socket = nullptr; // identifies the connection; owned by the listener
-    uint32_t address = 0;                  // IPv4, network byte order
-    std::string addressText;               // dotted form
-    uint16_t port = 0;                     // host byte order
+    const void* socket = nullptr; // identifies the connection; owned by the listener
+    uint32_t address = 0;         // IPv4, network byte order
+    std::string addressText;      // dotted form
+    uint16_t port = 0;            // host byte order
 };
 
 } // namespace centre

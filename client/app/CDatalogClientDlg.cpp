@@ -55,6 +55,10 @@ CDatalogClientDlg::CDatalogClientDlg(QWidget* parent) : plat::Dialog(parent), m_
     setPalette(pal);
     BuildControls();
     m_configPage.SetMainWindow(this);
+    m_dataInfo.RecordListPage().SetMainWindow(this);
+    m_centre.SetHistoryView(&m_historyView, [] { return true; });
+    m_centre.SetRecordListPage(&m_dataInfo.RecordListPage(),
+                               [this] { return m_dataInfo.RecordListPage().HasWindow(); });
     WireWorkers();
 
     OnMessage(WM_LINK_START, [this](plat::WPARAM, plat::LPARAM) -> plat::LRESULT {

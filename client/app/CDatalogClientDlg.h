@@ -14,6 +14,8 @@
 
 #include "client/app/CLoginDlg.h"
 #include "client/config/CCDirectModeConfigDlg.h"
+#include "client/dataservice/CCentreService.h"
+#include "client/dataservice/CLHDataInfoDlg.h"
 #include "client/history/CHistoryDataDlg.h"
 #include "client/link/CDeviceLink.h"
 #include "client/link/RecordDownload.h"
@@ -163,6 +165,11 @@ private:
     CBitmapStatic* m_logo = nullptr;
     CBitmapStatic* m_badge = nullptr;
     CAnimatedPicture* m_linkPicture = nullptr;
+    // The data pages and the data-service client: held, their windows never created.
+    CLHDataInfoDlg m_dataInfo;
+    CHistorySortDataDlg m_recordListPage;
+    CLiveSortDataDlg m_setupPage;
+    CCentreService m_centre{*this};
     // The workers report to the pages above, so they stop first.
     CDeviceLink m_link;
     CRecordDownload m_download;

@@ -68,13 +68,26 @@ bool FileHasId(const std::string& path, const std::string& id) {
     return found;
 }
 
-// A stored password: sealed values are opened; a value that will not open reads as empty
-// (never as the sealed text); a plain value, typed into the file by hand, reads as it stands.
+// A stored password: sealed values are opened; a plain value, typed into the file by hand,
+// reads as it stands; a value this user's key cannot open stays the sealed text, so that it is
+// written back untouched and is never taken for a password (IsUnopenedPassword).
 std::string OpenPassword(const std::string& stored) {
     std::string plain;
     if (!plat::UnsealSecret(stored, plain))
-        return std::string();
+        return stored;
     return plain;
+}
+
+// The attribute value of a password: as it stands in the file when it could not be opened or
+// still opens to the same password (an Edit that changes nothing changes no byte), else sealed
+// anew.
+std::string StoredPassword(const std::string& password, const std::string& inFile) {
+    if (IsUnopenedPassword(password))
+        return password;
+    std::string plain;
+    if (plat::IsSealed(inFile) && plat::UnsealSecret(inFile, plain) && plain == password)
+        return inFile;
+    return plat::SealSecret(password);
 }
 
 // A file that holds nothing: not there, or of no bytes.
@@ -120,8 +133,8 @@ bool Save(const std::string& path, CXmlDocument& doc) {
 // Sets both password attributes sealed; false (and nothing set) when sealing fails, since a
 // password is never stored in the clear.
 bool SetPasswords(CXmlDocument& doc, const std::string& setupPassword, const std::string& enquiryPassword) {
-    const std::string setup = plat::SealSecret(setupPassword);
-    const std::string enquiry = plat::SealSecret(enquiryPassword);
+    const std::string setup = StoredPassword(setupPassword, doc.GetAttribute("SetupPassword"));
+    const std::string enquiry = StoredPassword(enquiryPassword, doc.GetAttribute("EnquiryPassword"));
     if (!plat::IsSealed(setup) || !plat::IsSealed(enquiry))
         return false;
     const int e = doc.GetCurrentPosition();
@@ -194,6 +207,20 @@ void LoadChannelBook() {
         return true;
     });
     g_ChannelBook.With([&](ChannelBook& b) { b = std::move(book); });
+}
+
+// The document class holds its texts one byte per character, ISO-8859-1, whatever the file
+// declares (a UTF-8 file is converted on loading and back on saving).
+plat::TextEncoding DeviceBookEncoding() {
+    return plat::TextEncoding::Latin1;
+}
+
+plat::TextEncoding ChannelBookEncoding() {
+    return plat::TextEncoding::Latin1;
+}
+
+bool IsUnopenedPassword(const std::string& password) {
+    return plat::IsSealed(password);
 }
 
 bool DeviceBookHasId(const std::string& id) {

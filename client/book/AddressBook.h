@@ -14,6 +14,7 @@
 #include "client/records/DeviceBook.h"
 #include "client/records/DeviceChannelNames.h"
 #include "client/records/TextTriple.h"
+#include "platform/ui/TextCodec.h"
 #include "shared/util/Guarded.h"
 
 #include <string>
@@ -76,6 +77,16 @@ DeviceChannelNames GetSelectedChannelNames();
 // has no channel entry or the list has no such code.
 std::string GetChannelName(const std::string& id, const std::string& code);
 CentreUdpPeer GetCentreUdpAddress();
+
+// The encoding the texts of each table are in: what the user interface shows them by and types
+// them in. The tables hold what the XML document class read, one byte per character.
+plat::TextEncoding DeviceBookEncoding();
+plat::TextEncoding ChannelBookEncoding();
+
+// A password of g_DeviceBook that this user's key could not open (the file was written by
+// another user or on another machine): the table holds the sealed text as read, the writers put
+// it back untouched, and no request or login may be sent with it.
+bool IsUnopenedPassword(const std::string& password);
 
 DeviceBook CopyDeviceBook();
 ChannelBook CopyChannelBook();

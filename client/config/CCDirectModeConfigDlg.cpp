@@ -5,6 +5,7 @@
 #include "client/book/AddressBook.h"
 #include "client/mail/CMailSender.h"
 #include "client/widgets/CCellEdit.h"
+#include "client/widgets/CDropDownCombo.h"
 #include "client/widgets/CEditListCtrl.h"
 #include "platform/ui/Prompt.h"
 
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -42,19 +44,12 @@ constexpr ChannelGroup kGroups[4] = {
 constexpr int kHeaderIds[4] = {
     CCDirectModeConfigDlg::IDC_ANALOG_HEADER, CCDirectModeConfigDlg::IDC_DIGITAL_HEADER,
     CCDirectModeConfigDlg::IDC_PULSE_HEADER, CCDirectModeConfigDlg::IDC_RELAY_HEADER};
+constexpr int kDeviceFieldIds[6] = {
+    CCDirectModeConfigDlg::IDC_DEVICE_ID, CCDirectModeConfigDlg::IDC_DEVICE_NAME,
+    CCDirectModeConfigDlg::IDC_SETUP_PW,  CCDirectModeConfigDlg::IDC_QUERY_PW,
+    CCDirectModeConfigDlg::IDC_DEVICE_IP, CCDirectModeConfigDlg::IDC_DEVICE_PORT};
 constexpr int kListIds[4] = {CCDirectModeConfigDlg::IDC_ANALOG_LIST, CCDirectModeConfigDlg::IDC_DIGITAL_LIST,
                              CCDirectModeConfigDlg::IDC_PULSE_LIST, CCDirectModeConfigDlg::IDC_RELAY_LIST};
-
-// Reports its opening, when the page refills it.
-class DropDownCombo : public QComboBox {
-public:
-    std::function<void()> onDropDown;
-    void showPopup() override {
-        if (onDropDown)
-            onDropDown();
-        QComboBox::showPopup();
-    }
-};
 
 std::string HeaderText(bool open, int group) {
     return std::string(open ? "-" : "+") + "    " + kGroups[group].title;
@@ -121,16 +116,16 @@ CCDirectModeConfigDlg::~CCDirectModeConfigDlg() {
     ClosePort();
     m_alarmSender->Abort();
     m_testSender->Abort();
-    StopAlarmThread();
-    if (m_testThread.joinable())
-        m_testThread.join();
+    {
+        std::lock_guard lock(m_alarmMutex);
+        m_alarmStop = true;
+    }
+    m_alarmWake.notify_all();
+    m_workers.JoinAll();
 }
 
 QComboBox* CCDirectModeConfigDlg::MakeDropDown(std::function<void()> onDropDown, bool editable) {
-    auto* combo = new DropDownCombo;
-    combo->onDropDown = std::move(onDropDown);
-    combo->setEditable(editable);
-    return combo;
+    return new CDropDownCombo(std::move(onDropDown), editable);
 }
 
 QRect CCDirectModeConfigDlg::Dlu(int x, int y, int w, int h) const {
@@ -244,11 +239,7 @@ bool CCDirectModeConfigDlg::OnInitDialog() {
         m_headerRects[g] = ItemRect(kHeaderIds[g]);
     m_channelGroupRect = ItemRect(IDC_CHANNEL_GROUP);
 
-    if (!m_alarmThread.joinable()) {
-        std::lock_guard lock(m_alarmMutex);
-        m_alarmStop = false;
-        m_alarmThread = std::thread([this] { AlarmMailThread(); });
-    }
+    StartAlarmThread();
     m_initialised = true;
     return true;
 }
@@ -327,10 +318,18 @@ void CCDirectModeConfigDlg::resizeEvent(QResizeEvent* event) {
 
 // ---------------------------------------------------------------- device list
 
+std::string CCDirectModeConfigDlg::MaskedPassword(const std::string& password) {
+    return IsUnopenedPassword(password) ? kUnopenedMark : std::string(password.size(), '*');
+}
+
 void CCDirectModeConfigDlg::RefreshDeviceList() {
     LoadDeviceBook();
     LoadChannelBook();
     const DeviceBook book = CopyDeviceBook();
+    const plat::TextEncoding encoding = DeviceBookEncoding();
+    // The fields hold texts of the file: they are shown and typed in its encoding.
+    for (int id : kDeviceFieldIds)
+        SetItemEncoding(id, encoding);
     // Rebuilding the rows is not a choice of the user: the fields keep what they hold.
     QSignalBlocker block(m_deviceList);
     m_deviceList->clearSelection();
@@ -340,13 +339,15 @@ void CCDirectModeConfigDlg::RefreshDeviceList() {
         const std::string values[7] = {book.Id[i],
                                        book.Name[i],
                                        book.DataType[i],
-                                       std::string(book.SetupPassword[i].size(), '*'),
-                                       std::string(book.EnquiryPassword[i].size(), '*'),
+                                       MaskedPassword(book.SetupPassword[i]),
+                                       MaskedPassword(book.EnquiryPassword[i]),
                                        book.DeviceIp[i],
                                        book.DevicePort[i]};
-        for (int c = 0; c < 7; ++c)
-            m_deviceList->setItem(static_cast<int>(i), c,
-                                  new QTableWidgetItem(QString::fromStdString(values[c])));
+        for (int c = 0; c < 7; ++c) {
+            auto* cell = new QTableWidgetItem;
+            plat::SetCellBytes(*cell, values[c], encoding);
+            m_deviceList->setItem(static_cast<int>(i), c, cell);
+        }
     }
 }
 
@@ -363,6 +364,13 @@ void CCDirectModeConfigDlg::UpdateDeviceFields(bool fromControls) {
             *f.value = GetItemText(f.id);
         else
             SetItemText(f.id, *f.value);
+    }
+    if (fromControls && m_deviceId == m_unopenedId) {
+        // A password that could not be opened and was not typed again stays as stored.
+        if (m_setupPassword.empty())
+            m_setupPassword = m_unopenedSetup;
+        if (m_enquiryPassword.empty())
+            m_enquiryPassword = m_unopenedEnquiry;
     }
     if (fromControls)
         m_dataType = GetItemText(IDC_DATA_TYPE);
@@ -420,9 +428,12 @@ void CCDirectModeConfigDlg::OnEditDevice() {
     if (!ValidateDeviceFields())
         return;
     if (ModifyDeviceBookEntry(m_deviceId, m_deviceName, m_dataType, m_setupPassword, m_enquiryPassword,
-                              m_deviceIp, m_devicePort))
+                              m_deviceIp, m_devicePort)) {
+        if (m_deviceId == m_unopenedId && !IsUnopenedPassword(m_setupPassword) &&
+            !IsUnopenedPassword(m_enquiryPassword))
+            m_unopenedId.clear(); // typed again: nothing is kept aside any more
         RefreshDeviceList();
-    else if (DeviceBookHasId(m_deviceId))
+    } else if (DeviceBookHasId(m_deviceId))
         plat::MessageBox(this, "The device could not be changed; nothing was stored.");
 }
 
@@ -464,9 +475,31 @@ void CCDirectModeConfigDlg::OnDeviceSelChange() {
         m_deviceIp = book.DeviceIp[i];
         m_devicePort = book.DevicePort[i];
     }
+    // The fields never show a sealed text: what could not be opened is kept aside, and stays
+    // in the file as it is until new passwords are typed.
+    m_unopenedId.clear();
+    m_unopenedSetup.clear();
+    m_unopenedEnquiry.clear();
+    const bool unopened = IsUnopenedPassword(m_setupPassword) || IsUnopenedPassword(m_enquiryPassword);
+    if (unopened) {
+        m_unopenedId = m_deviceId;
+        if (IsUnopenedPassword(m_setupPassword))
+            m_unopenedSetup = std::exchange(m_setupPassword, std::string());
+        if (IsUnopenedPassword(m_enquiryPassword))
+            m_unopenedEnquiry = std::exchange(m_enquiryPassword, std::string());
+    }
     m_dataTypeCombo->setCurrentIndex(0);
     m_dataType = GetItemText(IDC_DATA_TYPE);
     UpdateDeviceFields(false);
+    if (unopened)
+        plat::MessageBox(this, UnopenedPasswordText(m_deviceId));
+}
+
+std::string CCDirectModeConfigDlg::UnopenedPasswordText(const std::string& deviceId) {
+    return "The stored passwords of device " + deviceId +
+           " could not be opened with this user's key (the address book was written by another user "
+           "or on another machine). Type the Setup PW and Query PW again and press Edit; until then "
+           "Corvane sends nothing to this device.";
 }
 
 void CCDirectModeConfigDlg::OnDeviceIdKillFocus() {
@@ -516,7 +549,7 @@ void CCDirectModeConfigDlg::OnSelectIdDropDown() {
     const ChannelBook book = CopyChannelBook();
     m_selectIdCombo->clear();
     for (const auto& id : book.Id)
-        m_selectIdCombo->addItem(QString::fromStdString(id));
+        plat::AddComboBytes(*m_selectIdCombo, id, ChannelBookEncoding());
     m_selectIdCombo->setCurrentIndex(-1);
     EnableItem(IDC_CHANNEL_EDIT, false);
     for (int g = 0; g < 4; ++g)
@@ -542,6 +575,7 @@ void CCDirectModeConfigDlg::OnSelectIdChange() {
         const auto found = ParseChannelNameList(*lists[g], kGroups[g].letter, kGroups[g].count);
         nameLists[g]->With([&](std::vector<std::string>& v) { v = found; });
         CEditListCtrl* list = m_channelLists[g];
+        list->SetTextEncoding(ChannelBookEncoding());
         // Names found fill the rows from the top; rows beyond them show their code, the name a
         // new logger starts with, rather than the previous logger's names.
         for (int r = 0; r < list->GetItemCount(); ++r)

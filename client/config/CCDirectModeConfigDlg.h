@@ -15,16 +15,17 @@
 #include "client/records/TextTriple.h"
 #include "client/settings/Settings.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WorkerSet.h"
 
 #include <QRect>
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -172,11 +173,19 @@ public:
     void SetAlarmMailSend(AlarmMailSend send);
     // The pause between two rounds of the alarm thread (1000 ms).
     void SetAlarmIntervalForTest(int milliseconds);
-    bool AlarmThreadRunning() const { return m_alarmThread.joinable(); }
+    bool AlarmThreadRunning() const;
     // Ends the alarm thread and waits for it (also done by the destructor).
     void StopAlarmThread();
     // How often an alarm e-mail is tried before it is given up.
     static constexpr int kAlarmMailTries = 3;
+    // How many alarm texts wait to be mailed at most; beyond it the oldest are dropped.
+    static constexpr std::size_t kAlarmQueueBound = 1000;
+    // Alarm texts taken from AlarmMailQueue that wait for their (next) try.
+    std::size_t AlarmMailsWaiting() const;
+    // What the result box says of a stored e-mail password this user's key cannot open.
+    static constexpr const char* kUnopenedMailPassword =
+        "The stored e-mail password could not be opened with this user's key (EmailPara.ini was "
+        "written by another user or on another machine); type it again.";
 
     // ---- test e-mail
     bool TestMailBusy() const { return m_testBusy.load(); }
@@ -184,6 +193,12 @@ public:
     CMailSender& TestMailSender() { return *m_testSender; }
     // Waits (running what workers send to the UI thread) for a test e-mail to end.
     bool WaitTestMail(int timeoutMs);
+
+    // What the device list shows for a stored password that could not be opened.
+    static constexpr const char* kUnopenedMark = "(not opened)";
+    static std::string MaskedPassword(const std::string& password);
+    // The message shown when such a device is chosen.
+    static std::string UnopenedPasswordText(const std::string& deviceId);
 
     // The channel lists, for tests and the layout.
     CEditListCtrl* ChannelList(int index) const { return m_channelLists[index]; }
@@ -234,6 +249,7 @@ private:
     void OnRecipientEnable(int recipient);
     void SetResultText(const std::string& text);
     void TestMailThread();
+    void StartAlarmThread();
     void AlarmMailThread();
     // One round of the alarm thread: false when the page is stopping.
     void AlarmMailRound();
@@ -250,6 +266,11 @@ private:
     std::string m_devicePort;
     std::string m_dataType;
     TextTriple m_folder;
+    // The chosen device's stored passwords that could not be opened (sealed texts), kept for an
+    // Edit that leaves the password fields empty.
+    std::string m_unopenedId;
+    std::string m_unopenedSetup;
+    std::string m_unopenedEnquiry;
 
     QTableWidget* m_deviceList = nullptr;
     CEditListCtrl* m_channelLists[4] = {};
@@ -272,13 +293,19 @@ private:
     bool m_initialised = false;
     std::atomic<bool> m_testBusy{false};
 
-    std::thread m_testThread;
-    std::thread m_alarmThread;
-    std::mutex m_alarmMutex; // guards the five below
+    // The alarm e-mail thread and the test e-mail threads; joined when the page goes.
+    WorkerSet m_workers;
+    mutable std::mutex m_alarmMutex; // guards the six below
     std::condition_variable m_alarmWake;
+    bool m_alarmRunning = false;
     bool m_alarmStop = false;
     bool m_alarmKick = false; // a new interval takes effect at once
     int m_alarmIntervalMs = 1000;
     AlarmMailSend m_alarmSend;
-    int m_alarmTries = 0; // failed tries of the text at the head of the queue
+    struct PendingAlarm {
+        std::string text;
+        int tries = 0; // failed tries so far
+    };
+    mutable std::mutex m_pendingMutex;
+    std::deque<PendingAlarm> m_alarmPending;
 };

@@ -16,6 +16,7 @@
 #include <QRegularExpressionValidator>
 
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -104,13 +105,16 @@ void CCDirectModeConfigDlg::InitMailControls() {
     SetItemText(IDC_SENDER_ADDRESS, s.Address);
     SetItemText(IDC_MAIL_SERVER, s.Server);
     SetItemText(IDC_MAIL_PORT, s.Port);
-    SetItemText(IDC_MAIL_PASSWORD, s.PW);
+    // A stored password that this user's key cannot open is never shown; it must be typed again.
+    SetItemText(IDC_MAIL_PASSWORD, MailPasswordUnopened(s) ? std::string() : s.PW);
     method->setCurrentIndex(
         method->findText(QString::fromStdString(s.AUTH), Qt::MatchExactly | Qt::MatchCaseSensitive));
     for (const Recipient& r : kRecipients) {
         SetItemText(r.edit, s.*r.address);
         SetChecked(r.enable, s.*r.enabled != 0);
     }
+    if (MailPasswordUnopened(s))
+        SetResultText(kUnopenedMailPassword);
 }
 
 std::string CCDirectModeConfigDlg::CheckMailAccount(const std::string& address, const std::string& server,
@@ -163,7 +167,8 @@ bool CCDirectModeConfigDlg::SaveMailAccount() {
     const std::string method = GetItemText(IDC_MAIL_METHOD);
     const std::string failure = CheckMailAccount(address, server, port, password, method);
     if (!failure.empty()) {
-        SetResultText(failure);
+        SetResultText(password.empty() && MailPasswordUnopened(CopyMailSettings()) ? kUnopenedMailPassword
+                                                                                   : failure);
         return false;
     }
     g_MailSettings.With([&](MailSettings& s) {
@@ -184,8 +189,8 @@ void CCDirectModeConfigDlg::OnTestMail(int recipient) {
     const MailSettings account = CopyMailSettings();
     const std::string failure =
         CheckMailAccount(account.Address, account.Server, account.Port, account.PW, account.AUTH);
-    if (!failure.empty()) {
-        SetResultText(failure);
+    if (!failure.empty() || MailPasswordUnopened(account)) {
+        SetResultText(failure.empty() ? kUnopenedMailPassword : failure);
         return;
     }
     const Recipient& r = kRecipients[recipient - 1];
@@ -207,15 +212,17 @@ void CCDirectModeConfigDlg::OnTestMail(int recipient) {
         return;
     }
     m_testBusy = true;
-    if (m_testThread.joinable())
-        m_testThread.join(); // the last test has ended: it cleared the busy flag as it left
     m_testSender->SetAccount(account.Address, account.Server, account.Port, account.PW, account.AUTH);
+    m_testSender->SetTimeoutSeconds(account.Timeout);
     m_testSender->SetTestRecipients(address);
     m_testSender->SetBody("Corvane Test Email");
     m_testSender->SetSenderName("Corvane Test Email");
     m_testSender->SetSubject("Corvane Test Email");
     SetResultText("E-mail is testting ,please wait...");
-    m_testThread = std::thread([this] { TestMailThread(); });
+    if (!m_workers.Start([this] { TestMailThread(); })) {
+        m_testBusy = false;
+        SetResultText("The test e-mail could not be started: the system has no thread to spare.");
+    }
 }
 
 void CCDirectModeConfigDlg::TestMailThread() {
@@ -257,14 +264,32 @@ void CCDirectModeConfigDlg::SetAlarmIntervalForTest(int milliseconds) {
     m_alarmWake.notify_all();
 }
 
-void CCDirectModeConfigDlg::StopAlarmThread() {
+void CCDirectModeConfigDlg::StartAlarmThread() {
     {
         std::lock_guard lock(m_alarmMutex);
-        m_alarmStop = true;
+        if (m_alarmRunning)
+            return;
+        m_alarmStop = false;
+        m_alarmRunning = true;
     }
+    if (!m_workers.Start([this] { AlarmMailThread(); })) {
+        std::lock_guard lock(m_alarmMutex);
+        m_alarmRunning = false;
+    }
+}
+
+bool CCDirectModeConfigDlg::AlarmThreadRunning() const {
+    std::lock_guard lock(m_alarmMutex);
+    return m_alarmRunning;
+}
+
+void CCDirectModeConfigDlg::StopAlarmThread() {
+    std::unique_lock lock(m_alarmMutex);
+    m_alarmStop = true;
     m_alarmWake.notify_all();
-    if (m_alarmThread.joinable())
-        m_alarmThread.join();
+    // Waits serving the UI thread, which the thread may be reporting to.
+    lock.unlock();
+    plat::WaitPumping([this] { return !AlarmThreadRunning(); });
 }
 
 void CCDirectModeConfigDlg::AlarmMailThread() {
@@ -277,58 +302,78 @@ void CCDirectModeConfigDlg::AlarmMailThread() {
                              [this] { return m_alarmStop || m_alarmKick; });
         m_alarmKick = false;
     }
+    m_alarmRunning = false;
+}
+
+std::size_t CCDirectModeConfigDlg::AlarmMailsWaiting() const {
+    std::lock_guard lock(m_pendingMutex);
+    return m_alarmPending.size();
 }
 
 void CCDirectModeConfigDlg::AlarmMailRound() {
-    std::string text;
-    {
-        auto queue = AlarmMailQueue.Lock();
-        if (queue->empty()) {
-            m_alarmTries = 0;
-            return;
-        }
-        text = queue->front();
-    }
+    std::unique_lock pendingLock(m_pendingMutex);
+    // What the live view queued joins the texts waiting here, oldest first.
+    AlarmMailQueue.With([&](std::deque<std::string>& q) {
+        for (auto& text : q)
+            m_alarmPending.push_back({std::move(text), 0});
+        q.clear();
+    });
+    if (m_alarmPending.empty())
+        return;
     const MailSettings account = CopyMailSettings();
     const std::string recipients = AlarmRecipients(account);
     if (recipients.empty() || account.Address.empty() || account.Server.empty() || account.Port.empty() ||
-        account.PW.empty() || account.AUTH.empty()) {
-        // Nobody to mail: what has queued up is dropped, as the user chose.
-        AlarmMailQueue.With([](std::deque<std::string>& q) { q.clear(); });
-        m_alarmTries = 0;
+        account.PW.empty() || account.AUTH.empty() || MailPasswordUnopened(account)) {
+        // Nobody to mail, or no account: what has queued up is dropped, as the user chose.
+        const std::size_t dropped = m_alarmPending.size();
+        m_alarmPending.clear();
+        pendingLock.unlock();
+        if (MailPasswordUnopened(account))
+            ReportFromWorker(std::to_string(dropped) + " alarm e-mail(s) not sent: " + kUnopenedMailPassword);
         return;
     }
+    // A server that answers slowly must not let the texts pile up without end: the oldest go.
+    std::size_t dropped = 0;
+    while (m_alarmPending.size() > kAlarmQueueBound) {
+        m_alarmPending.pop_front();
+        ++dropped;
+    }
+    PendingAlarm alarm = std::move(m_alarmPending.front());
+    m_alarmPending.pop_front();
+    pendingLock.unlock();
+    if (dropped > 0)
+        ReportFromWorker(std::to_string(dropped) +
+                         " alarm e-mail(s) dropped, the oldest first: no more than " +
+                         std::to_string(kAlarmQueueBound) + " wait to be sent.");
+
     AlarmMailSend send;
     {
         std::lock_guard lock(m_alarmMutex);
         send = m_alarmSend;
     }
     std::string result;
-    const bool sent = send ? send(account, recipients, text, result)
-                           : SendAlarmWithSender(account, recipients, text, result);
-    // A failed e-mail stays at the head and is tried again on the next rounds.
-    const bool done = sent || ++m_alarmTries >= kAlarmMailTries;
-    if (done) {
-        AlarmMailQueue.With([&](std::deque<std::string>& q) {
-            if (!q.empty() && q.front() == text)
-                q.pop_front();
-        });
+    const bool sent = send ? send(account, recipients, alarm.text, result)
+                           : SendAlarmWithSender(account, recipients, alarm.text, result);
+    if (sent)
+        return;
+    // A failed e-mail is tried again after the texts behind it, so one bad moment of the
+    // server does not hold up every later alarm.
+    ++alarm.tries;
+    if (alarm.tries >= kAlarmMailTries) {
+        ReportFromWorker("Alarm e-mail dropped after " + std::to_string(kAlarmMailTries) +
+                         " tries: " + result + "\r\n" + alarm.text);
+        return;
     }
-    if (!sent) {
-        const std::string report = m_alarmTries >= kAlarmMailTries
-                                       ? "Alarm e-mail dropped after " + std::to_string(kAlarmMailTries) +
-                                             " tries: " + result + "\r\n" + text
-                                       : "Alarm e-mail failed (try " + std::to_string(m_alarmTries) + " of " +
-                                             std::to_string(kAlarmMailTries) + "), will try again: " + result;
-        ReportFromWorker(report);
-    }
-    if (done)
-        m_alarmTries = 0;
+    ReportFromWorker("Alarm e-mail failed (try " + std::to_string(alarm.tries) + " of " +
+                     std::to_string(kAlarmMailTries) + "), will try again: " + result);
+    std::lock_guard lock(m_pendingMutex);
+    m_alarmPending.push_back(std::move(alarm));
 }
 
 bool CCDirectModeConfigDlg::SendAlarmWithSender(const MailSettings& account, const std::string& recipients,
                                                 const std::string& body, std::string& resultText) {
     m_alarmSender->SetAccount(account.Address, account.Server, account.Port, account.PW, account.AUTH);
+    m_alarmSender->SetTimeoutSeconds(account.Timeout);
     m_alarmSender->SetSenderName("Corvane");
     m_alarmSender->SetBody(body);
     m_alarmSender->SetSubject("Corvane Alarm Email");

@@ -10,14 +10,13 @@
 #include "platform/ui/MessagePort.h"
 #include "platform/ui/Prompt.h"
 #include "shared/protocol/FrameJoiner.h"
-
-#include <cstdlib>
+#include "shared/protocol/LinkText.h"
+#include "shared/protocol/LinkWords.h"
 
 namespace {
 
 constexpr int kIdleRounds = 16; // 17 silent time-outs in a row end a connection
 constexpr std::size_t kReadSize = 8192;
-const std::string kAck = "@888";
 
 plat::LRESULT SendTo(const std::shared_ptr<plat::MessagePort>& port, unsigned msg, plat::WPARAM w,
                      plat::LPARAM l) {
@@ -25,16 +24,6 @@ plat::LRESULT SendTo(const std::shared_ptr<plat::MessagePort>& port, unsigned ms
 }
 
 } // namespace
-
-uint16_t LinkPortNumber(const std::string& text) {
-    if (text.empty() || text.size() > 5)
-        return 0;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return 0;
-    long value = std::strtol(text.c_str(), nullptr, 10);
-    return value >= 1 && value <= 65535 ? static_cast<uint16_t>(value) : 0;
-}
 
 std::vector<LinkTarget> BookLinkTargets() {
     DeviceBook book = CopyDeviceBook();
@@ -202,7 +191,7 @@ void CDeviceLink::TcpListenerThread(unsigned run, LinkConfig cfg, PortPtr mainPo
         std::lock_guard lock(m_socketMutex);
         m_listener = nullptr;
     };
-    uint16_t port = LinkPortNumber(cfg.passivePort);
+    uint16_t port = ParsePortText(cfg.passivePort).value_or(0);
     plat::NetStatus status =
         port ? listener.Listen(cfg.listenAddress, port, 10) : plat::NetStatus::BindFailed;
     if (status != plat::NetStatus::Ok) {
@@ -241,9 +230,9 @@ void CDeviceLink::TcpSessionThread(std::shared_ptr<plat::TcpConnection> connecti
             plat::NetStatus status = connection->Receive(bytes, kReadSize);
             if (status == plat::NetStatus::Ok) {
                 idle = kIdleRounds;
-                connection->Send(kAck);
+                connection->Send(linkword::Acknowledgement);
                 for (const auto& frame : joiner.Feed(bytes).frames)
-                    Deliver(TextUpToZero(frame));
+                    Deliver(std::string(TextUpToZero(frame)));
             } else if (status == plat::NetStatus::TimedOut) {
                 if (--idle < 0)
                     break;
@@ -268,7 +257,7 @@ void CDeviceLink::UdpListenerThread(unsigned run, LinkConfig cfg, PortPtr mainPo
         std::lock_guard lock(m_socketMutex);
         m_udp = nullptr;
     };
-    uint16_t port = LinkPortNumber(cfg.passivePort);
+    uint16_t port = ParsePortText(cfg.passivePort).value_or(0);
     plat::NetStatus status = port ? socket.Bind(cfg.listenAddress, port) : plat::NetStatus::BindFailed;
     if (status != plat::NetStatus::Ok) {
         release();
@@ -286,11 +275,11 @@ void CDeviceLink::UdpListenerThread(unsigned run, LinkConfig cfg, PortPtr mainPo
             break;
         if (rs != plat::NetStatus::Ok || bytes.empty())
             continue;
-        socket.SendTo(kAck, fromIp, fromPort);
+        socket.SendTo(linkword::Acknowledgement, fromIp, fromPort);
         // A datagram stands alone: frames are never joined across datagrams.
         FrameJoiner joiner(kReadSize);
         for (const auto& frame : joiner.Feed(bytes).frames)
-            Deliver(TextUpToZero(frame));
+            Deliver(std::string(TextUpToZero(frame)));
     }
     release();
 }
@@ -326,8 +315,9 @@ void CDeviceLink::PollAllThread(std::vector<LinkTarget> targets, int activeProto
 }
 
 CDeviceLink::PollResult CDeviceLink::PollOnce(const LinkTarget& target) {
-    uint16_t port = LinkPortNumber(target.port);
-    if (!port)
+    uint16_t port = ParsePortText(target.port).value_or(0);
+    // A password this user's key could not open is never sent: the logger counts as unreachable.
+    if (!port || IsUnopenedPassword(target.enquiryPassword))
         return PollResult::NoAnswer;
     plat::TcpConnection connection;
     PollResult result = PollResult::NoAnswer;
@@ -337,12 +327,13 @@ CDeviceLink::PollResult CDeviceLink::PollOnce(const LinkTarget& target) {
         if (status == plat::NetStatus::CreateFailed) {
             result = PollResult::NoSocket;
         } else if (status == plat::NetStatus::Ok &&
-                   connection.Send(target.enquiryPassword + "#STATUS#") == plat::NetStatus::Ok) {
+                   connection.Send(target.enquiryPassword + std::string(linkword::StatusRequest)) ==
+                       plat::NetStatus::Ok) {
             // A reply that comes after the active link stopped is neither answered nor used.
             LoggerReply reply = ReadLoggerReply(connection, timeoutMs, [&connection] {
                 if (!g_ActiveLinkRunning.load())
                     return false;
-                connection.Send(kAck);
+                connection.Send(linkword::Acknowledgement);
                 return true;
             });
             if (reply.received) {

@@ -49,8 +49,6 @@ struct LinkTarget {
 std::vector<LinkTarget> BookLinkTargets();
 // The Live Check's loggers in key order (g_LiveCheckDevices; UI thread).
 std::vector<LinkTarget> LiveCheckTargets();
-// A port text as the link reads it: decimal, 1 to 65535; 0 when it is not one.
-uint16_t LinkPortNumber(const std::string& text);
 
 class CDeviceLink {
 public:

@@ -4,6 +4,7 @@
 #include "client/records/ClientGlobals.h"
 #include "platform/system/LocalTime.h"
 #include "platform/ui/MessagePort.h"
+#include "shared/protocol/LinkText.h"
 
 #include <array>
 #include <cstring>
@@ -172,17 +173,17 @@ void ParseLive(const RecordSink& sink, std::string_view text, std::string_view c
     record.m_header.assign(text.substr(1, 3));
     record.m_clientCode = DeviceDisplayCode(code);
     record.m_deviceId = deviceId;
-    UploadStamp(frametext::KeyValue(text, ";TM:"), now, record);
+    UploadStamp(ValueAfterKey(text, ";TM:"), now, record);
     for (int n = 1; n <= LiveAnalogLast; ++n) {
-        std::string_view value = frametext::KeyValue(text, ChannelKeys::View(g_Keys.analog[n]));
+        std::string_view value = ValueAfterKey(text, ChannelKeys::View(g_Keys.analog[n]));
         if (value == "99999")
             return; // a frame with a missing reading is dropped whole
         record.m_A[n].assign(value);
     }
     for (int n = 1; n <= LivePulseLast; ++n)
-        record.m_P[n].assign(frametext::KeyValue(text, ChannelKeys::View(g_Keys.pulse[n])));
-    SetCharacters(frametext::KeyValue(text, "K01:"), record.m_K.data(), DigitalLast);
-    SetCharacters(frametext::KeyValue(text, "O01:"), record.m_O.data(), RelayLast);
+        record.m_P[n].assign(ValueAfterKey(text, ChannelKeys::View(g_Keys.pulse[n])));
+    SetCharacters(ValueAfterKey(text, "K01:"), record.m_K.data(), DigitalLast);
+    SetCharacters(ValueAfterKey(text, "O01:"), record.m_O.data(), RelayLast);
     sink(record);
 }
 
@@ -190,7 +191,7 @@ void ParseBatch(const RecordSink& sink, std::string_view text, std::string_view 
                 const std::string& deviceId, const std::tm& now) {
     // A batch cannot carry more samples than it has bytes; a larger or unreadable count means
     // a broken frame, and the count never drives a loop or an allocation beyond the text.
-    std::string_view count = frametext::KeyValue(text, ";T:");
+    std::string_view count = ValueAfterKey(text, ";T:");
     if (!IsDigits(count) || count.size() > 9)
         return;
     std::size_t samples = 0;
@@ -200,10 +201,10 @@ void ParseBatch(const RecordSink& sink, std::string_view text, std::string_view 
         return;
     if (samples == 0)
         return;
-    const int interval = IntervalSeconds(frametext::KeyValue(text, ";D:"));
+    const int interval = IntervalSeconds(ValueAfterKey(text, ";D:"));
 
     tagdatastruct record;
-    UploadStamp(frametext::KeyValue(text, "TM:"), now, record);
+    UploadStamp(ValueAfterKey(text, "TM:"), now, record);
     const std::string& date = record.m_uploadDate;
     const std::string& time = record.m_uploadTime;
     std::tm first{};
@@ -227,13 +228,13 @@ void ParseBatch(const RecordSink& sink, std::string_view text, std::string_view 
     std::array<ItemCursor, AnalogCount> analog;
     std::array<ItemCursor, PulseCount> pulse;
     for (int n = 0; n < AnalogCount; ++n)
-        analog[n].Reset(frametext::KeyValue(text, ChannelKeys::View(g_Keys.analog[n])), "NULL");
+        analog[n].Reset(ValueAfterKey(text, ChannelKeys::View(g_Keys.analog[n])), "NULL");
     for (int n = 0; n < PulseCount; ++n)
-        pulse[n].Reset(frametext::KeyValue(text, ChannelKeys::View(g_Keys.pulse[n])), "NULL");
+        pulse[n].Reset(ValueAfterKey(text, ChannelKeys::View(g_Keys.pulse[n])), "NULL");
     ItemCursor digital;
     ItemCursor relays;
-    digital.Reset(frametext::KeyValue(text, "K01:"), {});
-    relays.Reset(frametext::KeyValue(text, "O01:"), {});
+    digital.Reset(ValueAfterKey(text, "K01:"), {});
+    relays.Reset(ValueAfterKey(text, "O01:"), {});
 
     record.m_header = "STB";
     record.m_clientCode = DeviceDisplayCode(code);

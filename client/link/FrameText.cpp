@@ -1,27 +1,10 @@
 #include "client/link/FrameText.h"
 
+#include "shared/protocol/LinkText.h"
+
 #include <cstdio>
 
 namespace frametext {
-
-namespace {
-std::string_view KeyValueAt(std::string_view text, std::string_view key, std::size_t start,
-                            std::size_t& keyAt) {
-    keyAt = text.find(key, start);
-    if (keyAt == std::string_view::npos)
-        return {};
-    std::size_t from = keyAt + key.size();
-    std::size_t end = text.find(';', from);
-    if (end == std::string_view::npos)
-        return {};
-    return text.substr(from, end - from);
-}
-} // namespace
-
-std::string_view KeyValue(std::string_view text, std::string_view key, std::size_t start) {
-    std::size_t keyAt;
-    return KeyValueAt(text, key, start, keyAt);
-}
 
 std::string_view Between(std::string_view text, std::string_view startMark, std::string_view endMark,
                          std::size_t from) {
@@ -52,7 +35,7 @@ std::string ExtractKeyValue(std::string_view text, std::string_view key, std::si
     std::size_t keyAt = text.find(key, start);
     if (keyPos)
         *keyPos = keyAt == std::string_view::npos ? -1 : static_cast<std::ptrdiff_t>(keyAt);
-    return std::string(frametext::KeyValue(text, key, start));
+    return std::string(ValueAfterKey(text, key, start));
 }
 
 std::string ExtractUntil(std::string_view text, std::string_view delimiter, std::size_t start,

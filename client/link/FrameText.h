@@ -34,8 +34,8 @@ std::string ExtractFrameId(std::string_view text);
 int HighestChannelIndex(std::string_view text, std::string_view letter);
 
 namespace frametext {
-// View forms for the parser's hot path; the views point into `text`.
-std::string_view KeyValue(std::string_view text, std::string_view key, std::size_t start = 0);
+// View forms for the parser's hot path; the views point into `text` (the key value is
+// ValueAfterKey of the shared link text rules).
 std::string_view Between(std::string_view text, std::string_view startMark, std::string_view endMark,
                          std::size_t from = 0);
 std::string_view FrameId(std::string_view text);

@@ -2,16 +2,12 @@
 
 #include "platform/net/TcpConnection.h"
 #include "shared/protocol/FrameJoiner.h"
+#include "shared/protocol/LinkText.h"
 
 #include <chrono>
 
 namespace {
 constexpr std::size_t kReadSize = 8192;
-}
-
-std::string TextUpToZero(const std::string& bytes) {
-    std::size_t zero = bytes.find('\0');
-    return zero == std::string::npos ? bytes : bytes.substr(0, zero);
 }
 
 LoggerReply ReadLoggerReply(plat::TcpConnection& connection, int timeoutMs,
@@ -38,12 +34,12 @@ LoggerReply ReadLoggerReply(plat::TcpConnection& connection, int timeoutMs,
             return LoggerReply();
         reply.received = true;
         if (!textEnded) {
-            std::size_t zero = bytes.find('\0');
-            reply.text.append(bytes, 0, zero);
-            textEnded = zero != std::string::npos;
+            std::string_view text = TextUpToZero(bytes);
+            reply.text.append(text);
+            textEnded = text.size() < bytes.size();
         }
         for (auto& frame : joiner.Feed(bytes).frames)
-            reply.frames.push_back(TextUpToZero(frame));
+            reply.frames.emplace_back(TextUpToZero(frame));
         if (!joiner.Pending())
             break;
     }

@@ -23,6 +23,3 @@ struct LoggerReply {
 // read and bounds the whole reply.
 LoggerReply ReadLoggerReply(plat::TcpConnection& connection, int timeoutMs,
                             const std::function<bool()>& onRead);
-
-// A frame as the parsers take it: cut at its first zero byte, as a C string would be.
-std::string TextUpToZero(const std::string& bytes);

@@ -10,6 +10,8 @@
 #include "platform/system/LocalTime.h"
 #include "platform/system/System.h"
 #include "platform/ui/MessagePort.h"
+#include "shared/protocol/LinkText.h"
+#include "shared/protocol/LinkWords.h"
 
 #include <iterator>
 #include <mutex>
@@ -18,8 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-const std::string kAck = "@888";
 
 bool IsDigits(const std::string& s, std::size_t from, std::size_t count) {
     if (from + count > s.size())
@@ -170,7 +170,8 @@ void LoadQueryIntoPaneList(int profile, const std::shared_ptr<plat::MessagePort>
 }
 
 std::string RedeemRequest(const RedeemLogger& logger) {
-    return logger.enquiryPassword + "#REDEEM" + logger.requestText.substr(2, 10) + "01#";
+    return logger.enquiryPassword + std::string(linkword::RecordRequest) + logger.requestText.substr(2, 10) +
+           std::string(linkword::RecordRequestEnd);
 }
 
 RedeemReply ParseRedeemReply(RedeemLogger& logger, const std::string& text, bool& write) {
@@ -277,8 +278,9 @@ void CRecordDownload::StartDownload() {
 }
 
 void CRecordDownload::ReadLogger(RedeemLogger& logger) {
-    uint16_t port = LinkPortNumber(logger.port);
-    if (!port)
+    uint16_t port = ParsePortText(logger.port).value_or(0);
+    // A password this user's key could not open is never sent: the logger counts as unreachable.
+    if (!port || IsUnopenedPassword(logger.enquiryPassword))
         return;
     plat::TcpConnection connection;
     {
@@ -299,7 +301,7 @@ void CRecordDownload::ReadLogger(RedeemLogger& logger) {
                     break;
                 }
                 LoggerReply reply = ReadLoggerReply(connection, timeoutMs, [&connection] {
-                    connection.Send(kAck);
+                    connection.Send(linkword::Acknowledgement);
                     return true;
                 });
                 for (const std::string& frame : reply.frames) {

@@ -1,17 +1,19 @@
 #include "client/link/RelayCommandSender.h"
 
+#include "client/book/AddressBook.h"
 #include "client/link/CDeviceLink.h"
 #include "client/link/LoggerReply.h"
 #include "client/records/ClientGlobals.h"
 #include "platform/net/TcpConnection.h"
 #include "platform/system/LocalTime.h"
 #include "platform/ui/MessagePort.h"
+#include "shared/protocol/LinkText.h"
+#include "shared/protocol/LinkWords.h"
 
 #include <ctime>
 
 namespace {
 
-const std::string kAck = "@888";
 constexpr int kSends = 3;
 
 } // namespace
@@ -73,16 +75,18 @@ void CRelayCommandSender::CommandSenderThread() {
             m_connection = &connection;
     }
     const int timeoutMs = m_receiveTimeoutMs.load();
-    uint16_t port = LinkPortNumber(command.m_devicePort);
-    bool connected =
-        !stopping && port && connection.Connect(command.m_deviceIp, port, timeoutMs) == plat::NetStatus::Ok;
+    uint16_t port = ParsePortText(command.m_devicePort).value_or(0);
+    // A setup password this user's key could not open is never sent.
+    const bool unopened = IsUnopenedPassword(command.m_setupPassword);
+    bool connected = !stopping && port && !unopened &&
+                     connection.Connect(command.m_deviceIp, port, timeoutMs) == plat::NetStatus::Ok;
     LoggerReply reply;
     if (connected) {
         for (int sends = 0; sends < kSends && !reply.received; ++sends) {
             if (connection.Send(command.m_commandText) != plat::NetStatus::Ok)
                 break; // the connection is gone; sending again cannot help
             reply = ReadLoggerReply(connection, timeoutMs, [&connection] {
-                connection.Send(kAck);
+                connection.Send(linkword::Acknowledgement);
                 return true;
             });
         }
@@ -93,11 +97,13 @@ void CRelayCommandSender::CommandSenderThread() {
     }
     connection.Close();
 
-    const bool succeeded = reply.received && reply.text.find("Set success!") != std::string::npos;
+    const bool succeeded = reply.received && reply.text.find(linkword::RelaySuccess) != std::string::npos;
     int status = RelayCommand::Fail;
     unsigned failure = RelayRefused;
     if (succeeded)
         status = RelayCommand::Succeed;
+    else if (unopened)
+        failure = RelayPasswordNotOpened;
     else if (!connected)
         failure = RelayNoConnection;
     else if (!reply.received) {

@@ -7,7 +7,7 @@
 // removed its status becomes Succeed, Fail or TimeOut. The live view hears of the result:
 //  - WM_RELAY_RESULT (wParam 0): the logger replied "Set success!" somewhere in its reply.
 //  - WM_RELAY_FAILED (wParam a RelayFailure): the logger refused, did not answer three sends,
-//    or could not be reached.
+//    could not be reached, or was not contacted because its password could not be opened.
 // Both carry in lParam a const RelayReplyPoint* valid only during the call: value text the
 // logger's whole reply (empty when none came), device ID text the command's logger, time text
 // the local time "%H:%M:%S", date text the local date "%d-%m-%Y".
@@ -44,6 +44,8 @@ enum RelayFailure : unsigned {
     RelayRefused = 1,      // a reply without "Set success!" (status Fail)
     RelayNoReply = 2,      // three sends without a reply (status TimeOut)
     RelayNoConnection = 3, // the logger could not be reached (status Fail)
+    // not sent: the stored setup password could not be opened with this user's key (status Fail)
+    RelayPasswordNotOpened = 4,
 };
 
 class CRelayCommandSender {

@@ -2,16 +2,15 @@
 
 #include "platform/mail/CMailConnection.h"
 #include "platform/mail/CMailMessage.h"
+#include "platform/system/System.h"
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <sys/stat.h>
 #include <thread>
 
 namespace {
-
-constexpr const char* RefusedText = "E-mail not sent: an address, a name or the subject holds a line break.";
 
 // The result texts: a number for "%d", a text for "%s".
 std::string Format(const char* pattern, int number, const std::string& text) {
@@ -34,9 +33,11 @@ std::string Format(const char* pattern, const std::string& text) {
     return Format(pattern, 0, text);
 }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+// An error text ends the result's sentence, which has its own full stop.
+std::string WithoutFullStop(std::string text) {
+    while (!text.empty() && (text.back() == '.' || text.back() == ' '))
+        text.pop_back();
+    return text;
 }
 
 } // namespace
@@ -51,6 +52,10 @@ void CMailSender::SetAccount(const std::string& address, const std::string& serv
     m_port = port;
     m_password = password;
     m_loginMethod = method;
+}
+
+void CMailSender::SetTimeoutSeconds(int seconds) {
+    m_exchangeTimeoutMs = (seconds > 0 ? seconds : kDefaultExchangeSeconds) * 1000;
 }
 
 void CMailSender::SetTimeoutsForTest(int connectMs, int replyMs) {
@@ -83,7 +88,7 @@ std::unique_ptr<plat::CMailMessage> CMailSender::BuildMessage(const std::string&
             const auto end = m_attachments.find_first_of(",;", start);
             const std::string path =
                 m_attachments.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (!path.empty() && IsRegularFile(path))
+            if (!path.empty() && plat::IsRegularFile(path))
                 message->AddAttachment(path);
             if (end == std::string::npos)
                 break;
@@ -138,7 +143,9 @@ std::unique_ptr<plat::CMailMessage> CMailSender::CreateAlarmMessage(const std::s
 
 bool CMailSender::Send(const plat::CMailMessage& message, const char* successText) {
     if (!message.GetRefusal().empty()) {
-        m_resultText = RefusedText;
+        std::string why = message.GetRefusal();
+        why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+        m_resultText = "E-mail not sent: " + why;
         return false;
     }
     int port = 0;
@@ -148,6 +155,7 @@ bool CMailSender::Send(const plat::CMailMessage& message, const char* successTex
 
     plat::CMailConnection connection;
     connection.SetTimeouts(m_connectTimeoutMs, m_replyTimeoutMs);
+    connection.SetExchangeTimeout(m_exchangeTimeoutMs);
     connection.TreatPeerAsRemoteForTest(m_peerRemoteForTest);
     {
         std::lock_guard lock(m_abortMutex);
@@ -164,7 +172,7 @@ bool CMailSender::Send(const plat::CMailMessage& message, const char* successTex
     } unregister{this};
     if (!connection.Connect(m_server, m_loginCode, m_senderAddress, m_password, port, std::string())) {
         m_resultText = Format("Can't link with mailbox! Error:%d.CString: %s.", connection.GetLastErrorCode(),
-                              connection.GetLastError());
+                              WithoutFullStop(connection.GetLastError()));
         return false;
     }
     if (!connection.SendMessage(message)) {

@@ -45,8 +45,12 @@ public:
     // stops never waits out a slow mail server.
     void Abort();
 
+    // The budget of one whole exchange with the server, connect to QUIT (EmailPara.ini's
+    // Timeout, 30 s by default); 0 or less keeps the default.
+    void SetTimeoutSeconds(int seconds);
     // Test hooks for the kit: time-outs, and treating a loopback server as remote.
     void SetTimeoutsForTest(int connectMs, int replyMs);
+    void SetExchangeTimeoutForTest(int ms) { m_exchangeTimeoutMs = ms; }
     void TreatPeerAsRemoteForTest(bool remote) { m_peerRemoteForTest = remote; }
 
     static int LoginCode(const std::string& method);
@@ -80,6 +84,8 @@ private:
     bool m_peerRemoteForTest = false;
     int m_connectTimeoutMs = 30000;
     int m_replyTimeoutMs = 60000;
+    int m_exchangeTimeoutMs = kDefaultExchangeSeconds * 1000;
+    static constexpr int kDefaultExchangeSeconds = 30;
     std::mutex m_abortMutex;
     std::atomic<bool> m_aborted{false};
     plat::CMailConnection* m_current = nullptr; // the connection of the send under way

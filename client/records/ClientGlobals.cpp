@@ -24,6 +24,7 @@ std::atomic<bool> HistoryDownloadIdle{true};
 std::atomic<bool> LiveFramesBlocked{false};
 std::atomic<int> CurrentHistoryProfile{0};
 std::atomic<int> HistoryQueryKind{0};
+std::atomic<bool> ListCofactorEnabled{false};
 
 bool TakeAlarmMail(std::string& text) {
     return AlarmMailQueue.With([&](std::deque<std::string>& queue) {
@@ -35,7 +36,7 @@ bool TakeAlarmMail(std::string& text) {
     });
 }
 
-std::string GetCentreAnalogName(const std::string& deviceId, const std::string& channelCode) {
+const DeviceTypeDef* FindCentreDeviceType(const std::string& deviceId) {
     std::string type;
     for (const DeviceInfo& info : g_NetDeviceList) {
         if (!info.GSM_ID.empty() && info.GSM_ID == deviceId) {
@@ -44,9 +45,14 @@ std::string GetCentreAnalogName(const std::string& deviceId, const std::string& 
         }
     }
     auto it = g_DeviceTypes.find(type);
-    if (it == g_DeviceTypes.end())
+    return it == g_DeviceTypes.end() ? nullptr : &it->second;
+}
+
+std::string GetCentreAnalogName(const std::string& deviceId, const std::string& channelCode) {
+    const DeviceTypeDef* type = FindCentreDeviceType(deviceId);
+    if (!type)
         return {};
-    const DeviceTypeDef& def = it->second;
+    const DeviceTypeDef& def = *type;
     // Only A00..A14 are named, although a type holds 29 analog names.
     for (int n = 0; n <= 14; ++n) {
         if (def.m_enable[DeviceTypeDef::AnalogBase + n] == 0)

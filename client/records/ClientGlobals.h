@@ -50,8 +50,16 @@ extern std::atomic<bool> LiveFramesBlocked;    // the parser drops live frames w
 extern std::atomic<int> CurrentHistoryProfile; // 0..9
 extern std::atomic<int> HistoryQueryKind;      // 0 panes, 1 chart, 2 list, 3/4 data service
 
-// Takes the oldest alarm text; false when the queue is empty.
+// The live view's listing rows show channel values with their cofactor applied while set.
+extern std::atomic<bool> ListCofactorEnabled;
+
+// Takes the oldest alarm text and removes it in one step, so of the threads that mail alarm
+// texts exactly one gets each; false when the queue is empty.
 bool TakeAlarmMail(std::string& text);
+
+// The data-centre type of the first logger of g_NetDeviceList with this (non-empty) ID; null
+// when the logger or its type is not known.
+const DeviceTypeDef* FindCentreDeviceType(const std::string& deviceId);
 
 // The name of an analog channel A00..A14 in the data-centre type of the logger; empty when the
 // logger, its type or an enabled channel of that code is not known.

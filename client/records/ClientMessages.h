@@ -33,3 +33,20 @@ inline constexpr unsigned WM_COMBOLIST_ITEMS =
 inline constexpr unsigned WM_COMBOLIST_EDITED = 0x8000 + 1021; // wParam list id, lParam const CellEditResult*
 // Configuration page, to itself: a worker thread's text for the e-mail result box.
 inline constexpr unsigned WM_MAIL_RESULT = plat::WM_USER + 161; // lParam const std::string*
+// Data service (main window): a request of a data page, wParam kind, lParam const std::string*;
+// the client's reports, wParam kind, lParam const std::string* (a status or reply text, or the
+// path of a complete reply file); a text to send by UDP, wParam const std::string*, lParam 0
+// to show the progress window as well.
+inline constexpr unsigned WM_CENTRE_REQUEST = plat::WM_USER + 1;
+inline constexpr unsigned WM_CENTRE_FILE_READY = plat::WM_USER + 2;
+inline constexpr unsigned WM_CENTRE_REPLY = plat::WM_USER + 10;
+inline constexpr unsigned WM_CENTRE_UDP_SEND = plat::WM_USER + 14;
+// Main window -> record list page: its records are in dataqs.xml.
+inline constexpr unsigned WM_RECORDS_READY = plat::WM_USER + 20;
+// The device list worker hands its results to the UI thread, which alone writes the tables:
+// lParam std::vector<DeviceInfo>* (the new list), and const std::string* (a definition file).
+inline constexpr unsigned WM_CENTRE_DEVICE_LIST = plat::WM_USER + 163;
+inline constexpr unsigned WM_CENTRE_TYPE_FILE = plat::WM_USER + 164;
+// Setup page, to itself: a worker thread's text for one of its status boxes (wParam the box's
+// control id, lParam const std::string*).
+inline constexpr unsigned WM_PAGE_STATUS = plat::WM_USER + 165;

@@ -1,5 +1,6 @@
 #include "client/records/PointLists.h"
 
+#include "client/records/TextNumbers.h"
 #include "client/records/TimeOrderedInsert.h"
 
 std::array<LiveDataList, ElementListCount> LiveDataHistory;
@@ -8,11 +9,6 @@ std::array<std::array<TimeDataList, PanesPerProfile>, ChartProfileCount> History
 std::mutex LiveDataMutex;
 
 namespace {
-
-// Characters of a text by position, empty past its end (a short date gives a short key).
-std::string Slice(const std::string& text, std::size_t from, std::size_t count) {
-    return from < text.size() ? text.substr(from, count) : std::string();
-}
 
 template <class Point> std::string KeyOfPoint(const Point& point) {
     return PointSortKey(point.m_date, point.m_time);
@@ -27,7 +23,7 @@ LiveDataList* ElementPointList(int listIndex) {
 }
 
 std::string PointSortKey(const std::string& date, const std::string& time) {
-    return Slice(date, 6, 4) + "-" + Slice(date, 3, 2) + "-" + Slice(date, 0, 2) + " " + time;
+    return TextSlice(date, 6, 4) + "-" + TextSlice(date, 3, 2) + "-" + TextSlice(date, 0, 2) + " " + time;
 }
 
 bool IsMissingReading(const std::string& value) {

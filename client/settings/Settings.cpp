@@ -85,8 +85,11 @@ void ReadMailSettings(const std::string& folder) {
     read.Server = ini.GetString("O_Email_Para", "Server");
     read.Port = TextOr(ini.GetString("O_Email_Para", "Port"), "25");
     // A value without the sealed prefix is an older plain one, sealed at the next write; a
-    // sealed one that cannot be opened reads as no password.
-    plat::UnsealSecret(ini.GetString("O_Email_Para", "PW"), read.PW);
+    // sealed one that this user's key cannot open stays the sealed text (MailPasswordUnopened),
+    // written back as it stands until a new password is typed.
+    const std::string stored = ini.GetString("O_Email_Para", "PW");
+    if (!plat::UnsealSecret(stored, read.PW))
+        read.PW = stored;
     read.AUTH = TextOr(ini.GetString("O_Email_Para", "AUTH"), "Authentication Login");
     read.Adress1 = ini.GetString("REV_Email_Para", "Adress1");
     read.Adress2 = ini.GetString("REV_Email_Para", "Adress2");
@@ -94,6 +97,10 @@ void ReadMailSettings(const std::string& folder) {
     read.Adress1Enable = IntOr(ini.GetString("REV_Email_Para", "Adress1Enable"), 0);
     read.Adress2Enable = IntOr(ini.GetString("REV_Email_Para", "Adress2Enable"), 0);
     read.Adress3Enable = IntOr(ini.GetString("REV_Email_Para", "Adress3Enable"), 0);
+    // A missing, non-numeric or non-positive value keeps the default.
+    const int timeout = IntOr(ini.GetString("O_Email_Para", "Timeout"), 0);
+    if (timeout > 0)
+        read.Timeout = timeout;
     g_MailSettings.With([&read](MailSettings& m) { m = read; });
 }
 
@@ -105,8 +112,12 @@ void WriteMailSettings(const std::string& folder) {
     ini.WriteString("O_Email_Para", "Address", m.Address);
     ini.WriteString("O_Email_Para", "Server", m.Server);
     ini.WriteString("O_Email_Para", "Port", m.Port);
-    // Never in the clear: when sealing fails the file gets no password at all.
-    ini.WriteString("O_Email_Para", "PW", m.PW.empty() ? std::string() : plat::SealSecret(m.PW));
+    // Never in the clear: when sealing fails the file gets no password at all. A password that
+    // could not be opened goes back untouched.
+    ini.WriteString("O_Email_Para", "PW",
+                    m.PW.empty()              ? std::string()
+                    : MailPasswordUnopened(m) ? m.PW
+                                              : plat::SealSecret(m.PW));
     ini.WriteString("O_Email_Para", "AUTH", m.AUTH);
     ini.WriteString("REV_Email_Para", "Adress1", m.Adress1);
     ini.WriteString("REV_Email_Para", "Adress2", m.Adress2);
@@ -114,4 +125,8 @@ void WriteMailSettings(const std::string& folder) {
     ini.WriteString("REV_Email_Para", "Adress1Enable", std::to_string(m.Adress1Enable));
     ini.WriteString("REV_Email_Para", "Adress2Enable", std::to_string(m.Adress2Enable));
     ini.WriteString("REV_Email_Para", "Adress3Enable", std::to_string(m.Adress3Enable));
+}
+
+bool MailPasswordUnopened(const MailSettings& settings) {
+    return plat::IsSealed(settings.PW);
 }

@@ -22,7 +22,7 @@ struct MailSettings {
     std::string Address;
     std::string Server;
     std::string Port = "25";
-    std::string PW; // in the clear in memory only; sealed in the file
+    std::string PW; // in the clear in memory only; sealed in the file (see MailPasswordUnopened)
     std::string AUTH = "Authentication Login";
     std::string Adress1;
     std::string Adress2;
@@ -30,6 +30,9 @@ struct MailSettings {
     int Adress1Enable = 0;
     int Adress2Enable = 0;
     int Adress3Enable = 0;
+    // [O_Email_Para] Timeout: seconds one whole mail exchange may take (connect to QUIT). Read
+    // when the file has it; the writers leave the key as the user set it.
+    int Timeout = 30;
 };
 
 // Written on the UI thread only, while the link that reads it is stopped.
@@ -44,3 +47,8 @@ void ReadSystemSettings(const std::string& folder);
 void WriteSystemSettings(const std::string& folder);
 void ReadMailSettings(const std::string& folder);
 void WriteMailSettings(const std::string& folder);
+
+// True when the stored PW could not be opened with this user's key (EmailPara.ini came from
+// another user or machine): PW then holds the sealed text as read, which is written back as it
+// stands and is never used to log in.
+bool MailPasswordUnopened(const MailSettings& settings);

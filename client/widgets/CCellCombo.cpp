@@ -19,9 +19,13 @@ void CCellCombo::Open(int row, int column, const std::vector<std::string>& items
     m_items = items;
     blockSignals(true);
     clear();
-    for (const auto& item : m_items)
-        addItem(QString::fromStdString(item));
-    setCurrentIndex(findText(QString::fromStdString(text), Qt::MatchExactly));
+    int current = -1;
+    for (const auto& item : m_items) {
+        if (item == text && current < 0)
+            current = count();
+        plat::AddComboBytes(*this, item, m_list->TextEncoding());
+    }
+    setCurrentIndex(current);
     blockSignals(false);
     setFont(m_list->font());
     setGeometry(rect);
@@ -60,7 +64,7 @@ void CCellCombo::hidePopup() {
 void CCellCombo::Finish() {
     if (m_row < 0)
         return;
-    CellEditResult result{m_row, m_column, m_cancelled ? m_initialText : currentText().toStdString()};
+    CellEditResult result{m_row, m_column, m_cancelled ? m_initialText : plat::ComboBytes(*this)};
     m_row = -1;
     m_column = -1;
     hide();

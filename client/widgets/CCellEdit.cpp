@@ -1,17 +1,19 @@
 #include "client/widgets/CCellEdit.h"
 
 #include "client/widgets/CEditListCtrl.h"
+#include "platform/ui/TypingGuard.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
 CCellEdit::CCellEdit(CEditListCtrl* list) : QLineEdit(list->viewport()), m_list(list) {
     setFrame(false);
+    plat::TypingGuard::Install(*this);
     hide();
 }
 
 void CCellEdit::Open(int row, int column, const std::string& validChars, const std::string& text,
-                     const QRect& rect) {
+                     plat::TextEncoding encoding, const QRect& rect) {
     m_row = row;
     m_column = column;
     m_validChars = validChars;
@@ -19,7 +21,7 @@ void CCellEdit::Open(int row, int column, const std::string& validChars, const s
     m_cancelled = false;
     setFont(m_list->font());
     setGeometry(rect);
-    setText(QString::fromStdString(text));
+    setText(plat::HoldBytes(*this, text, encoding));
     selectAll();
     show();
     setFocus(Qt::MouseFocusReason);
@@ -62,7 +64,7 @@ void CCellEdit::focusOutEvent(QFocusEvent* event) {
 void CCellEdit::Finish() {
     if (m_row < 0)
         return;
-    CellEditResult result{m_row, m_column, m_cancelled ? m_initialText : text().toStdString()};
+    CellEditResult result{m_row, m_column, m_cancelled ? m_initialText : plat::HeldBytes(*this, text())};
     m_row = -1;
     m_column = -1;
     hide();

@@ -2,6 +2,8 @@
 // column's set, ends with Enter (keep) or Escape (undo), and ends whenever it loses the focus.
 #pragma once
 
+#include "platform/ui/TextCodec.h"
+
 #include <QLineEdit>
 
 #include <string>
@@ -13,7 +15,9 @@ class CCellEdit : public QLineEdit {
 public:
     explicit CCellEdit(CEditListCtrl* list);
 
-    void Open(int row, int column, const std::string& validChars, const std::string& text, const QRect& rect);
+    // `text` is the cell's bytes, shown and typed in `encoding`.
+    void Open(int row, int column, const std::string& validChars, const std::string& text,
+              plat::TextEncoding encoding, const QRect& rect);
     bool IsOpen() const { return m_row >= 0; }
     int Row() const { return m_row; }
     int Column() const { return m_column; }

@@ -3,6 +3,7 @@
 #include "client/records/ClientMessages.h"
 #include "client/widgets/CCellCombo.h"
 #include "client/widgets/CCellEdit.h"
+#include "platform/ui/TextCodec.h"
 #include "platform/ui/Window.h"
 
 #include <QHeaderView>
@@ -27,7 +28,7 @@ int CEditListCtrl::InsertColumn(int column, const std::string& heading, int widt
     if (column < 0 || column > columnCount())
         column = columnCount();
     insertColumn(column);
-    auto* header = new QTableWidgetItem(QString::fromStdString(heading));
+    auto* header = new QTableWidgetItem(plat::ShowBytes(heading, plat::TextEncoding::Utf8));
     header->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setHorizontalHeaderItem(column, header);
     setColumnWidth(column, width);
@@ -73,12 +74,30 @@ void CEditListCtrl::SetItemText(int row, int column, const std::string& text) {
         cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         setItem(row, column, cell);
     }
-    cell->setText(QString::fromStdString(text));
+    plat::SetCellBytes(*cell, text, m_encoding);
 }
 
 std::string CEditListCtrl::GetItemText(int row, int column) const {
     const QTableWidgetItem* cell = item(row, column);
-    return cell ? cell->text().toStdString() : std::string();
+    return cell ? plat::CellBytes(*cell) : std::string();
+}
+
+void CEditListCtrl::SetTextEncoding(plat::TextEncoding encoding) {
+    if (encoding == m_encoding)
+        return;
+    // The cells keep their bytes; they are shown by the new encoding.
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (QTableWidgetItem* cell = item(r, c)) {
+                const std::string bytes = plat::CellBytes(*cell);
+                plat::SetCellBytes(*cell, bytes, encoding);
+            }
+    m_encoding = encoding;
+}
+
+plat::TextEncoding CEditListCtrl::CellEncoding(int row, int column) const {
+    const QTableWidgetItem* cell = item(row, column);
+    return cell ? plat::CellTypingEncoding(*cell) : m_encoding;
 }
 
 bool CEditListCtrl::HitCell(const QPoint& point, int& row, int& column) const {
@@ -158,7 +177,7 @@ void CEditListCtrl::mousePressEvent(QMouseEvent* event) {
 void CEditListCtrl::OpenEditor(int row, int column, const std::string& text) {
     if (!m_edit)
         m_edit = new CCellEdit(this);
-    m_edit->Open(row, column, ValidChars(column), text, PlaceEditor(row, column));
+    m_edit->Open(row, column, ValidChars(column), text, CellEncoding(row, column), PlaceEditor(row, column));
 }
 
 void CEditListCtrl::OpenCombo(int row, int column, const std::string& text) {

@@ -3,6 +3,8 @@
 // may be read-only, combo columns, or restricted to a set of characters.
 #pragma once
 
+#include "platform/ui/TextCodec.h"
+
 #include <QTableWidget>
 
 #include <set>
@@ -44,11 +46,16 @@ public:
     void SetLabelEditing(bool on) { m_labelEditing = on; }
     bool LabelEditing() const { return m_labelEditing; }
 
-    // Rows and cells, as the list control offers them.
+    // Rows and cells, as the list control offers them. Cell texts are bytes, shown by the list's
+    // text encoding (that of the file they come from); an unchanged cell gives its bytes back.
     int InsertItem(int row, const std::string& text);
     void SetItemText(int row, int column, const std::string& text);
     std::string GetItemText(int row, int column) const;
     int GetItemCount() const { return rowCount(); }
+    void SetTextEncoding(plat::TextEncoding encoding);
+    plat::TextEncoding TextEncoding() const { return m_encoding; }
+    // What a cell's text is typed in: the encoding its bytes are shown in.
+    plat::TextEncoding CellEncoding(int row, int column) const;
     void DeleteAllItems() { setRowCount(0); }
 
     // The cell under a point of the viewport; false when there is none.
@@ -77,6 +84,7 @@ private:
     std::vector<std::string> m_validChars;
     int m_columnCount = 0;
     bool m_labelEditing = false;
+    plat::TextEncoding m_encoding = plat::TextEncoding::Utf8;
     bool m_placing = false;
     CCellEdit* m_edit = nullptr;
     CCellCombo* m_comboEditor = nullptr;

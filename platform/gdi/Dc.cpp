@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPaintDevice>
+#include <QPainterPath>
 #include <QPen>
 #include <QPolygon>
 #include <QRegion>
@@ -281,16 +282,16 @@ void Dc::Ellipse(int l, int t, int r, int b) {
     m_painter->drawEllipse(QRectF(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1));
 }
 
-void Dc::RoundRect(int l, int t, int r, int b, int cornerW, int cornerH) {
+void Dc::RoundRect(int l, int t, int r, int b, int ellipseWidth, int ellipseHeight) {
     if (!IsValid())
         return;
     Rect rc(l, t, r, b);
     rc.Normalize();
     if (rc.Width() <= 0 || rc.Height() <= 0)
         return;
-    // Corners no larger than the rectangle, as GDI clamps them.
-    const double rx = std::min(std::abs(cornerW), rc.Width()) / 2.0;
-    const double ry = std::min(std::abs(cornerH), rc.Height()) / 2.0;
+    // The corner ellipse cannot be larger than the rectangle, as in GDI.
+    const double rx = std::min(std::abs(ellipseWidth), rc.Width()) / 2.0;
+    const double ry = std::min(std::abs(ellipseHeight), rc.Height()) / 2.0;
     ApplyQtPen(true);
     ApplyQtBrush();
     m_painter->drawRoundedRect(QRectF(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1), rx, ry);
@@ -444,6 +445,19 @@ void Dc::Polyline(const std::vector<QPoint>& points) {
         m_painter->setBrush(Qt::NoBrush);
         m_painter->drawPolyline(points.data(), static_cast<int>(points.size()));
     }
+}
+
+void Dc::PolyBezier(const std::vector<QPoint>& points) {
+    if (!IsValid() || points.size() < 4 || (points.size() - 1) % 3 != 0 || m_pen.IsNull())
+        return;
+    // Through the pixel centres, so that the curve starts and ends on its end points' pixels.
+    const QPointF half(0.5, 0.5);
+    QPainterPath path(points[0] + half);
+    for (size_t i = 1; i + 2 < points.size(); i += 3)
+        path.cubicTo(points[i] + half, points[i + 1] + half, points[i + 2] + half);
+    ApplyQtPen(false);
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->drawPath(path);
 }
 
 void Dc::SetPixel(int x, int y, COLORREF colour) {

@@ -99,8 +99,11 @@ public:
     void Rectangle(const Rect& rect) { Rectangle(rect.left, rect.top, rect.right, rect.bottom); }
     void Ellipse(int l, int t, int r, int b);
     void Ellipse(const Rect& rect) { Ellipse(rect.left, rect.top, rect.right, rect.bottom); }
-    // A rectangle whose corners are quarters of an ellipse `cornerW` x `cornerH`.
-    void RoundRect(int l, int t, int r, int b, int cornerW, int cornerH);
+    // Corners rounded by an ellipse of ellipseWidth x ellipseHeight, as GDI's RoundRect.
+    void RoundRect(int l, int t, int r, int b, int ellipseWidth, int ellipseHeight);
+    void RoundRect(const Rect& rect, int ellipseWidth, int ellipseHeight) {
+        RoundRect(rect.left, rect.top, rect.right, rect.bottom, ellipseWidth, ellipseHeight);
+    }
     void Polygon(const std::vector<QPoint>& points);
     void Polygon(const QPoint* points, int count);
     // Counter-clockwise from the direction of (x1, y1) to that of (x2, y2), seen from the
@@ -115,6 +118,9 @@ public:
     void LineTo(const QPoint& p) { LineTo(p.x(), p.y()); }
     QPoint CurrentPosition() const { return m_pos; }
     void Polyline(const std::vector<QPoint>& points);
+    // Cubic Bezier curves with the pen: the first point, then three points (two control
+    // points and an end point) per curve; a count that is not 3n + 1 draws nothing.
+    void PolyBezier(const std::vector<QPoint>& points);
     void SetPixel(int x, int y, COLORREF colour);
     // Only on a Dc over a QImage; other devices answer 0xFFFFFFFF (CLR_INVALID).
     COLORREF GetPixel(int x, int y) const;

@@ -2,6 +2,7 @@
 // the From, To and Reply-To headers.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,27 +18,38 @@ public:
 
     // An address is non-empty and holds no control character, blank, "<" or ">"; a name holds
     // no CR, LF or NUL. Anything else could break out of its header or envelope command.
+    // An address is local-part "@" domain without blanks, controls or the characters that
+    // separate or enclose addresses; a name holds no CR, LF or NUL. Anything else could break
+    // out of its header or envelope command, or is not one address.
     bool IsValid() const;
     static bool IsValidAddress(const std::string& address);
     static bool IsValidName(const std::string& name);
+    static bool HasLineBreak(const std::string& text); // CR, LF or NUL
 
-    // Header form: the bare address, or the name (quoted, or as an RFC 2047 word in `charset`
-    // when it has 8-bit bytes) followed by the address in angle brackets.
-    std::string Format(const std::string& charset) const;
+    // Header lines are kept within this many characters where the words allow it.
+    static constexpr std::size_t kMaxLineLength = 76;
 
-    // Parses entries separated by "," or ";" (outside quotes and angle brackets), each a bare
-    // address or a name followed by "<address>"; empty entries are skipped. False when an entry
-    // is malformed or invalid; `out` is then left as it was.
-    static bool ParseList(const std::string& text, std::vector<CMailAddress>& out);
+    // Header form: the bare address, or the name (quoted, or as RFC 2047 words in `charset`
+    // when it has 8-bit bytes) followed by the address in angle brackets. `column` is where on
+    // its header line the text starts, so that encoded words keep the line within 76.
+    std::string Format(const std::string& charset, std::size_t column = 0) const;
+
+    // Parses entries separated by "," or ";" (outside quotes and angle brackets, and only once
+    // the entry holds an address, so "Doe, Jane <j@x.test>" is one), each a bare address or a
+    // name followed by "<address>"; empty entries are skipped. False when an entry is malformed
+    // or invalid (`badEntry` receives it); `out` is then left as it was.
+    static bool ParseList(const std::string& text, std::vector<CMailAddress>& out,
+                          std::string* badEntry = nullptr);
 
 private:
     std::string m_address;
     std::string m_name;
 };
 
-// Header text as RFC 2047 "B" words of at most 75 characters, folded onto continuation lines;
-// multi-byte UTF-8 sequences are never split between words.
-std::string EncodeHeaderWords(const std::string& text, const std::string& charset);
+// Header text as RFC 2047 "B" words, folded onto continuation lines so that no line passes 76
+// characters, the first starting at `column`; multi-byte UTF-8 sequences are never split
+// between words.
+std::string EncodeHeaderWords(const std::string& text, const std::string& charset, std::size_t column = 0);
 bool HasEightBit(const std::string& text);
 
 } // namespace plat

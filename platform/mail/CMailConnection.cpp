@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <unistd.h>
 
 namespace plat {
@@ -202,6 +203,11 @@ bool CMailConnection::Connect(const std::string& server, int loginMethod, const 
         return Fail("The user name or password holds a control character.", EINVAL);
 
     m_server = server;
+    if (m_exchangeTimeoutMs > 0)
+        m_transport.SetDeadline(CMailTransport::Clock::now() + std::chrono::milliseconds(m_exchangeTimeoutMs),
+                                m_exchangeTimeoutMs);
+    else
+        m_transport.ClearDeadline();
     if (!m_transport.Connect(server, port, bindAddress, m_connectTimeoutMs, m_replyTimeoutMs))
         return Fail(m_transport.GetError(), m_transport.GetErrorCode());
     m_connected = true;
@@ -294,7 +300,10 @@ bool CMailConnection::SendMessage(const CMailMessage& message) {
 
 void CMailConnection::Disconnect() {
     if (m_connected && m_transport.IsOpen()) {
-        // A polite QUIT; its answer does not matter.
+        // A polite QUIT; its answer does not matter, so it gets a few seconds at most.
+        const auto quitEnd = CMailTransport::Clock::now() + std::chrono::milliseconds(kQuitWaitMs);
+        if (!m_transport.HasDeadline() || quitEnd < m_transport.Deadline())
+            m_transport.SetDeadline(quitEnd, kQuitWaitMs);
         if (m_transport.SendAll("QUIT\r\n")) {
             int code = 0;
             const std::string response = m_lastResponse;
@@ -308,6 +317,7 @@ void CMailConnection::Disconnect() {
     }
     m_connected = false;
     m_transport.Close();
+    m_transport.ClearDeadline();
     m_buffer.clear();
 }
 

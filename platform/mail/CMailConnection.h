@@ -38,6 +38,10 @@ public:
     const std::string& GetLastCommandResponse() const { return m_lastResponse; }
 
     void SetTimeouts(int connectMs, int replyMs);
+    // One budget for a whole exchange, from Connect to QUIT (0: none). QUIT itself waits at most
+    // kQuitWaitMs of what is left, and its failure fails nothing.
+    void SetExchangeTimeout(int ms) { m_exchangeTimeoutMs = ms; }
+    static constexpr int kQuitWaitMs = 3000;
     // The port that speaks TLS from the start (465 unless a test moves it).
     void SetImplicitTlsPort(int port) { m_implicitTlsPort = port; }
 
@@ -64,6 +68,7 @@ private:
     bool m_peerRemoteForTest = false;
     int m_connectTimeoutMs = 30000;
     int m_replyTimeoutMs = 60000;
+    int m_exchangeTimeoutMs = 0;
     int m_implicitTlsPort = 465;
     std::string m_server;
     std::vector<std::string> m_capabilities; // EHLO keywords, upper case, after the first line

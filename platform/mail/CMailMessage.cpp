@@ -23,18 +23,25 @@ std::string RandomHex(int digits) {
     return out;
 }
 
+std::size_t FirstLineLength(const std::string& text) {
+    const auto end = text.find("\r\n");
+    return end == std::string::npos ? text.size() : end;
+}
+
 // Joins addresses, starting a continuation line before one that would pass 76 characters.
 std::string AddressHeader(const std::string& name, const std::vector<CMailAddress>& list,
                           const std::string& charset) {
     std::string out = name + ": ";
     std::size_t lineLength = out.size();
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string item = list[i].Format(charset);
+        std::string item = list[i].Format(charset, lineLength + (i > 0 ? 2 : 0));
         if (i > 0) {
             out += ',';
-            if (lineLength + item.size() + 2 > 76) {
+            // The separator and the item's first line must fit, or the item starts a new line.
+            if (lineLength + 2 + FirstLineLength(item) + 1 > CMailAddress::kMaxLineLength) {
                 out += "\r\n ";
                 lineLength = 1;
+                item = list[i].Format(charset, lineLength);
             } else {
                 out += ' ';
                 lineLength += 2;
@@ -42,7 +49,7 @@ std::string AddressHeader(const std::string& name, const std::vector<CMailAddres
         }
         out += item;
         const auto lastBreak = item.rfind('\n');
-        lineLength = lastBreak == std::string::npos ? lineLength + item.size() : item.size() - lastBreak;
+        lineLength = lastBreak == std::string::npos ? lineLength + item.size() : item.size() - lastBreak - 1;
     }
     return out + "\r\n";
 }
@@ -61,7 +68,9 @@ bool IsValidCharset(const std::string& charset) {
 CMailMessage::CMailMessage() = default;
 
 bool CMailMessage::Refuse(const std::string& why) {
-    m_refusal = why;
+    // The first refusal is the one to tell; later ones often follow from it.
+    if (m_refusal.empty())
+        m_refusal = why;
     return false;
 }
 
@@ -70,30 +79,42 @@ void CMailMessage::SetCharset(const std::string& charset) {
         m_charset = charset;
 }
 
+bool CMailMessage::RefuseAddress(const char* role, const CMailAddress& address) {
+    if (CMailAddress::HasLineBreak(address.GetName()))
+        return Refuse(std::string("The ") + role + " name holds a line break.");
+    if (CMailAddress::HasLineBreak(address.GetAddress()))
+        return Refuse(std::string("The ") + role + " address holds a line break.");
+    return Refuse(std::string("The ") + role + " address \"" + address.GetAddress() + "\" is not valid.");
+}
+
 bool CMailMessage::SetFrom(const CMailAddress& from) {
     if (!from.IsValid())
-        return Refuse("The sender address or name is not valid.");
+        return RefuseAddress("sender", from);
     m_from = from;
     return true;
 }
 
 bool CMailMessage::AddReplyTo(const CMailAddress& address) {
     if (!address.IsValid())
-        return Refuse("The reply address or name is not valid.");
+        return RefuseAddress("reply", address);
     m_replyTo.push_back(address);
     return true;
 }
 
 bool CMailMessage::AddTo(const CMailAddress& address) {
     if (!address.IsValid())
-        return Refuse("A recipient address or name is not valid.");
+        return RefuseAddress("recipient", address);
     m_to.push_back(address);
     return true;
 }
 
 bool CMailMessage::AddTo(const std::string& list) {
-    if (!CMailAddress::ParseList(list, m_to))
-        return Refuse("A recipient address or name is not valid.");
+    std::string bad;
+    if (!CMailAddress::ParseList(list, m_to, &bad)) {
+        if (CMailAddress::HasLineBreak(bad))
+            return Refuse("A recipient holds a line break.");
+        return Refuse("The recipient address \"" + bad + "\" is not valid.");
+    }
     return true;
 }
 
@@ -158,7 +179,7 @@ bool CMailMessage::Compose(std::string& out, std::string& error) const {
     if (!m_subject.empty()) {
         // Long or 8-bit subjects go as encoded words, which fold within the line limit.
         const bool encode = HasEightBit(m_subject) || m_subject.size() > 900;
-        headers += "Subject: " + (encode ? EncodeHeaderWords(m_subject, m_charset) : m_subject) + "\r\n";
+        headers += "Subject: " + (encode ? EncodeHeaderWords(m_subject, m_charset, 9) : m_subject) + "\r\n";
     }
     const std::string& from = m_from.GetAddress();
     const auto at = from.rfind('@');

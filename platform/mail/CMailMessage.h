@@ -47,6 +47,7 @@ public:
 
 private:
     bool Refuse(const std::string& why);
+    bool RefuseAddress(const char* role, const CMailAddress& address);
 
     std::string m_charset = "UTF-8";
     CMailAddress m_from;

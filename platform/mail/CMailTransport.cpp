@@ -23,31 +23,24 @@ struct MailBio {
     static int Write(BIO* bio, const char* data, int length) {
         auto* self = static_cast<CMailTransport*>(BIO_get_data(bio));
         BIO_clear_retry_flags(bio);
-        for (;;) {
-            const ssize_t sent = ::send(self->m_fd, data, static_cast<std::size_t>(length), MSG_NOSIGNAL);
-            if (sent >= 0)
-                return static_cast<int>(sent);
-            if (errno != EINTR) {
-                self->m_lastIoErrno = errno;
-                return -1;
-            }
+        const long sent = self->SendSome(data, static_cast<std::size_t>(length));
+        if (sent < 0) {
+            self->m_lastIoErrno = errno;
+            return -1;
         }
+        return static_cast<int>(sent);
     }
     static int Read(BIO* bio, char* data, int length) {
         auto* self = static_cast<CMailTransport*>(BIO_get_data(bio));
         BIO_clear_retry_flags(bio);
-        for (;;) {
-            const ssize_t got = ::recv(self->m_fd, data, static_cast<std::size_t>(length), 0);
-            if (got >= 0) {
-                if (got == 0)
-                    self->m_lastIoErrno = 0;
-                return static_cast<int>(got);
-            }
-            if (errno != EINTR) {
-                self->m_lastIoErrno = errno;
-                return -1;
-            }
+        const long got = self->RecvSome(data, static_cast<std::size_t>(length));
+        if (got < 0) {
+            self->m_lastIoErrno = errno;
+            return -1;
         }
+        if (got == 0)
+            self->m_lastIoErrno = 0;
+        return static_cast<int>(got);
     }
     static long Control(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
     static int Create(BIO* bio) {
@@ -95,11 +88,8 @@ bool IsIpLiteral(const std::string& host) {
     return inet_pton(AF_INET, host.c_str(), &v4) == 1 || inet_pton(AF_INET6, host.c_str(), &v6) == 1;
 }
 
-void SetTimeout(int fd, int option, int ms) {
-    timeval tv{};
-    tv.tv_sec = ms / 1000;
-    tv.tv_usec = (ms % 1000) * 1000;
-    setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
+bool IsTimeout(int code) {
+    return code == EAGAIN || code == EWOULDBLOCK || code == ETIMEDOUT;
 }
 
 } // namespace
@@ -132,9 +122,108 @@ bool CMailTransport::IsLoopbackAddress(const sockaddr* address, socklen_t length
     return false;
 }
 
+void CMailTransport::SetDeadline(Clock::time_point deadline, int budgetMs) {
+    m_hasDeadline = true;
+    m_deadline = deadline;
+    m_budgetMs = budgetMs;
+}
+
+void CMailTransport::ClearDeadline() {
+    m_hasDeadline = false;
+}
+
+int CMailTransport::AllowedMs(int timeoutMs) const {
+    if (!m_hasDeadline)
+        return timeoutMs;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, timeoutMs));
+}
+
+std::string CMailTransport::TimeoutText(const char* what) const {
+    if (m_deadlineHit)
+        return "The mail server did not complete the exchange within the " +
+               std::to_string(m_budgetMs / 1000) + " s allowed for it.";
+    return what;
+}
+
+bool CMailTransport::WaitReady(short events, int timeoutMs) {
+    const bool limitedByDeadline = m_hasDeadline && AllowedMs(timeoutMs) < timeoutMs;
+    const auto end = Clock::now() + std::chrono::milliseconds(AllowedMs(timeoutMs));
+    m_deadlineHit = false;
+    pollfd watch{m_fd, events, 0};
+    // In slices, so an abort from another thread is seen within a tenth of a second.
+    for (;;) {
+        if (m_aborted.load()) {
+            errno = ECANCELED;
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) {
+            m_deadlineHit = limitedByDeadline;
+            errno = ETIMEDOUT;
+            return false;
+        }
+        const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(left, 100)));
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+long CMailTransport::RecvSome(char* buffer, std::size_t size) {
+    for (;;) {
+        if (m_aborted.load()) {
+            errno = ECANCELED;
+            return -1;
+        }
+        // The deadline counts even while bytes keep coming: a trickle does not stretch it.
+        if (m_hasDeadline && AllowedMs(1) == 0) {
+            m_deadlineHit = true;
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        const ssize_t got = ::recv(m_fd, buffer, size, 0);
+        if (got >= 0)
+            return got;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        if (!WaitReady(POLLIN, m_ioTimeoutMs))
+            return -1;
+    }
+}
+
+long CMailTransport::SendSome(const char* data, std::size_t size) {
+    for (;;) {
+        if (m_aborted.load()) {
+            errno = ECANCELED;
+            return -1;
+        }
+        if (m_hasDeadline && AllowedMs(1) == 0) {
+            m_deadlineHit = true;
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        const ssize_t sent = ::send(m_fd, data, size, MSG_NOSIGNAL);
+        if (sent >= 0)
+            return sent;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        if (!WaitReady(POLLOUT, m_ioTimeoutMs))
+            return -1;
+    }
+}
+
 bool CMailTransport::Connect(const std::string& host, int port, const std::string& bindAddress,
                              int connectTimeoutMs, int ioTimeoutMs) {
     Close();
+    m_ioTimeoutMs = std::max(1, ioTimeoutMs);
+    m_deadlineHit = false;
     if (m_aborted.load())
         return Fail("The mail server connection was stopped.", ECANCELED);
     addrinfo hints{};
@@ -175,24 +264,10 @@ bool CMailTransport::Connect(const std::string& host, int port, const std::strin
         fcntl(fd, F_SETFL, flags | O_NONBLOCK);
         int result = ::connect(fd, entry->ai_addr, entry->ai_addrlen);
         if (result != 0 && errno == EINPROGRESS) {
-            pollfd watch{fd, POLLOUT, 0};
-            int ready = 0;
-            // In slices, so an abort from another thread is seen within a tenth of a second.
-            for (int waited = 0; waited < connectTimeoutMs && !m_aborted.load();) {
-                const int slice = std::min(100, connectTimeoutMs - waited);
-                ready = ::poll(&watch, 1, slice);
-                if (ready < 0 && errno == EINTR)
-                    continue;
-                if (ready != 0)
-                    break;
-                waited += slice;
-            }
-            if (m_aborted.load()) {
-                ready = -1;
-                errno = ECANCELED;
-            } else if (ready == 0) {
-                errno = ETIMEDOUT;
-            } else if (ready > 0) {
+            SetFd(fd); // so that Abort can wake the wait
+            const bool ready = WaitReady(POLLOUT, connectTimeoutMs);
+            SetFd(-1);
+            if (ready) {
                 int soError = 0;
                 socklen_t soLength = sizeof soError;
                 getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &soLength);
@@ -207,9 +282,7 @@ bool CMailTransport::Connect(const std::string& host, int port, const std::strin
                 break;
             continue;
         }
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-        SetTimeout(fd, SO_RCVTIMEO, ioTimeoutMs);
-        SetTimeout(fd, SO_SNDTIMEO, ioTimeoutMs);
+        // The socket stays non-blocking: every read and write waits through WaitReady.
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         sockaddr_storage peer{};
@@ -228,6 +301,8 @@ bool CMailTransport::Connect(const std::string& host, int port, const std::strin
         return true;
     }
     freeaddrinfo(list);
+    if (m_deadlineHit)
+        return Fail(TimeoutText(""), ETIMEDOUT);
     return Fail("Cannot connect to the mail server " + host + " port " + service + ": " +
                     ErrnoText(lastErrno),
                 lastErrno);
@@ -268,6 +343,8 @@ bool CMailTransport::StartTls(const std::string& host) {
         if (verify != X509_V_OK)
             why = std::string("the server's certificate is not trusted: ") +
                   X509_verify_cert_error_string(verify);
+        else if (IsTimeout(m_lastIoErrno))
+            why = TimeoutText("the mail server did not answer in time");
         else if (m_lastIoErrno != 0)
             why = ErrnoText(m_lastIoErrno);
         else
@@ -295,16 +372,18 @@ bool CMailTransport::SendAll(const std::string& bytes) {
             if (sent <= 0) {
                 ERR_clear_error();
                 const int code = m_lastIoErrno != 0 ? m_lastIoErrno : EPIPE;
-                return Fail("Sending to the mail server failed: " + ErrnoText(code), code);
+                return Fail(IsTimeout(code) ? TimeoutText("The mail server took no data in time.")
+                                            : "Sending to the mail server failed: " + ErrnoText(code),
+                            code);
             }
             done += static_cast<std::size_t>(sent);
         } else {
-            const ssize_t sent = ::send(m_fd, bytes.data() + done, chunk, MSG_NOSIGNAL);
+            const long sent = SendSome(bytes.data() + done, chunk);
             if (sent < 0) {
-                if (errno == EINTR)
-                    continue;
                 const int code = errno;
-                return Fail("Sending to the mail server failed: " + ErrnoText(code), code);
+                return Fail(IsTimeout(code) ? TimeoutText("The mail server took no data in time.")
+                                            : "Sending to the mail server failed: " + ErrnoText(code),
+                            code);
             }
             done += static_cast<std::size_t>(sent);
         }
@@ -328,25 +407,19 @@ long CMailTransport::Receive(char* buffer, std::size_t size) {
         if (reason == SSL_ERROR_ZERO_RETURN || (reason == SSL_ERROR_SYSCALL && m_lastIoErrno == 0))
             return 0;
         const int code = m_lastIoErrno != 0 ? m_lastIoErrno : EPROTO;
-        Fail(code == EAGAIN || code == EWOULDBLOCK
-                 ? "The mail server did not answer in time."
-                 : "Reading from the mail server failed: " + ErrnoText(code),
+        Fail(IsTimeout(code) ? TimeoutText("The mail server did not answer in time.")
+                             : "Reading from the mail server failed: " + ErrnoText(code),
              code);
         return -1;
     }
-    for (;;) {
-        const ssize_t got = ::recv(m_fd, buffer, static_cast<std::size_t>(length), 0);
-        if (got >= 0)
-            return got;
-        if (errno == EINTR)
-            continue;
-        const int code = errno;
-        Fail(code == EAGAIN || code == EWOULDBLOCK
-                 ? "The mail server did not answer in time."
-                 : "Reading from the mail server failed: " + ErrnoText(code),
-             code);
-        return -1;
-    }
+    const long got = RecvSome(buffer, static_cast<std::size_t>(length));
+    if (got >= 0)
+        return got;
+    const int code = errno;
+    Fail(IsTimeout(code) ? TimeoutText("The mail server did not answer in time.")
+                         : "Reading from the mail server failed: " + ErrnoText(code),
+         code);
+    return -1;
 }
 
 void CMailTransport::SetFd(int fd) {

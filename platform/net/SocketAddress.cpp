@@ -26,6 +26,13 @@ std::string IPv4AddressText(const sockaddr_in& address) {
     return text;
 }
 
+std::optional<uint32_t> IPv4AddressValue(const std::string& ip) {
+    in_addr address{};
+    if (::inet_pton(AF_INET, ip.c_str(), &address) != 1)
+        return std::nullopt;
+    return address.s_addr;
+}
+
 uint16_t IPv4Port(const sockaddr_in& address) {
     return ntohs(address.sin_port);
 }

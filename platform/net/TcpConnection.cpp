@@ -58,7 +58,7 @@ void TcpConnection::AdoptAccepted(int fd, const std::string& peerAddress, uint16
     m_peerPort = peerPort;
 }
 
-NetStatus TcpConnection::Send(const std::string& bytes) {
+NetStatus TcpConnection::Send(std::string_view bytes) {
     if (m_handle.Stopped())
         return NetStatus::Stopped;
     if (!m_handle.IsOpen())

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -21,7 +22,7 @@ public:
     NetStatus Connect(const std::string& ip, uint16_t port, int timeoutMs = 5000);
 
     // Sends every byte (partial sends are repeated), never raising SIGPIPE.
-    NetStatus Send(const std::string& bytes);
+    NetStatus Send(std::string_view bytes);
     // One read of up to maxBytes: Ok with at least one byte in `out`, or TimedOut, Closed,
     // Stopped, Error (then `out` is empty).
     NetStatus Receive(std::string& out, std::size_t maxBytes = 8192);

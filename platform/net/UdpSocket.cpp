@@ -18,6 +18,20 @@ NetStatus UdpSocket::Open() {
     return NetStatus::Ok;
 }
 
+NetStatus UdpSocket::AllowBroadcast() {
+    if (!m_handle.IsOpen()) {
+        const NetStatus opened = Open();
+        if (opened != NetStatus::Ok)
+            return opened;
+    }
+    const int on = 1;
+    if (::setsockopt(m_handle.Fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+        m_lastError = errno;
+        return NetStatus::CreateFailed;
+    }
+    return NetStatus::Ok;
+}
+
 NetStatus UdpSocket::Bind(const std::string& ip, uint16_t port) {
     sockaddr_in address{};
     if (!MakeIPv4Address(ip, port, address))
@@ -35,7 +49,7 @@ NetStatus UdpSocket::Bind(const std::string& ip, uint16_t port) {
     return NetStatus::Ok;
 }
 
-NetStatus UdpSocket::SendTo(const std::string& bytes, const std::string& ip, uint16_t port) {
+NetStatus UdpSocket::SendTo(std::string_view bytes, const std::string& ip, uint16_t port) {
     sockaddr_in address{};
     if (ip.empty() || !MakeIPv4Address(ip, port, address))
         return NetStatus::InvalidAddress;
@@ -102,6 +116,76 @@ NetStatus UdpSocket::ReceiveFrom(std::string& out, std::string& fromIp, uint16_t
             continue;
         return NetStatus::Error;
     }
+}
+
+NetStatus UdpSocket::ReceiveBatch(DatagramBatch& batch) {
+    batch.m_count = 0;
+    if (!m_handle.IsOpen())
+        return NetStatus::NotOpen;
+    batch.Prepare();
+    for (;;) {
+        int n = ::recvmmsg(m_handle.Fd(), batch.m_headers.data(), static_cast<unsigned>(batch.Slots()),
+                           MSG_DONTWAIT, nullptr);
+        if (n >= 0) {
+            batch.m_count = static_cast<std::size_t>(n);
+            return NetStatus::Ok;
+        }
+        // An ICMP "port unreachable" from an earlier answer shows up here; it is no datagram.
+        if (errno == EINTR || errno == ECONNREFUSED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return NetStatus::Ok;
+        m_lastError = errno;
+        return NetStatus::Error;
+    }
+}
+
+std::size_t UdpSocket::AnswerEach(std::string_view bytes, const DatagramBatch& batch) {
+    std::vector<mmsghdr> headers;
+    headers.reserve(batch.Count());
+    iovec vector{const_cast<char*>(bytes.data()), bytes.size()};
+    for (std::size_t i = 0; i < batch.Count(); ++i) {
+        if (batch.m_headers[i].msg_len == 0)
+            continue;
+        mmsghdr header{};
+        header.msg_hdr.msg_name = const_cast<sockaddr_in*>(&batch.m_from[i]);
+        header.msg_hdr.msg_namelen = sizeof(sockaddr_in);
+        header.msg_hdr.msg_iov = &vector;
+        header.msg_hdr.msg_iovlen = 1;
+        headers.push_back(header);
+    }
+    std::size_t sent = 0;
+    std::size_t answered = 0;
+    while (sent < headers.size()) {
+        int n = ::sendmmsg(m_handle.Fd(), headers.data() + sent, static_cast<unsigned>(headers.size() - sent),
+                           MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            answered += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (m_handle.Wait(POLLOUT, 100) == SocketHandle::WaitResult::Ready)
+                continue;
+        }
+        // A sender that cannot be answered (gone, unreachable) is passed over.
+        ++sent;
+        m_lastError = errno;
+    }
+    return answered;
+}
+
+int UdpSocket::SetReceiveBuffer(int bytes) {
+    if (!m_handle.IsOpen())
+        return 0;
+    if (::setsockopt(m_handle.Fd(), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
+        ::setsockopt(m_handle.Fd(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    int granted = 0;
+    socklen_t length = sizeof granted;
+    ::getsockopt(m_handle.Fd(), SOL_SOCKET, SO_RCVBUF, &granted, &length);
+    return granted;
 }
 
 uint16_t UdpSocket::LocalPort() const {

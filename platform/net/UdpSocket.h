@@ -2,11 +2,13 @@
 // the answers. Stop() from another thread wakes a blocked ReceiveFrom().
 #pragma once
 
+#include "platform/net/DatagramBatch.h"
 #include "platform/net/NetStatus.h"
 #include "platform/net/SocketHandle.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -17,13 +19,26 @@ public:
     UdpSocket& operator=(const UdpSocket&) = delete;
 
     NetStatus Open();
+    // Lets SendTo reach a broadcast address (opens the socket first when needed).
+    NetStatus AllowBroadcast();
     // Same failures as TcpListener::Listen (without ListenFailed).
     NetStatus Bind(const std::string& ip, uint16_t port);
 
-    NetStatus SendTo(const std::string& bytes, const std::string& ip, uint16_t port);
+    NetStatus SendTo(std::string_view bytes, const std::string& ip, uint16_t port);
     // One datagram (cut to maxBytes); Ok also for an empty datagram.
     NetStatus ReceiveFrom(std::string& out, std::string& fromIp, uint16_t& fromPort,
                           std::size_t maxBytes = 8192);
+
+    // For an event loop: every datagram waiting now, up to the batch's slots, without waiting.
+    // Ok with batch.Count() datagrams (0 when none waits), or Error.
+    NetStatus ReceiveBatch(DatagramBatch& batch);
+    // Sends `bytes` to the sender of every datagram of the batch that held at least one byte.
+    // Returns how many were sent.
+    std::size_t AnswerEach(std::string_view bytes, const DatagramBatch& batch);
+    // Asks for a receive buffer of `bytes` (beyond the system's usual cap where the process
+    // may); returns the size granted.
+    int SetReceiveBuffer(int bytes);
+    int Fd() const { return m_handle.Fd(); }
 
     void SetReceiveTimeout(int ms) { m_receiveTimeoutMs = ms; } // ms <= 0: no end
     uint16_t LocalPort() const;

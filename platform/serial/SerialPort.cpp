@@ -123,6 +123,7 @@ bool SerialPort::OpenDevice(const std::string& path) {
         m_pending.clear();
     }
     m_commEvent = CommEventNone;
+    m_lost = false;
     m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { OnReadable(); });
     Fail(Error::None, "");
@@ -195,7 +196,10 @@ bool SerialPort::Output(const std::string& bytes) {
                 return Fail(Error::WriteFailed, "the port does not take data");
             continue;
         }
-        return Fail(Error::WriteFailed, std::string("write to the port failed: ") + std::strerror(errno));
+        const int e = errno;
+        if (e == EIO || e == ENXIO || e == ENODEV || e == EPIPE)
+            m_lost = true;
+        return Fail(Error::WriteFailed, std::string("write to the port failed: ") + std::strerror(e));
     }
     return true;
 }
@@ -226,7 +230,8 @@ bool SerialPort::DrainDevice() {
 
 std::string SerialPort::Input() {
     std::lock_guard<std::mutex> lock(m_readMutex);
-    DrainDevice();
+    if (!DrainDevice())
+        m_lost = true; // the notifier reports it with its next turn
     std::string out;
     out.swap(m_pending);
     return out;
@@ -247,6 +252,8 @@ void SerialPort::OnReadable() {
         alive = DrainDevice();
         fresh = m_pending.size() > before;
     }
+    if (!alive)
+        m_lost = true;
     m_inCallback = true;
     if (fresh) {
         m_commEvent = CommEventReceive;

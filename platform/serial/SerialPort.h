@@ -67,8 +67,12 @@ public:
     // Bytes that Input() would return now, without taking them.
     std::size_t InBufferCount();
 
-    // The last event: CommEventReceive after bytes arrived.
+    // The last event: CommEventReceive after bytes arrived, CommEventCarrierLost once the device
+    // went away.
     int CommEvent() const { return m_commEvent; }
+    // True once a read or write found the device gone (hang-up, unplugged, read or write error);
+    // the port stays open until closed, but nothing more crosses it. Cleared by the next open.
+    bool DeviceLost() const { return m_lost; }
     // Called on the UI thread (the thread that opened the port) when bytes arrive or the device goes
     // away; CommEvent() tells which. Another Qt event loop turn is needed for the next call.
     void SetOnComm(std::function<void()> handler) { m_onComm = std::move(handler); }
@@ -88,6 +92,7 @@ private:
     SerialSettings m_settings;
     bool m_rts = false;
     std::atomic<int> m_fd{-1};
+    std::atomic<bool> m_lost{false};
     std::string m_path;
     int m_commEvent = CommEventNone;
     std::function<void()> m_onComm;

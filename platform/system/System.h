@@ -19,6 +19,8 @@ void SetExeFolderForTest(const std::string& folder); // empty restores the real 
 std::string JoinPath(const std::string& folder, const std::string& name);
 
 bool FileExists(const std::string& path);
+// A plain file (not a folder, pipe or device), which can be read to its end.
+bool IsRegularFile(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Creates one folder level; true when it exists afterwards.
 bool CreateDirectory(const std::string& path);

@@ -2,6 +2,8 @@
 
 #include "platform/ui/MessagePort.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/TextCodec.h"
+#include "platform/ui/TypingGuard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -87,11 +89,9 @@ private:
     int m_id;
 };
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-std::string ToUtf8(const QString& text) {
-    return text.toUtf8().toStdString();
+TextEncoding DeclaredEncoding(const QObject& holder) {
+    const QVariant declared = holder.property("plat_declared");
+    return declared.isValid() ? static_cast<TextEncoding>(declared.toInt()) : TextEncoding::Utf8;
 }
 } // namespace
 
@@ -127,8 +127,10 @@ void Window::Connect(int id, QWidget* control) {
         // Only a person's choice reports a change, as the combo box notification does.
         connect(combo, QOverload<int>::of(&QComboBox::activated), this,
                 [this, id] { Fire(id, Notify::SelChange); });
-        if (combo->isEditable())
+        if (combo->isEditable()) {
+            TypingGuard::Install(*combo->lineEdit());
             connect(combo, &QComboBox::editTextChanged, this, [this, id] { Fire(id, Notify::EditChange); });
+        }
     } else if (auto* list = qobject_cast<QListWidget*>(control)) {
         connect(list, &QListWidget::itemClicked, this, [this, id] { Fire(id, Notify::SelChange); });
         connect(list, &QListWidget::itemDoubleClicked, this, [this, id] { Fire(id, Notify::DoubleClicked); });
@@ -137,6 +139,7 @@ void Window::Connect(int id, QWidget* control) {
         connect(table, &QTableWidget::cellDoubleClicked, this,
                 [this, id] { Fire(id, Notify::DoubleClicked); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        TypingGuard::Install(*edit);
         connect(edit, &QLineEdit::textEdited, this, [this, id] { Fire(id, Notify::EditChange); });
         edit->installEventFilter(new FocusWatcher(this, id));
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
@@ -161,46 +164,71 @@ std::string Window::GetItemText(int id) const {
     if (!w)
         return {};
     if (auto* label = qobject_cast<QLabel*>(w))
-        return ToUtf8(label->text());
+        return HeldBytes(*label, label->text());
     if (auto* button = qobject_cast<QAbstractButton*>(w))
-        return ToUtf8(button->text());
+        return HeldBytes(*button, button->text());
     if (auto* edit = qobject_cast<QLineEdit*>(w))
-        return ToUtf8(edit->text());
-    if (auto* combo = qobject_cast<QComboBox*>(w))
-        return ToUtf8(combo->currentText());
+        return HeldBytes(*edit, edit->text());
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        const int current = combo->currentIndex();
+        if (!combo->isEditable())
+            return ComboBytes(*combo, current);
+        // A choice from the list gives that item's bytes; a typed text its own.
+        if (current >= 0 && combo->itemText(current) == combo->currentText() &&
+            combo->itemData(current).typeId() == QMetaType::QByteArray)
+            return ComboBytes(*combo, current);
+        return HeldBytes(*combo->lineEdit(), combo->currentText());
+    }
     if (auto* group = qobject_cast<QGroupBox*>(w))
-        return ToUtf8(group->title());
+        return HeldBytes(*group, group->title());
     if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
-        return ToUtf8(plain->toPlainText());
+        return HeldBytes(*plain, plain->toPlainText());
     if (auto* rich = qobject_cast<QTextEdit*>(w))
-        return ToUtf8(rich->toPlainText());
-    return ToUtf8(w->windowTitle());
+        return HeldBytes(*rich, rich->toPlainText());
+    return HeldBytes(*w, w->windowTitle());
 }
 
 void Window::SetItemText(int id, const std::string& text) {
     QWidget* w = Item(id);
     if (!w)
         return;
-    QString q = FromUtf8(text);
+    auto shown = [&](QObject& holder) { return HoldBytes(holder, text, DeclaredEncoding(holder)); };
     if (auto* label = qobject_cast<QLabel*>(w))
-        label->setText(q);
+        label->setText(shown(*label));
     else if (auto* button = qobject_cast<QAbstractButton*>(w))
-        button->setText(q);
+        button->setText(shown(*button));
     else if (auto* edit = qobject_cast<QLineEdit*>(w))
-        edit->setText(q);
+        edit->setText(shown(*edit));
     else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-        if (combo->isEditable())
-            combo->setEditText(q);
-        else
-            combo->setCurrentIndex(combo->findText(q));
+        if (combo->isEditable()) {
+            combo->setEditText(shown(*combo->lineEdit()));
+        } else {
+            int found = -1;
+            for (int i = 0; i < combo->count() && found < 0; ++i)
+                if (ComboBytes(*combo, i) == text)
+                    found = i;
+            combo->setCurrentIndex(found);
+        }
     } else if (auto* group = qobject_cast<QGroupBox*>(w))
-        group->setTitle(q);
+        group->setTitle(shown(*group));
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
-        plain->setPlainText(q);
+        plain->setPlainText(shown(*plain));
     else if (auto* rich = qobject_cast<QTextEdit*>(w))
-        rich->setPlainText(q);
+        rich->setPlainText(shown(*rich));
     else
-        w->setWindowTitle(q);
+        w->setWindowTitle(shown(*w));
+}
+
+void Window::SetItemEncoding(int id, TextEncoding encoding) {
+    QWidget* w = Item(id);
+    if (!w)
+        return;
+    auto* combo = qobject_cast<QComboBox*>(w);
+    QObject& holder = combo && combo->isEditable() ? *combo->lineEdit() : static_cast<QObject&>(*w);
+    // The text shown so far stays as it is; what it becomes from now on follows the encoding.
+    const std::string bytes = GetItemText(id);
+    SetDeclaredEncoding(holder, encoding);
+    SetItemText(id, bytes);
 }
 
 int Window::GetItemInt(int id, bool* ok) const {

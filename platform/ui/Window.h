@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ui/Messages.h"
+#include "platform/ui/TextCodec.h"
 
 #include <QRect>
 #include <QWidget>
@@ -47,10 +48,15 @@ public:
     bool HasItem(int id) const { return Item(id) != nullptr; }
     int IdOf(const QWidget* control) const; // -1 when not a registered control
 
-    // Texts are UTF-8 byte strings. Work on buttons, labels, edits, combo boxes (the edit or the
-    // selected text), group boxes and check boxes.
+    // Texts are byte strings, shown by the control's encoding (UTF-8 where the bytes are valid
+    // UTF-8 unless SetItemEncoding says otherwise; TextCodec.h): a text left as shown gives back
+    // its bytes exactly, and a typed character the encoding cannot hold is refused. Work on
+    // buttons, labels, edits, combo boxes (the edit or the selected item), group boxes and check
+    // boxes.
     std::string GetItemText(int id) const;
     void SetItemText(int id, const std::string& text);
+    // The encoding of the file the control's text comes from and goes to.
+    void SetItemEncoding(int id, TextEncoding encoding);
     // Parses the text as a signed decimal number (C locale); ok false when it is not one.
     int GetItemInt(int id, bool* ok = nullptr) const;
     void SetItemInt(int id, int value);

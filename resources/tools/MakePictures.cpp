@@ -1,8 +1,10 @@
 // Draws the client's numbered pictures into resources/: image buttons, the start-up dialog's
-// banner and close button, page badges, the logo, the two animations and (MakeHmiPictures.cpp)
-// the HMI pages' pictures.
+// banner and close button, page badges, the logo, the two animations, and (LivePictures.cpp,
+// MakeHmiPictures.cpp) the live view's and the HMI pages' pictures.
 // Run: corvane_make_pictures <resources folder>
 #include "resources/tools/GifEncoder.h"
+#include "resources/tools/LivePictures.h"
+#include "resources/tools/MakeHmiPictures.h"
 #include "resources/tools/PictureKit.h"
 
 #include <QDir>
@@ -22,6 +24,15 @@
 namespace {
 
 using namespace pictures;
+
+QString g_Out;
+
+void Save(const QImage& image, const QString& rel) {
+    QString path = g_Out + QLatin1Char('/') + rel;
+    QDir().mkpath(QFileInfo(path).path());
+    if (!image.save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
 
 QImage CloseButtons() {
     // Three 32 x 16 images: normal, hover, pressed; silver is the mask colour.
@@ -160,6 +171,59 @@ QImage ProgramIcon(int size) {
     return image;
 }
 
+// A chart style button: a small chart of its kind beside its name, blue when chosen.
+enum class ChartGlyph { Line, DotsAndLine, Bar, Curve, Area };
+
+QImage ChartStyleButton(int w, int h, ChartGlyph glyph, const QString& name, bool chosen, const QColor& key) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(key);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(chosen ? QColor(0, 80, 160) : kGreyBorder, 1));
+    p.setBrush(chosen ? kBlue : kGreyFill);
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 4, 4);
+    const QColor ink = chosen ? QColor(250, 250, 250) : kText;
+    const QRectF box(6, 6, h - 12 + 10, h - 12); // the glyph's area at the left
+    const double values[] = {0.35, 0.7, 0.5, 0.85, 0.6};
+    auto at = [&](int i) {
+        return QPointF(box.left() + i * box.width() / 4, box.bottom() - values[i] * box.height());
+    };
+    p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    if (glyph == ChartGlyph::Bar) {
+        for (int i = 0; i < 5; ++i) {
+            const double bw = box.width() / 6;
+            p.fillRect(QRectF(box.left() + i * bw * 1.25, box.bottom() - values[i] * box.height(), bw,
+                              values[i] * box.height()),
+                       ink);
+        }
+    } else if (glyph == ChartGlyph::Curve) {
+        QPainterPath path(at(0));
+        path.cubicTo(at(1) + QPointF(0, -8), at(3) + QPointF(0, 8), at(4));
+        p.drawPath(path);
+    } else {
+        QPainterPath path(at(0));
+        for (int i = 1; i < 5; ++i)
+            path.lineTo(at(i));
+        if (glyph == ChartGlyph::Area) {
+            path.lineTo(box.bottomRight());
+            path.lineTo(box.bottomLeft());
+            path.closeSubpath();
+            p.setBrush(ink);
+        }
+        p.drawPath(path);
+        if (glyph == ChartGlyph::DotsAndLine) {
+            p.setBrush(ink);
+            for (int i = 0; i < 5; ++i)
+                p.drawEllipse(at(i), 2.2, 2.2);
+        }
+    }
+    p.setPen(ink);
+    p.setFont(Face(13, chosen));
+    p.drawText(QRectF(box.right() + 6, 0, w - box.right() - 10, h), Qt::AlignVCenter | Qt::AlignLeft, name);
+    return image;
+}
+
 void WriteGif(const QString& rel, int w, int h, const std::vector<QImage>& frames,
               const std::vector<int>& delays, bool clearBackground) {
     const auto palette = gifenc::DrawingPalette();
@@ -235,7 +299,6 @@ void ProgressAnimation() {
 } // namespace
 
 int main(int argc, char** argv) {
-    using namespace pictures;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 2) {
@@ -291,8 +354,43 @@ int main(int argc, char** argv) {
     Save(Button(84, 32, "Cancel", false, black, 15), "bitmaps/266.png");
     Save(Button(84, 32, "Cancel", true, black, 15), "bitmaps/267.png");
 
+    // Chart-graphics settings: grouping buttons (white keyed out), draw styles, OK and Cancel.
+    Save(Button(110, 24, "The Same ID", true, white), "bitmaps/411.png");
+    Save(Button(110, 24, "The Same ID", false, white), "bitmaps/412.png");
+    Save(Button(110, 24, "The Same Channel", false, white), "bitmaps/410.png");
+    Save(Button(110, 24, "The Same Channel", true, white), "bitmaps/413.png");
+    Save(ChartStyleButton(84, 32, ChartGlyph::Line, "Line", true, white), "bitmaps/446.png");
+    Save(ChartStyleButton(84, 32, ChartGlyph::Line, "Line", false, white), "bitmaps/443.png");
+    Save(ChartStyleButton(84, 32, ChartGlyph::Bar, "Bar", true, white), "bitmaps/444.png");
+    Save(ChartStyleButton(84, 32, ChartGlyph::Bar, "Bar", false, white), "bitmaps/445.png");
+    Save(ChartStyleButton(84, 32, ChartGlyph::Curve, "Curve", true, white), "bitmaps/497.png");
+    Save(ChartStyleButton(84, 32, ChartGlyph::Curve, "Curve", false, white), "bitmaps/496.png");
+    Save(Button(76, 26, "OK", false, green), "bitmaps/245.png");
+    Save(Button(76, 26, "OK", true, green), "bitmaps/238.png");
+    Save(Button(76, 26, "Cancel", false, green), "bitmaps/243.png");
+    Save(Button(76, 26, "Cancel", true, green), "bitmaps/244.png");
+
+    // Chart style chooser of the history view: trend chart line, pane dots and line, bar,
+    // curve and area, each chosen and not chosen.
+    const struct {
+        int chosen, other;
+        ChartGlyph glyph;
+        const char* name;
+    } styles[] = {{502, 503, ChartGlyph::Line, "Line"},
+                  {514, 513, ChartGlyph::DotsAndLine, "Dots and Line"},
+                  {500, 501, ChartGlyph::Bar, "Bar"},
+                  {504, 499, ChartGlyph::Curve, "Curve"},
+                  {506, 505, ChartGlyph::Area, "Area"}};
+    for (const auto& style : styles) {
+        Save(ChartStyleButton(150, 44, style.glyph, style.name, true, white),
+             QString("bitmaps/%1.png").arg(style.chosen));
+        Save(ChartStyleButton(150, 44, style.glyph, style.name, false, white),
+             QString("bitmaps/%1.png").arg(style.other));
+    }
+
     LinkStoppedAnimation();
     ProgressAnimation();
-    MakeHmiPictures();
+    MakeLivePictures(Save);
+    MakeHmiPictures(Save);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "setup/common/CDataLog.h"
 
 #include "platform/system/LocalTime.h"
+#include "platform/ui/TextCodec.h"
 #include "setup/common/ReplyHelpers.h"
 
 #include <QLabel>
@@ -71,6 +72,8 @@ void CDataLog::ShowLog(int id) {
     for (char c : LogText(id))
         if (c != '\r')
             shown += c;
-    edit->setPlainText(QString::fromUtf8(shown.data(), static_cast<int>(shown.size())));
+    // Replies and commands are bytes of any origin: each is shown as well as it reads, and no
+    // byte becomes a replacement mark.
+    edit->setPlainText(plat::ShowMixedBytes(shown));
     edit->verticalScrollBar()->setValue(0);
 }

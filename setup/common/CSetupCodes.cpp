@@ -2,6 +2,7 @@
 
 #include "platform/system/System.h"
 
+#include <cctype>
 #include <mutex>
 
 namespace {
@@ -10,6 +11,7 @@ struct Codes {
     std::string setup = "QWBTRF";
     std::string factoryEnquiry = "471302";
     std::string factorySetup = "520617";
+    std::string moduleKey = "323739353830";
 };
 
 Codes& Held() {
@@ -17,23 +19,24 @@ Codes& Held() {
     return codes;
 }
 
-void LoadOne(const std::string& ini, const char* key, std::string& value) {
+void LoadOne(const std::string& ini, const char* key, std::string& value, bool (*valid)(const std::string&)) {
     const std::string standard = value;
     const std::string read = plat::GetPrivateProfileString("Access", key, std::string(), ini);
     if (read.empty()) {
         plat::WritePrivateProfileString("Access", key, standard, ini);
         return;
     }
-    value = CSetupCodes::IsValidCode(read) ? read : standard;
+    value = valid(read) ? read : standard;
 }
 } // namespace
 
 void CSetupCodes::Load(const std::string& iniPath) {
     Codes fresh;
-    LoadOne(iniPath, "Enquiry_Code", fresh.enquiry);
-    LoadOne(iniPath, "Setup_Code", fresh.setup);
-    LoadOne(iniPath, "Factory_Enquiry_PWD", fresh.factoryEnquiry);
-    LoadOne(iniPath, "Factory_Setup_PWD", fresh.factorySetup);
+    LoadOne(iniPath, "Enquiry_Code", fresh.enquiry, &CSetupCodes::IsValidCode);
+    LoadOne(iniPath, "Setup_Code", fresh.setup, &CSetupCodes::IsValidCode);
+    LoadOne(iniPath, "Factory_Enquiry_PWD", fresh.factoryEnquiry, &CSetupCodes::IsValidCode);
+    LoadOne(iniPath, "Factory_Setup_PWD", fresh.factorySetup, &CSetupCodes::IsValidCode);
+    LoadOne(iniPath, "Module_Key", fresh.moduleKey, &CSetupCodes::IsValidModuleKey);
     Held() = fresh;
 }
 
@@ -49,12 +52,24 @@ const std::string& CSetupCodes::FactoryEnquiryPassword() {
 const std::string& CSetupCodes::FactorySetupPassword() {
     return Held().factorySetup;
 }
+const std::string& CSetupCodes::ModuleKey() {
+    return Held().moduleKey;
+}
 
 bool CSetupCodes::IsValidCode(const std::string& code) {
     if (code.size() != 6)
         return false;
     for (unsigned char c : code)
         if (c <= 0x20 || c >= 0x7f || c == '#' || c == ';' || c == ',')
+            return false;
+    return true;
+}
+
+bool CSetupCodes::IsValidModuleKey(const std::string& key) {
+    if (key.size() != 12)
+        return false;
+    for (char c : key)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
             return false;
     return true;
 }

@@ -1,5 +1,6 @@
-// The protocol's two fixed access codes and the logger's factory passwords, held as settings of
-// the tool (section [Access] of its setting file) rather than written into every command.
+// The protocol's two fixed access codes, the logger's factory passwords and the network module's
+// key, held as settings of the tool (section [Access] of its setting file) rather than written
+// into every command.
 #pragma once
 
 #include <string>
@@ -14,7 +15,10 @@ public:
     static const std::string& SetupCode();
     static const std::string& FactoryEnquiryPassword();
     static const std::string& FactorySetupPassword();
+    // The access field of the network module's configuration packet: twelve hex digits.
+    static const std::string& ModuleKey();
 
     // A credential as the protocol takes it: six printable characters without '#', ';' or ','.
     static bool IsValidCode(const std::string& code);
+    static bool IsValidModuleKey(const std::string& key);
 };

@@ -49,3 +49,14 @@ std::string ShortenStationFields(std::string reply) {
     }
     return reply;
 }
+
+std::string SixCharactersAfter(const std::string& text, const std::string& key, std::size_t skip) {
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos)
+        return std::string();
+    const std::size_t from = at + key.size() + skip;
+    if (from + 6 > text.size())
+        return std::string();
+    const std::string six = text.substr(from, 6);
+    return six.find_first_of("#;,") == std::string::npos ? six : std::string();
+}

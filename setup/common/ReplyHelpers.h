@@ -14,3 +14,7 @@ std::string GetReplyField(const std::string& text, const std::string& key, int s
 // the six-digit id alone. Replaces the first field after each of `heads` when it is at least ten
 // characters long.
 std::string ShortenStationFields(std::string reply);
+
+// The six characters after `key`, `skip` characters further on (a station id or a password in a
+// sent command); empty when fewer follow or they would break the command framing.
+std::string SixCharactersAfter(const std::string& text, const std::string& key, std::size_t skip = 0);

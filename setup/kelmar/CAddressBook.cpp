@@ -2,6 +2,7 @@
 
 #include "platform/system/System.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/TextCodec.h"
 #include "setup/common/CListCtrl.h"
 #include "setup/common/CListCtrlEditBase.h"
 #include "setup/common/CSetupCodes.h"
@@ -16,9 +17,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTableWidgetItem>
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 constexpr const char* RootName = "HEALTHCHECK";
@@ -54,9 +57,23 @@ std::string AttributeAt(const CXmlDocument& doc, int position) {
     return name.empty() ? std::string() : doc.GetAttribute(name);
 }
 
+// A password that this user's key cannot open stays the sealed text: it is written back as it
+// stands and shown as not opened, until the logger tells its passwords again.
 std::string OpenPassword(const std::string& stored) {
     std::string plain;
-    return plat::UnsealSecret(stored, plain) ? plain : std::string();
+    return plat::UnsealSecret(stored, plain) ? plain : stored;
+}
+
+bool IsUnopened(const std::string& password) {
+    return plat::IsSealed(password);
+}
+
+std::string StoredPassword(const std::string& password) {
+    return IsUnopened(password) ? password : plat::SealSecret(password);
+}
+
+std::string ShownSecret(const std::string& password) {
+    return IsUnopened(password) ? std::string(CAddressBook::kUnopenedMark) : MaskedSecret(password);
 }
 
 int PortIndex(const std::string& portText) {
@@ -76,10 +93,12 @@ CAddressBook::CAddressBook(plat::Window* mainWindow, QWidget* parent)
     auto* id = AddControl(IDC_BOOK_DEVICE_ID, new QLineEdit, QRect(20, 40, 150, 24));
     auto* enquiry = AddControl(IDC_BOOK_ENQUIRY_PWD, new QLineEdit, QRect(190, 40, 150, 24));
     auto* setup = AddControl(IDC_BOOK_SETUP_PWD, new QLineEdit, QRect(360, 40, 150, 24));
-    for (QLineEdit* edit : {id, enquiry, setup}) {
+    // The fields only show the chosen row; a length limit would cut a longer ID that a book file
+    // holds, and Delete would then act on another logger's entry.
+    for (QLineEdit* edit : {id, enquiry, setup})
         edit->setReadOnly(true);
-        edit->setMaxLength(6);
-    }
+    for (int field : {IDC_BOOK_DEVICE_ID, IDC_BOOK_ENQUIRY_PWD, IDC_BOOK_SETUP_PWD})
+        SetItemEncoding(field, kBookEncoding);
     AddControl(IDC_BOOK_PORT, new QComboBox, QRect(530, 40, 110, 24));
     AddControl(IDC_BOOK_CONNECT, new QPushButton(QStringLiteral("Connect")), QRect(660, 38, 80, 28));
     AddControl(IDC_BOOK_DISCONNECT, new QPushButton(QStringLiteral("Disconnect")), QRect(750, 38, 80, 28));
@@ -134,12 +153,23 @@ bool CAddressBook::OnInitDialog() {
 void CAddressBook::InsertRow(int row, const AddressBookRecord& record, const std::string& status) {
     CListCtrl* list = List();
     row = list->InsertItem(row, "");
-    list->SetItemText(row, 1, record.Device_ID);
-    list->SetItemText(row, 2, record.Device_Type);
-    list->SetItemText(row, 3, MaskedSecret(record.Enquiry_PWD));
-    list->SetItemText(row, 4, MaskedSecret(record.Setup_PWD));
-    list->SetItemText(row, 5, record.Device_USBCom);
-    list->SetItemText(row, BookStatusColumn, status);
+    const std::string cells[] = {record.Device_ID,
+                                 record.Device_Type,
+                                 ShownSecret(record.Enquiry_PWD),
+                                 ShownSecret(record.Setup_PWD),
+                                 record.Device_USBCom,
+                                 status};
+    for (int c = 1; c <= BookStatusColumn; ++c) {
+        list->SetItemText(row, c, "");
+        // Shown by the file's encoding, and given back as the same bytes.
+        if (QTableWidgetItem* cell = list->item(row, c))
+            plat::SetCellBytes(*cell, cells[c - 1], kBookEncoding);
+    }
+}
+
+std::string CAddressBook::CellText(int row, int column) const {
+    const QTableWidgetItem* cell = List()->item(row, column);
+    return cell ? plat::CellBytes(*cell) : std::string();
 }
 
 bool CAddressBook::LoadAddressBook() {
@@ -174,8 +204,8 @@ bool CAddressBook::SaveAddressBook() {
     if (!doc.AddElement(RootName, "", 0))
         return false;
     for (const auto& [key, record] : g_AddressBook) {
-        const std::string enquiry = plat::SealSecret(record.Enquiry_PWD);
-        const std::string setup = plat::SealSecret(record.Setup_PWD);
+        const std::string enquiry = StoredPassword(record.Enquiry_PWD);
+        const std::string setup = StoredPassword(record.Setup_PWD);
         // A password that cannot be protected is not written in clear: the save fails whole.
         if (!plat::IsSealed(enquiry) || !plat::IsSealed(setup))
             return false;
@@ -210,9 +240,25 @@ void CAddressBook::SelectPort(const std::string& portText) {
 void CAddressBook::ShowEntry(const std::string& deviceId, const std::string& enquiryPassword,
                              const std::string& setupPassword, const std::string& portText) {
     SetItemText(IDC_BOOK_DEVICE_ID, deviceId);
-    SetItemText(IDC_BOOK_ENQUIRY_PWD, MaskedSecret(enquiryPassword));
-    SetItemText(IDC_BOOK_SETUP_PWD, MaskedSecret(setupPassword));
+    SetItemText(IDC_BOOK_ENQUIRY_PWD,
+                IsUnopened(enquiryPassword) ? std::string() : MaskedSecret(enquiryPassword));
+    SetItemText(IDC_BOOK_SETUP_PWD, IsUnopened(setupPassword) ? std::string() : MaskedSecret(setupPassword));
     SelectPort(portText);
+}
+
+void CAddressBook::ShowRow(int row) {
+    SetItemText(IDC_BOOK_DEVICE_ID, CellText(row, 1));
+    // The six-character fields show the mask; a password not opened leaves them empty.
+    for (auto [id, column] : {std::pair{IDC_BOOK_ENQUIRY_PWD, 3}, std::pair{IDC_BOOK_SETUP_PWD, 4}}) {
+        const std::string shown = CellText(row, column);
+        SetItemText(id, shown == kUnopenedMark ? std::string() : shown);
+    }
+    SelectPort(CellText(row, 5));
+    if (CellText(row, 3) == kUnopenedMark || CellText(row, 4) == kUnopenedMark)
+        plat::MessageBox(this, "The stored passwords of logger " + CellText(row, 1) +
+                                   " could not be opened with this user's key (Addressbook.xml was written "
+                                   "by another user or on another machine). They stay in the file as they "
+                                   "are until the logger is connected again, which reads them anew.");
 }
 
 void CAddressBook::RefreshDeviceList() {
@@ -315,10 +361,7 @@ void CAddressBook::OnListClick(const QPoint& point) {
     int row = -1, column = -1;
     if (!CListCtrlEditBase::HitTestCell(point, *list, row, column) || row < 0)
         return;
-    SetItemText(IDC_BOOK_DEVICE_ID, list->GetItemText(row, 1));
-    SetItemText(IDC_BOOK_ENQUIRY_PWD, list->GetItemText(row, 3));
-    SetItemText(IDC_BOOK_SETUP_PWD, list->GetItemText(row, 4));
-    SelectPort(list->GetItemText(row, 5));
+    ShowRow(row);
 }
 
 void CAddressBook::OnListDoubleClick(const QPoint& point) {
@@ -326,18 +369,15 @@ void CAddressBook::OnListDoubleClick(const QPoint& point) {
     int row = -1, column = -1;
     if (!CListCtrlEditBase::HitTestCell(point, *list, row, column) || row < 0)
         return;
-    SetItemText(IDC_BOOK_DEVICE_ID, list->GetItemText(row, 1));
-    SetItemText(IDC_BOOK_ENQUIRY_PWD, list->GetItemText(row, 3));
-    SetItemText(IDC_BOOK_SETUP_PWD, list->GetItemText(row, 4));
-    SelectPort(list->GetItemText(row, 5));
-    auto it = g_AddressBook.find(list->GetItemText(row, 1));
+    ShowRow(row);
+    auto it = g_AddressBook.find(CellText(row, 1));
     if (it == g_AddressBook.end())
         return;
     if (column == BookStatusColumn && it->second.m_usbLink == 1) {
         SendRequest(6, "USB");
         return;
     }
-    const std::string port = list->GetItemText(row, 5);
+    const std::string port = CellText(row, 5);
     if (!port.empty())
         SendRequest(3, port);
 }

@@ -2,6 +2,7 @@
 // Disconnect and Delete. The book itself is g_AddressBook, kept in Addressbook.xml.
 #pragma once
 
+#include "platform/ui/TextCodec.h"
 #include "platform/ui/Window.h"
 
 #include <string>
@@ -55,11 +56,20 @@ public:
     void SelectPort(const std::string& portText);
 
     CListCtrl* List() const;
+    // What the list shows for a stored password this user's key could not open.
+    static constexpr const char* kUnopenedMark = "(not opened)";
 
 private:
+    // The bytes of a list cell; fields and look-ups take these, not the shown text.
+    std::string CellText(int row, int column) const;
+    // Copies a row into the fields and the port choice, as a click does.
+    void ShowRow(int row);
     void SendRequest(int code, const std::string& text);
     void InsertRow(int row, const struct AddressBookRecord& record, const std::string& status);
 
     plat::Window* m_main;
     std::string m_bookPath;
+    // The book's texts are what the XML document class holds, one byte per character
+    // (ISO-8859-1) whatever the file declares: they are shown and typed so.
+    static constexpr plat::TextEncoding kBookEncoding = plat::TextEncoding::Latin1;
 };

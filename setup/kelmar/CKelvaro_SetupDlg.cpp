@@ -10,11 +10,12 @@
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/SetupMessages.h"
 #include "setup/kelmar/CAddressBook.h"
-#include "setup/kelmar/CEmptyPage.h"
 #include "setup/kelmar/CKelmarAboutDlg.h"
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarGlobals.h"
 #include "setup/kelmar/KelmarText.h"
+#include "setup/kelmar/pages/CEthernetSetting.h"
+#include "setup/kelmar/pages/CKelvaroSetup.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -29,24 +30,15 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
 const char* const TitleAddressBook = " Setup  >  Address Book";
 const char* const TitleNetwork = " Setup  >  Network ";
-
-QPixmap ResultPixmap(bool success) {
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(success ? QColor(0, 170, 0) : QColor(200, 40, 40));
-    painter.drawEllipse(2, 2, 16, 16);
-    return pixmap;
-}
 
 } // namespace
 
@@ -57,11 +49,16 @@ CKelvaro_SetupDlg::CKelvaro_SetupDlg(QWidget* parent)
     setWindowTitle(QStringLiteral("Kelmar_Setup"));
     CreateControls();
     m_addressBook = new CAddressBook(this, this);
-    m_wifiPage = new CEmptyPage(this);
-    m_devicePages = new CEmptyPage(this);
-    m_dataLog = new CDataLog(m_devicePages);
-    m_dataLog->hide();
-    for (plat::Dialog* page : {static_cast<plat::Dialog*>(m_addressBook), m_wifiPage, m_devicePages})
+    m_wifiPage = new CEthernetSetting(this, this);
+    m_devicePages = new CKelvaroSetup(this, this);
+    m_dataLog = m_devicePages->DataLog();
+    m_devicePages->RegisterHooks(m_hooks);
+    m_hooks.parseModuleReply = [this](int id, const std::string& reply) {
+        return m_wifiPage->ParseModuleReply(id, reply);
+    };
+    m_hooks.clearWifiPage = [this] { m_wifiPage->ClearPage(); };
+    m_hooks.resetWifiModeControls = [this] { m_wifiPage->ShowCommandModeReached(); };
+    for (plat::Dialog* page : std::initializer_list<plat::Dialog*>{m_addressBook, m_wifiPage, m_devicePages})
         page->hide();
 
     OnMessage(WM_SETUP_REQUEST, [this](plat::WPARAM code, plat::LPARAM text) {
@@ -104,6 +101,8 @@ CKelvaro_SetupDlg::CKelvaro_SetupDlg(QWidget* parent)
             plat::MessageBox(this, "Press <Ctrl> Key + Init");
     });
     m_comm.Port().SetOnComm([this] { OnCommEvent(); });
+    m_socket.SetOwner(this);
+    m_configSocket.SetOwner(this);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         g_ScreenDpi = static_cast<int>(screen->logicalDotsPerInch());
         FitToScreen(screen->availableGeometry().size());
@@ -206,7 +205,8 @@ bool CKelvaro_SetupDlg::OnInitDialog() {
     ShowTitle(TitleAddressBook);
 
     const QRect client = QRect(QPoint(0, 0), m_fullSize).adjusted(0, 34, 0, -46).translated(-m_scrollOffset);
-    for (plat::Dialog* page : {static_cast<plat::Dialog*>(m_addressBook), m_wifiPage, m_devicePages}) {
+    for (plat::Dialog* page :
+         std::initializer_list<plat::Dialog*>{m_addressBook, m_wifiPage, m_devicePages}) {
         page->Create(this);
         page->setGeometry(client);
     }
@@ -253,7 +253,7 @@ void CKelvaro_SetupDlg::ShowProgressControls(bool show) {
 void CKelvaro_SetupDlg::SetResultPicture(bool success) {
     m_resultSuccess = success;
     if (auto* picture = ItemAs<QLabel>(IDC_RESULT_PICTURE))
-        picture->setPixmap(ResultPixmap(success));
+        picture->setPixmap(CDevicePage::LampPixmap(success));
 }
 
 void CKelvaro_SetupDlg::EnableHiddenButtons(bool on) {
@@ -351,6 +351,9 @@ plat::LRESULT CKelvaro_SetupDlg::OnSetupRequest(int code, const std::string& tex
             StoreConnectedPasswords(enquiry, setup);
         break;
     }
+    case 7:
+        BroadcastModuleConfigs();
+        break;
     case 11:
         SendRawCommand(text);
         break;
@@ -360,10 +363,22 @@ plat::LRESULT CKelvaro_SetupDlg::OnSetupRequest(int code, const std::string& tex
             ShowTitle(" Setup  >  Setup Select  >  Setup WiFi");
         }
         break;
-    default: // 7 and 10 belong to transports that this tool never opens
+    default: // 10 belongs to the raw serial port that this tool never opens
         break;
     }
     return 0;
+}
+
+void CKelvaro_SetupDlg::BroadcastModuleConfigs() {
+    for (auto& [key, module] : g_ModuleList) {
+        if (module.workModeText != "TCP Client" && module.workModeText != "UDP Client")
+            continue;
+        NetDeviceRecord changed = module;
+        changed.workModeText = changed.workModeNumber == 0 ? "UDP Client" : "TCP Client";
+        m_configSocket.SendConfigBroadcast(BuildModuleConfigPacket(changed, CSetupCodes::ModuleKey()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        module = changed;
+    }
 }
 
 void CKelvaro_SetupDlg::ConnectPort(int, const std::string& portText) {
@@ -443,15 +458,20 @@ void CKelvaro_SetupDlg::OnBnClickedNext() {
         SendNext(CMD_LINK_LOGGER, "#TORTU#");
         break;
     default:
-        m_wizardStep = 0;
-        m_addressBook->show();
-        m_devicePages->hide();
-        ShowTitle(TitleAddressBook);
-        SetItemText(IDC_NEXT, "Next");
-        EnableItem(IDC_BACK, false);
+        ShowAddressBookStep();
         m_addressBook->OnBnClickedDisconnect();
         break;
     }
+}
+
+void CKelvaro_SetupDlg::ShowAddressBookStep() {
+    m_wizardStep = 0;
+    m_addressBook->show();
+    m_wifiPage->hide();
+    m_devicePages->hide();
+    ShowTitle(TitleAddressBook);
+    SetItemText(IDC_NEXT, "Next");
+    EnableItem(IDC_BACK, false);
 }
 
 void CKelvaro_SetupDlg::OnBnClickedBack() {

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Window.h"
 #include "setup/common/CMyComm.h"
+#include "setup/kelmar/CMysocket.h"
 #include "setup/kelmar/KelmarPageHooks.h"
 
 #include <ctime>
@@ -13,6 +14,8 @@
 
 class CAddressBook;
 class CDataLog;
+class CEthernetSetting;
+class CKelvaroSetup;
 class CMyTableCtrl;
 class QScrollBar;
 
@@ -63,6 +66,9 @@ public:
     void OnBnClickedNext();
     void OnBnClickedBack();
     void OnBnClickedStop();
+    // Request code 7: the configuration packet of every client-mode module of g_ModuleList.
+    void BroadcastModuleConfigs();
+    CMysocket& ConfigSocket() { return m_configSocket; }
     // Notices of the held network and raw serial transports (nothing in this tool sends them).
     plat::LRESULT OnTransportNotify(int code, const std::string& text);
     plat::LRESULT OnTransportNotifyPost(int code, const std::string& text);
@@ -93,8 +99,8 @@ public:
     CommandRecord& Record() { return m_comm.Record(); }
     CAddressBook* AddressBookPage() const { return m_addressBook; }
     CDataLog* DataLog() const { return m_dataLog; }
-    plat::Dialog* WifiPage() const { return m_wifiPage; }
-    plat::Dialog* DevicePages() const { return m_devicePages; }
+    CEthernetSetting* WifiPage() const { return m_wifiPage; }
+    CKelvaroSetup* DevicePages() const { return m_devicePages; }
     KelmarPageHooks& Hooks() { return m_hooks; }
     std::string ResultLine() const { return GetItemText(IDC_RESULT_LINE); }
     bool ResultShowsSuccess() const { return m_resultSuccess; }
@@ -131,6 +137,11 @@ private:
     void ShowTitle(const std::string& text) { SetItemText(IDC_TITLE, text); }
     void SendNext(int id, const std::string& text); // sets the ids, then SendDeviceCommand
     void ReadRound();
+    // Ends the read rounds without judging what came (it is logged).
+    void AbandonRead();
+    // The serial device went away: the command fails and the window is no longer connected.
+    void OnDeviceLost();
+    void ShowAddressBookStep();
     int RoundMs() const;
     void PageReply(int id, const std::string& text);
     void RecordReply(int id, const std::string& text);
@@ -145,9 +156,12 @@ private:
     void OnHiddenClear();
 
     CMyComm m_comm;
+    // The two datagram transports; only the second sends, and only for request code 7.
+    CMysocket m_socket;
+    CMysocket m_configSocket;
     CAddressBook* m_addressBook = nullptr;
-    plat::Dialog* m_wifiPage = nullptr;
-    plat::Dialog* m_devicePages = nullptr;
+    CEthernetSetting* m_wifiPage = nullptr;
+    CKelvaroSetup* m_devicePages = nullptr;
     CDataLog* m_dataLog = nullptr;
     CMyTableCtrl* m_tab = nullptr;
     KelmarPageHooks m_hooks;

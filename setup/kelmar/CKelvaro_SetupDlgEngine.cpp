@@ -12,6 +12,18 @@
 
 using kelmar_text::Contains;
 
+namespace {
+// A logger frame ("#ST..." up to its closing "#") that has begun but not ended yet; the bytes so
+// far may also be the frame's first one or two characters.
+bool AwaitsRestOfFrame(const std::string& reply) {
+    if (reply.empty())
+        return false;
+    if (reply.size() < 3)
+        return std::string("#ST").compare(0, reply.size(), reply) == 0;
+    return reply.compare(0, 3, "#ST") == 0 && reply.back() != '#';
+}
+} // namespace
+
 void CKelvaro_SetupDlg::OnBnClickedStop() {
     m_stop = 1;
     g_WifiReadQueue.clear();
@@ -47,6 +59,10 @@ void CKelvaro_SetupDlg::SendDeviceCommand(const std::string& text) {
     std::string shown;
     if (SentLogText(text, shown))
         LogSentCommand(shown);
+    if (!written && m_comm.Port().DeviceLost()) {
+        OnDeviceLost();
+        return;
+    }
     if (!written) {
         record.m_resultCode = RESULT_COMMUNICATION;
         record.m_keepWaiting = 0;
@@ -70,6 +86,10 @@ void CKelvaro_SetupDlg::SendRawCommand(const std::string& text) {
     record.m_resultCode = RESULT_NONE;
     StartCommandProgress();
     if (!m_comm.Port().Output(text)) {
+        if (m_comm.Port().DeviceLost()) {
+            OnDeviceLost();
+            return;
+        }
         record.m_resultCode = RESULT_COMMUNICATION;
         ShowCommandResult(3);
     }
@@ -127,8 +147,11 @@ void CKelvaro_SetupDlg::OnTimer(unsigned id) {
     const bool ends =
         m_stop || (record.m_keepWaiting == 0 && g_ChainedCommandCount == 0) || m_tickCount >= 90;
     if (ends && !batch) {
-        if (m_tickCount >= 90)
+        if (m_tickCount >= 90) {
             record.m_resultCode = RESULT_TIME_OUT;
+            if (AwaitsRestOfFrame(m_readReply))
+                AbandonRead();
+        }
         KillTimer(IDT_COMMAND_PROGRESS);
         ShowCommandResult(3);
         return;
@@ -154,7 +177,12 @@ int CKelvaro_SetupDlg::RoundMs() const {
 }
 
 void CKelvaro_SetupDlg::OnCommEvent() {
-    if (m_comm.Port().CommEvent() != plat::SerialPort::CommEventReceive)
+    const int event = m_comm.Port().CommEvent();
+    if (event == plat::SerialPort::CommEventCarrierLost) {
+        OnDeviceLost();
+        return;
+    }
+    if (event != plat::SerialPort::CommEventReceive)
         return;
     // Rounds under way take these bytes with their next read.
     if (m_reading)
@@ -176,11 +204,18 @@ void CKelvaro_SetupDlg::ReadRound() {
         m_readReply += piece;
         if (m_readReply.compare(0, 3, "#ST") == 0 && m_readReply.back() == '#')
             more = false;
+    } else if (AwaitsRestOfFrame(m_readReply)) {
+        // A frame is judged only once it is whole: half of one read as a reply books wrong data.
+        more = true;
     }
     // A reply that keeps coming is read to its end, but never past the command's time-out.
     const int limitMs = (g_CurrentCommandId == CMD_BATCH ? 300 : 90) * 1000;
     if (more && m_readElapsedMs < limitMs) {
         SetTimer(IDT_READ_ROUND, static_cast<unsigned>(RoundMs()));
+        return;
+    }
+    if (AwaitsRestOfFrame(m_readReply)) {
+        AbandonRead();
         return;
     }
     m_reading = false;
@@ -192,6 +227,41 @@ void CKelvaro_SetupDlg::ReadRound() {
         return;
     DispatchReply(3, reply);
     EnableHiddenButtons(m_linkMode == 0);
+}
+
+void CKelvaro_SetupDlg::AbandonRead() {
+    KillTimer(IDT_READ_ROUND);
+    if (!m_reading)
+        return;
+    m_reading = false;
+    // Not judged, but what the logger sent stays visible in the log.
+    if (!m_readReply.empty())
+        LogReceivedReply(m_readReply);
+    m_readReply.clear();
+}
+
+void CKelvaro_SetupDlg::OnDeviceLost() {
+    if (!m_comm.PortOpen())
+        return;
+    const std::string port = m_comm.Record().m_portText;
+    AbandonRead();
+    KillTimer(IDT_COMMAND_PROGRESS);
+    g_WifiReadQueue.clear();
+    g_WifiReplyBuffer.clear();
+    m_connecting = 0;
+    m_restartPending = 0;
+    // Back to the state of no connection, so the person can plug in again and reconnect.
+    DisconnectPort("USB");
+    ShowAddressBookStep();
+    CommandRecord& record = m_comm.Record();
+    record.m_resultCode = RESULT_COMMUNICATION;
+    m_stop = 0;
+    ShowCommandResult(3);
+    if (m_hooks.onLinkLost)
+        m_hooks.onLinkLost();
+    plat::MessageBox(
+        this, port + ": the serial device went away (unplugged or closed). Connect again when it is back.",
+        std::string(), plat::MB_OK | plat::MB_ICONWARNING);
 }
 
 void CKelvaro_SetupDlg::LogSentCommand(const std::string& text) {

@@ -9,12 +9,25 @@
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarGlobals.h"
 #include "setup/kelmar/KelmarText.h"
+#include "setup/kelmar/pages/CEthernetSetting.h"
+#include "setup/kelmar/pages/CKelvaroSetup.h"
 
+#include <cctype>
 #include <chrono>
 #include <thread>
 
 namespace {
 constexpr int WorkModeRetryLimit = 5;
+
+// Six digits or letters: a station ID or a password as the logger keeps them.
+bool IsCredential(const std::string& text) {
+    if (text.size() != 6)
+        return false;
+    for (unsigned char c : text)
+        if (!std::isalnum(c))
+            return false;
+    return true;
+}
 
 int WorkModeRetries = 0;
 } // namespace
@@ -89,7 +102,8 @@ void CKelvaro_SetupDlg::DispatchReply(int transport, const std::string& text) {
             EnableItem(IDC_BACK, true);
             SendNext(CMD_LINK_LOGGER, "#TORTU#");
         } else {
-            record.m_resultCode = RESULT_PASSWORD;
+            // A restart the logger did not confirm is a failure, not a refused password.
+            record.m_resultCode = RESULT_FAIL;
             ShowCommandResult(3);
             plat::MessageBox(this, "WiFi Reset fail!");
         }
@@ -98,7 +112,8 @@ void CKelvaro_SetupDlg::DispatchReply(int transport, const std::string& text) {
         std::string reply = text;
         if (current == 6017 || current == 6019 || current == 6021 || current == 6024 || current == 6026) {
             g_WifiReplyBuffer += reply;
-            if (!Contains(g_WifiReplyBuffer, "+ok"))
+            // A refusal ends the reply as well: kept waiting, it would be joined to the next one.
+            if (!Contains(g_WifiReplyBuffer, "+ok") && !Contains(g_WifiReplyBuffer, "+ERR"))
                 return;
             reply = g_WifiReplyBuffer;
             g_WifiReplyBuffer.clear();
@@ -202,32 +217,44 @@ void CKelvaro_SetupDlg::DispatchReply(int transport, const std::string& text) {
 void CKelvaro_SetupDlg::OnEnquiryReply(const std::string& text, int id, int transport) {
     CommandRecord& record = m_comm.Record();
     if (id == CMD_FIRST_ENQUIRY) {
+        // Another reply than the identity is no answer to this enquiry: the progress waits on.
+        if (!Contains(text, "#STC1:"))
+            return;
         std::string deviceId, model, enquiry, setup;
-        if (Contains(text, "#STC1:")) {
-            const std::size_t colon = text.find(':');
-            deviceId = text.substr(colon + 1, 6);
-            if (deviceId.find_first_of(",;#") != std::string::npos)
-                deviceId.clear();
-            const std::size_t dc = text.find("DC:");
-            if (dc == std::string::npos)
-                model = "Kelmar-B";
-            else if (dc + 3 < text.size() && text[dc + 3] != ';')
-                model = text[dc + 3] == '0'   ? "Kelmar-A"
-                        : text[dc + 3] == '1' ? "Kelmar-B"
-                                              : std::string(1, text[dc + 3]);
-            const std::size_t ps = text.find("PS:");
-            if (ps != std::string::npos) {
-                const std::size_t comma = text.find(',', ps + 3);
-                if (comma != std::string::npos) {
-                    enquiry = text.substr(ps + 3, comma - ps - 3);
-                    const std::size_t semi = text.find(';', comma + 1);
-                    if (semi != std::string::npos)
-                        setup = text.substr(comma + 1, semi - comma - 1);
-                }
+        const std::size_t colon = text.find(':');
+        deviceId = text.substr(colon + 1, 6);
+        const std::size_t dc = text.find("DC:");
+        if (dc == std::string::npos)
+            model = "Kelmar-B";
+        else if (dc + 3 < text.size() && text[dc + 3] != ';')
+            model = text[dc + 3] == '0'   ? "Kelmar-A"
+                    : text[dc + 3] == '1' ? "Kelmar-B"
+                                          : std::string(1, text[dc + 3]);
+        const std::size_t ps = text.find("PS:");
+        if (ps != std::string::npos) {
+            const std::size_t comma = text.find(',', ps + 3);
+            if (comma != std::string::npos) {
+                enquiry = text.substr(ps + 3, comma - ps - 3);
+                const std::size_t semi = text.find(';', comma + 1);
+                if (semi != std::string::npos)
+                    setup = text.substr(comma + 1, semi - comma - 1);
             }
         }
-        if (deviceId.empty() || model.empty())
+        // The station ID ends its field with "," or ";"; the passwords are six digits or letters.
+        const std::size_t idEnd = colon + 7;
+        const bool idWhole =
+            IsCredential(deviceId) && idEnd < text.size() && (text[idEnd] == ',' || text[idEnd] == ';');
+        if (!idWhole || model.empty() || !IsCredential(enquiry) || !IsCredential(setup)) {
+            record.m_resultCode = RESULT_DATA;
+            record.m_keepWaiting = 0;
+            ShowCommandResult(3);
+            g_ChainedCommandCount = 0;
+            plat::MessageBox(this,
+                             "The logger's identity reply is incomplete or malformed (device ID, model or "
+                             "passwords). Nothing was added to the address book; connect again.",
+                             std::string(), plat::MB_OK | plat::MB_ICONWARNING);
             return;
+        }
         SetConnectedLogger(deviceId, model, transport == 3 ? "USB" : "");
         AddressBookRecord entry;
         entry.Device_ID = deviceId;
@@ -424,6 +451,14 @@ void CKelvaro_SetupDlg::OnInitReply(const std::string& text, int id, int) {
 
 void CKelvaro_SetupDlg::OnCalibrationReply(const std::string& text, int id, int) {
     if (id == CMD_CALIBRATION) {
+        // A refused scale leaves the logger's readings on its old scale: no factor can come of them.
+        if (!Contains(text, "Set success!")) {
+            CommandRecord& record = m_comm.Record();
+            record.m_resultCode = Contains(text, "fail") ? RESULT_FAIL : RESULT_DATA;
+            PageReply(CMD_CALIBRATION, text);
+            ShowCommandResult(3);
+            return;
+        }
         SendNext(CMD_CALIBRATION_STATUS, CSetupCodes::EnquiryCode() + "#STATUS#");
         return;
     }

@@ -2,6 +2,8 @@
 // by which the engine remembers and logs what it sends and receives.
 #pragma once
 
+#include "setup/common/CommandLogText.h"
+
 #include <string>
 
 enum KelmarCommandId : int {
@@ -64,11 +66,3 @@ bool IsRawSendId(int id);
 bool KeepsChainCount(int id);
 // Whether a sent text is kept in g_LastCommandMap.
 bool IsRememberedCommand(int id, const std::string& text);
-
-// What the sent-command log shows for a text: false when it is not logged at all (password
-// settings). The access code in front is taken off, and a Wi-Fi key is masked.
-bool SentLogText(const std::string& text, std::string& shown);
-// What the received-reply log shows: the passwords of a parameter group and a Wi-Fi key masked.
-std::string ReceivedLogText(const std::string& reply, int commandId);
-// Asterisks for a secret on screen.
-std::string MaskedSecret(const std::string& secret);

@@ -1,24 +1,5 @@
 #include "setup/kelmar/KelmarGlobals.h"
 
-void LastCommandMap::Set(int id, const std::string& text) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_texts[id] = text;
-}
-
-bool LastCommandMap::Get(int id, std::string& text) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_texts.find(id);
-    if (it == m_texts.end())
-        return false;
-    text = it->second;
-    return true;
-}
-
-void LastCommandMap::Clear() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_texts.clear();
-}
-
 std::atomic<int> g_CurrentCommandId{0};
 LastCommandMap g_LastCommandMap;
 int g_ChainedCommandCount = 0;
@@ -27,6 +8,7 @@ std::map<int, std::string> g_WifiReadQueue;
 std::string g_WifiReplyBuffer;
 std::map<std::string, AddressBookRecord> g_AddressBook;
 std::string g_SelectedDeviceId;
-std::set<int> g_EnquiryCache;
+std::map<std::string, std::string> g_EnquiryCache;
 double g_DisplayScale = 1.0;
 int g_ScreenDpi = 96;
+std::map<std::string, NetDeviceRecord> g_ModuleList;

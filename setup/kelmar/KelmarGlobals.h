@@ -2,25 +2,14 @@
 #pragma once
 
 #include "setup/common/AddressBookRecord.h"
+#include "setup/common/LastCommandMap.h"
+#include "setup/common/ModulePacket.h"
 
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
-
-// The last text sent under each command id, for the batch page and the setting replies. The batch
-// page's worker reads it, so every access takes the lock.
-class LastCommandMap {
-public:
-    void Set(int id, const std::string& text);
-    bool Get(int id, std::string& text) const;
-    void Clear();
-
-private:
-    mutable std::mutex m_mutex;
-    std::map<int, std::string> m_texts;
-};
 
 // Set by every sender before it hands a text to the main window (the batch worker included).
 extern std::atomic<int> g_CurrentCommandId;
@@ -35,8 +24,11 @@ extern std::string g_WifiReplyBuffer;
 // The address book by device ID (UI thread only).
 extern std::map<std::string, AddressBookRecord> g_AddressBook;
 extern std::string g_SelectedDeviceId;
-// The tab enquiries already sent since the last connection.
-extern std::set<int> g_EnquiryCache;
+// The tab enquiries already sent since the last connection: the enquiry text and the tab index
+// as key, the enquiry text as value.
+extern std::map<std::string, std::string> g_EnquiryCache;
 // The main window's width at creation / 1024; list pages scale their columns by it.
 extern double g_DisplayScale;
 extern int g_ScreenDpi;
+// Network modules to configure over the datagram path; nothing in the tool fills it.
+extern std::map<std::string, NetDeviceRecord> g_ModuleList;

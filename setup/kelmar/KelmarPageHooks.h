@@ -31,6 +31,8 @@ struct KelmarPageHooks {
     std::function<void()> showFirstTab;
     // The batch page's judgement of a row's reply.
     std::function<void(const std::string& reply)> onBatchReply;
+    // The serial link went away: whatever waits for a reply gets none.
+    std::function<void()> onLinkLost;
     // The container of the device pages receives WM_PAGE_REPLY, the record page WM_RECORD_REPLY.
     plat::Window* pageContainer = nullptr;
     plat::Window* recordPage = nullptr;

@@ -1,5 +1,7 @@
 #include "shared/protocol/FrameJoiner.h"
 
+#include "shared/protocol/LinkWords.h"
+
 void FrameJoiner::Reset() {
     m_buffer.clear();
     m_inFrame = false;
@@ -20,7 +22,7 @@ FrameJoiner::Result FrameJoiner::Feed(const std::string& text) {
 
     for (;;) {
         if (!m_inFrame) {
-            auto s = buf.find("#ST", pos);
+            auto s = buf.find(linkword::FrameStart, pos);
             if (s == std::string::npos) {
                 // Keep a tail that may grow into "#ST" with the next read.
                 std::size_t tail = 0;
@@ -37,7 +39,7 @@ FrameJoiner::Result FrameJoiner::Feed(const std::string& text) {
             sawStart = true;
             frameStart = s;
             frameFromThisRead = s >= carried;
-            pos = s + 3;
+            pos = s + linkword::FrameStart.size();
             continue;
         }
         auto e = buf.find('#', pos);
@@ -52,7 +54,7 @@ FrameJoiner::Result FrameJoiner::Feed(const std::string& text) {
             break;
         }
         // "#ST" while a frame is open starts a new frame: the unfinished one is dropped.
-        if (buf.compare(e, 3, "#ST") == 0) {
+        if (buf.compare(e, linkword::FrameStart.size(), linkword::FrameStart) == 0) {
             m_inFrame = false;
             pos = e;
             continue;

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -311,7 +312,9 @@ TEST_F(DialogTest, SavePathAsksAndOnlyYesChangesTheLog) {
     });
 }
 
-TEST_F(DialogTest, ALogThatCannotBeWrittenIsReportedOnce) {
+// A frame that cannot be logged is shown but not answered, so the logger keeps its copy; the
+// window says so once, and how many went unanswered.
+TEST_F(DialogTest, ALogThatCannotBeWrittenIsReportedOnceAndNothingIsAnswered) {
     // A file where the DataLog folder belongs.
     ASSERT_TRUE(plat::WriteFileAtomic(Folder() + "/DataLog", "x"));
     Run([&](CTollmarkDlg& d) {
@@ -320,14 +323,17 @@ TEST_F(DialogTest, ALogThatCannotBeWrittenIsReportedOnce) {
         ASSERT_TRUE(c.Connect(port));
         for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(c.Send(LiveFrame("000001")));
-            ASSERT_EQ(c.Read(4), "@888");
             ASSERT_TRUE(ProcessUntil([&] { return d.List(IDC_DATA_LIST)->count() == 2 * (i + 1); }));
+            EXPECT_EQ(c.Read(1, 200), "");
         }
         ASSERT_TRUE(ProcessUntil([&] { return !m_prompts.Boxes().empty(); }));
         QTest::qWait(30);
         auto texts = m_prompts.Texts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].rfind("The data log cannot be written: " + DayFile(), 0), 0u) << texts[0];
+        EXPECT_EQ(d.GetItemText(IDC_STATUS).rfind("Not logged, so not answered: 2 (", 0), 0u)
+            << d.GetItemText(IDC_STATUS);
+        EXPECT_EQ(d.Listener().FramesAcknowledged(), 0u);
     });
 }
 
@@ -419,13 +425,42 @@ TEST_F(DialogTest, ClosingTheWindowEndsEveryConnection) {
                 ASSERT_TRUE(clients.back()->Connect(port));
             }
             listener = &d.Listener();
-            ASSERT_TRUE(ProcessUntil([&] { return listener->ReceiveThreadCount() == 10; }));
-            QTest::keyClick(&d, Qt::Key_Escape);
+            ASSERT_TRUE(ProcessUntil([&] { return listener->ServedConnections() == 10; }));
+            d.close(); // the window's close box
         });
         dialog.DoModal();
-        EXPECT_EQ(dialog.Listener().ReceiveThreadCount(), 0u);
+        EXPECT_EQ(dialog.Listener().ServedConnections(), 0u);
         EXPECT_FALSE(dialog.Listener().IsListening());
     }
     for (auto& c : clients)
         EXPECT_TRUE(c->ClosedByServer(1000));
+}
+
+// Escape, or Enter in the Port field, is no way to end the server: it goes on serving until
+// its window is closed.
+TEST_F(DialogTest, EscapeAndEnterDoNotEndTheServer) {
+    int runs = 0;
+    Run([&](CTollmarkDlg& d) {
+        ++runs;
+        uint16_t port = Connect(d);
+        TestClient c;
+        ASSERT_TRUE(c.Connect(port));
+        auto* portField = d.ItemAs<QLineEdit>(IDC_PORT);
+        portField->setFocus();
+        QTest::keyClick(portField, Qt::Key_Return);
+        QTest::keyClick(portField, Qt::Key_Enter);
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QTest::keyClick(&d, Qt::Key_Return);
+        EXPECT_TRUE(d.IsRunning());
+        EXPECT_TRUE(d.IsListening());
+        EXPECT_EQ(d.GetItemText(IDC_CONNECT), "Disconnect");
+        ASSERT_TRUE(c.Send(LiveFrame("000001")));
+        EXPECT_EQ(c.Read(4), "@888");
+        EXPECT_TRUE(m_prompts.Boxes().empty());
+
+        d.close();
+        EXPECT_FALSE(d.IsRunning());
+        EXPECT_TRUE(c.ClosedByServer());
+    });
+    EXPECT_EQ(runs, 1);
 }

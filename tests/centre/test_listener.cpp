@@ -1,6 +1,7 @@
 #include "centre/CentreListener.h"
 
 #include "platform/ui/ScriptedPrompts.h"
+#include "support/TempFolder.h"
 #include "support_client.h"
 
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@ protected:
     void SetUp() override {
         g_DataMode = 0;
         m_listener.SetBindAddress("127.0.0.1");
+        m_listener.SetLogFolder(m_logFolder.Path());
         ASSERT_EQ(m_listener.StartListening(0), CentreListener::StartResult::Started);
         m_port = m_listener.LocalPort();
         ASSERT_NE(m_port, 0);
@@ -52,6 +54,7 @@ protected:
         return "127.0.0.1  (" + std::to_string(c.LocalPort()) + ")";
     }
 
+    TempFolder m_logFolder;
     CentreListener m_listener;
     uint16_t m_port = 0;
     std::vector<FrameMessage> m_taken;
@@ -246,7 +249,7 @@ TEST_F(ListenerTest, StopAndConnectUnderLoad) {
     // Each running connection is dropped at its next frame, so every sender ends.
     for (auto& t : threads)
         t.join();
-    ASSERT_TRUE(ProcessUntil([&] { return m_listener.ReceiveThreadCount() == 0; }));
+    ASSERT_TRUE(ProcessUntil([&] { return m_listener.ServedConnections() == 0; }));
     // Frames acknowledged after Stop are not handed on: the queue holds fewer than the acks.
     std::size_t handed = Collect(1'000'000, 200).size();
     EXPECT_LE(handed, static_cast<std::size_t>(acks.load()) + Senders);
@@ -259,13 +262,13 @@ TEST_F(ListenerTest, StopAndConnectUnderLoad) {
     run = false;
 }
 
-TEST_F(ListenerTest, ShutdownWakesAndJoinsIdleReceiveThreads) {
+TEST_F(ListenerTest, ShutdownEndsIdleConnections) {
     std::vector<std::unique_ptr<TestClient>> idle;
     for (int i = 0; i < 25; ++i)
         idle.push_back(Client());
-    ASSERT_TRUE(ProcessUntil([&] { return m_listener.ReceiveThreadCount() == 25; }));
+    ASSERT_TRUE(ProcessUntil([&] { return m_listener.ServedConnections() == 25; }));
     m_listener.Shutdown();
-    EXPECT_EQ(m_listener.ReceiveThreadCount(), 0u);
+    EXPECT_EQ(m_listener.ServedConnections(), 0u);
     for (auto& c : idle)
         EXPECT_TRUE(c->ClosedByServer(1000));
 }

@@ -17,6 +17,7 @@ KelmarSerialLogger::Shape FenwitShape() {
     shape.inputs = 4;
     shape.relays = 2;
     shape.sensors = 4;
+    shape.highestInputMode = 5;
     return shape;
 }
 
@@ -43,6 +44,21 @@ void FenwitSerialLogger::LoadDefaults() {
     for (int n = 1; n <= 4; ++n)
         if (Entry* e = Find(SlotKey(n)))
             e->value = std::string(kProfileCodes[0][n - 1]) + e->value.substr(2);
+}
+
+std::string FenwitSerialLogger::Answer(const std::string& command) {
+    // "<credential>#DInn:m#" with a one-digit mode
+    if (command.size() == 14 && command.compare(6, 4, "#DI0") == 0 && command[11] == ':' &&
+        command[12] >= '0' && command[12] <= '9' && command[13] == '#')
+        return KelmarSerialLogger::Answer(command.substr(0, 13) + ",0000#");
+    return KelmarSerialLogger::Answer(command);
+}
+
+std::string FenwitSerialLogger::AnswerCommand(const std::string& command) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (command.size() < 8 || command[6] != '#' || command.back() != '#')
+        return std::string();
+    return Answer(command);
 }
 
 bool FenwitSerialLogger::SetProfile(int profile) {

@@ -16,8 +16,15 @@ public:
     // The profile that AD01-AD04 match, or -2 when they match none.
     int Profile() const;
 
+    // Answers one whole command as it would over the serial link (the network module's command
+    // sessions hand their commands here).
+    std::string AnswerCommand(const std::string& command);
+
 protected:
     void LoadDefaults() override;
+    // The profile step resets a digital input with its mode alone ("DI01:0"): the delay then
+    // goes back to 0000.
+    std::string Answer(const std::string& command) override;
 };
 
 } // namespace loggersim

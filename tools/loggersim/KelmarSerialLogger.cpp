@@ -560,6 +560,44 @@ std::string KelmarSerialLogger::AnswerSetting(const std::string& word) {
         return SetResult(args.size() == 3 && SetEntry("RS45B", arg));
     if (name == "MR485X")
         return SetResult(SetEntry("MR45X", arg));
+    if (IndexedWord(name, "AD", 1, m_shape.analogChannels, 2, n)) {
+        // mapping 00-19, mode 0-2, four five-character values and a four-digit delay
+        const bool ok = args.size() == 7 && args[0].size() == 2 && AllDigits(args[0]) &&
+                        std::stoi(args[0]) <= 19 && args[1].size() == 1 && args[1][0] >= '0' &&
+                        args[1][0] <= '2' && args[4].size() == 4 && AllDigits(args[4]) &&
+                        std::all_of(args.begin() + 2, args.end(), [](const std::string& v) {
+                            return !v.empty() && v.size() <= 6 &&
+                                   v.find_first_not_of("0123456789.-") == std::string::npos;
+                        });
+        return SetResult(ok && SetEntry(name, arg));
+    }
+    auto number = [](const std::string& v) {
+        return !v.empty() && v.size() <= 6 && v.find_first_not_of("0123456789.-") == std::string::npos;
+    };
+    auto code = [](const std::string& v, int digits, int high) {
+        return static_cast<int>(v.size()) == digits && AllDigits(v) && std::stoi(v) <= high;
+    };
+    if (IndexedWord(name, "AIN", 1, 9, 1, n))
+        return SetResult(args.size() == 3 && std::all_of(args.begin(), args.end(), number) &&
+                         SetEntry(name, arg));
+    if (IndexedWord(name, "DPS", 1, 4, 1, n))
+        return SetResult(code(arg, 2, 19) && SetEntry(name, arg));
+    if (IndexedWord(name, "DI", 1, m_shape.inputs, 2, n))
+        return SetResult(args.size() == 2 && code(args[0], 1, m_shape.highestInputMode) && code(args[1], 4, 9999) &&
+                         SetEntry(name, arg));
+    if (IndexedWord(name, "INP", 1, 8, 1, n))
+        return SetResult(code(arg, 2, 12) && SetEntry(name, arg));
+    if (IndexedWord(name, "LP", 1, 4, 1, n))
+        return SetResult(code(arg, 8, 99999999) && SetEntry(name, arg));
+    if (IndexedWord(name, "BTM", 1, m_shape.relays, 1, n) ||
+        IndexedWord(name, "CTM", 1, m_shape.relays, 1, n))
+        return SetResult(code(arg, 4, 9999) && SetEntry(name, arg));
+    if (IndexedWord(name, "CO", 1, m_shape.relays, 1, n)) {
+        const Entry* e = Find(name);
+        const bool ok =
+            e && arg.size() == e->value.size() && arg.find_first_not_of("0123456") == std::string::npos;
+        return SetResult(ok && SetEntry(name, arg));
+    }
     // Every other setting is stored under its own word and read back in its group.
     return SetResult(SetEntry(name, arg));
 }

@@ -35,6 +35,7 @@ public:
         int inputs = 11;
         int relays = 4;
         int sensors = 8;
+        int highestInputMode = 4; // a Fenwit unit also takes 5, its temperature sensor input
     };
 
     KelmarSerialLogger();

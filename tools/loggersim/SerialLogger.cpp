@@ -1,14 +1,17 @@
 #include "tools/loggersim/SerialLogger.h"
 
+#include "platform/serial/SerialDevices.h"
+#include "platform/system/System.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 
 namespace loggersim {
 
@@ -100,16 +103,23 @@ bool SerialLogger::WritePortMapping(int comPort, const std::string& folder) cons
     const std::string path = SlavePath();
     if (path.empty() || comPort < 1)
         return false;
-    // Written whole and renamed over, so a program reading it never sees half a file.
-    const std::string file = folder + "/SerialPorts.ini";
-    const std::string temp = file + ".tmp";
+    // Only this port's line changes: the user's other mappings stay as they are.
+    return plat::WritePrivateProfileString("Ports", "COM" + std::to_string(comPort), path,
+                                           folder + "/" + plat::SerialPortsIniName);
+}
+
+bool SerialLogger::RemovePortMapping(int comPort, const std::string& folder) const {
+    const std::string file = folder + "/" + plat::SerialPortsIniName;
+    const std::string key = "COM" + std::to_string(comPort);
+    // A line that another simulator has taken over since is not this one's to remove.
+    std::string mine;
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << "[Ports]\r\nCOM" << comPort << "=" << path << "\r\n";
-        if (!out.flush())
-            return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        mine = m_slavePath;
     }
-    return std::rename(temp.c_str(), file.c_str()) == 0;
+    if (mine.empty() || plat::GetPrivateProfileString("Ports", key, "", file, 4096) != mine)
+        return true;
+    return plat::DeletePrivateProfileKey("Ports", key, file);
 }
 
 void SerialLogger::SetFaults(const Faults& faults) {
@@ -217,8 +227,8 @@ void SerialLogger::TakeInput(std::vector<Outgoing>& out) {
                 return; // waits for more bytes
             continue;
         }
-        // Passed through to the module, except the link word that takes the link back.
-        const std::size_t back = m_input.find("#TORTU#");
+        // Passed through to the module, except the link words, which the logger still hears.
+        const std::size_t back = std::min(m_input.find("#TORTU#"), m_input.find("#TOWIF#"));
         const std::string toModule = m_input.substr(0, back);
         if (!toModule.empty()) {
             std::vector<SerialWifiModule::Piece> pieces = m_module.Feed(toModule);
@@ -230,10 +240,15 @@ void SerialLogger::TakeInput(std::vector<Outgoing>& out) {
             m_input.clear();
             return;
         }
+        const std::string word = m_input.substr(back, 7);
         m_input.erase(0, back + 7);
-        Record("#TORTU#");
-        m_link = Link::Logger;
-        out.push_back({"OK:0", 0});
+        Record(word);
+        if (word == "#TORTU#") {
+            m_link = Link::Logger;
+            out.push_back({"OK:0", 0});
+        } else {
+            out.push_back({"OK:1", 0});
+        }
     }
 }
 
@@ -291,9 +306,14 @@ void SerialLogger::Send(const std::vector<Outgoing>& answers) {
         Faults f;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            f = m_faults;
-            if (m_faults.count > 0 && --m_faults.count == 0)
-                m_faults = Faults{};
+            if (m_faults.after > 0) {
+                --m_faults.after;
+                f = Faults{};
+            } else {
+                f = m_faults;
+                if (m_faults.count > 0 && --m_faults.count == 0)
+                    m_faults = Faults{};
+            }
         }
         if (!Pause(answer.delayMs + f.replyDelayMs))
             return;

@@ -30,6 +30,7 @@ public:
                                                10);
         bool silent = false; // read commands and answer nothing
         int count = -1;      // the faults apply to this many answers, then clear (-1: until changed)
+        int after = 0;       // ... starting after this many answers were sent without them
     };
 
     SerialLogger();
@@ -44,9 +45,12 @@ public:
     bool Running() const { return m_running; }
     std::string SlavePath() const;
 
-    // Writes "[Ports] COMn=<slave path>" into SerialPorts.ini of `folder`, so that port n of a
-    // program run from that folder reaches this logger. False when not started or not written.
+    // Sets "COMn=<slave path>" in section [Ports] of SerialPorts.ini in `folder`, so that port n
+    // of a program run from that folder reaches this logger; the file's other lines are kept.
+    // False when not started or not written.
     bool WritePortMapping(int comPort, const std::string& folder) const;
+    // Takes that line out again, unless it now names another device (also after Stop).
+    bool RemovePortMapping(int comPort, const std::string& folder) const;
 
     void SetFaults(const Faults& faults);
     void ClearFaults() { SetFaults(Faults{}); }

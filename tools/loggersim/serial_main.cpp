@@ -1,5 +1,6 @@
 // loggersim-serial: plays a logger on a pseudo-terminal until SIGINT or SIGTERM.
-//   --com N --folder DIR   also map COMn to it in DIR/SerialPorts.ini (both needed)
+//   --com N --folder DIR   also map COMn to it in DIR/SerialPorts.ini (both needed); only that
+//                          line is changed, and it is taken out again at the end
 //   --fenwit               a Fenwit logger instead of a Kelmar one
 //   --station ID           the station id it answers with
 //   --records N            N stored records, one logging interval apart, ending now
@@ -102,6 +103,9 @@ int main(int argc, char** argv) {
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    // A mapping left behind would send the tool to a device that no longer exists.
+    if (com != 0)
+        logger->RemovePortMapping(com, folder);
     logger->Stop();
     return 0;
 }

@@ -219,12 +219,26 @@ TEST_F(AddressBookTest, PasswordsAreSealedForThisUser) {
     EXPECT_EQ(CopyDeviceBook().SetupPassword, (std::vector<std::string>{"123456"}));
     EXPECT_EQ(CopyDeviceBook().EnquiryPassword, (std::vector<std::string>{"654321"}));
 
-    // Another user's key cannot open them: they read as empty, never as the sealed text.
+    // Another user's key cannot open them: the table marks them as not opened (never a password
+    // to send), and an edit that does not type them again leaves them in the file untouched.
     plat::SetSealKeyFileForTest(m_folder + "/other/seal.key");
     LoadDeviceBook();
-    EXPECT_EQ(CopyDeviceBook().SetupPassword, (std::vector<std::string>{""}));
-    EXPECT_EQ(CopyDeviceBook().EnquiryPassword, (std::vector<std::string>{""}));
-    EXPECT_EQ(CopyDeviceBook().Name, (std::vector<std::string>{"Pump"}));
+    const DeviceBook foreign = CopyDeviceBook();
+    ASSERT_EQ(foreign.Count(), 1u);
+    EXPECT_TRUE(IsUnopenedPassword(foreign.SetupPassword[0]));
+    EXPECT_TRUE(IsUnopenedPassword(foreign.EnquiryPassword[0]));
+    EXPECT_EQ(foreign.Name, (std::vector<std::string>{"Pump"}));
+    ASSERT_TRUE(ModifyDeviceBookEntry("000001", "Pump 2", "WIFI", foreign.SetupPassword[0],
+                                      foreign.EnquiryPassword[0], "", ""));
+    std::string renamed = bytes;
+    renamed.replace(renamed.find("Name=\"Pump\""), 11, "Name=\"Pump 2\"");
+    EXPECT_EQ(Read(BookPath()), renamed);
+
+    // Typed again, they are sealed for this user and open.
+    ASSERT_TRUE(ModifyDeviceBookEntry("000001", "Pump 2", "WIFI", "111111", "222222", "", ""));
+    EXPECT_EQ(CopyDeviceBook().SetupPassword, (std::vector<std::string>{"111111"}));
+    EXPECT_EQ(CopyDeviceBook().EnquiryPassword, (std::vector<std::string>{"222222"}));
+    EXPECT_FALSE(IsUnopenedPassword(CopyDeviceBook().SetupPassword[0]));
 }
 
 TEST_F(AddressBookTest, NothingWrittenWhenSealingFails) {

@@ -307,13 +307,17 @@ TEST_F(MailPage, AlarmThreadDrainsTheQueueAgainstConcurrentAppends) {
     EXPECT_EQ(fake.recipients.front(), "one@mail.test");
 }
 
-TEST_F(MailPage, AFailedAlarmMailIsTriedAgainAndEachFailureIsShown) {
+// A failed alarm e-mail waits behind the texts queued after it: the next alarm goes out on the
+// next round, and the failed one is tried again afterwards.
+TEST_F(MailPage, AFailedAlarmMailDoesNotHoldUpTheNextAndIsTriedAgain) {
     EnableAlarmAccount();
     FakeSender fake;
-    fake.failures = 2;
+    fake.failures = 1;
     Page().SetAlarmMailSend(fake.Send());
-    Queue("Date/Time: 01-02-2024 10:00:00;\r\nDevice ID: 000012;\r\nA01 High;\r\n");
-    Queue("second");
+    AlarmMailQueue.With([](std::deque<std::string>& q) {
+        q.push_back("Date/Time: 01-02-2024 10:00:00;\r\nDevice ID: 000012;\r\nA01 High;\r\n");
+        q.push_back("second");
+    });
     std::vector<std::string> shown;
     Page().SetAlarmIntervalForTest(20);
     ASSERT_TRUE(WaitUntil([&] {
@@ -323,12 +327,11 @@ TEST_F(MailPage, AFailedAlarmMailIsTriedAgainAndEachFailureIsShown) {
         return fake.Sent() == 2;
     }));
     std::lock_guard lock(fake.mutex);
-    EXPECT_EQ(fake.bodies[0].rfind("Date/Time: 01-02-2024 10:00:00;", 0), 0u)
-        << "the failed text stays first";
-    EXPECT_EQ(fake.bodies[1], "second");
+    EXPECT_EQ(fake.bodies[0], "second") << "the next alarm was not held up";
+    EXPECT_EQ(fake.bodies[1].rfind("Date/Time: 01-02-2024 10:00:00;", 0), 0u);
     ASSERT_GE(shown.size(), 1u);
     EXPECT_NE(shown.front().find("try 1 of 3"), std::string::npos) << shown.front();
-    EXPECT_NE(Result().find("try 2 of 3"), std::string::npos) << Result();
+    EXPECT_EQ(Page().AlarmMailsWaiting(), 0u);
 }
 
 TEST_F(MailPage, AnAlarmMailFailingThreeTimesIsDroppedWithItsTextShown) {
@@ -337,16 +340,71 @@ TEST_F(MailPage, AnAlarmMailFailingThreeTimesIsDroppedWithItsTextShown) {
     fake.failures = 3;
     Page().SetAlarmMailSend(fake.Send());
     Queue("Device ID: 000099;\r\nA03 Low;\r\n");
-    Queue("next alarm");
     Page().SetAlarmIntervalForTest(20);
+    ASSERT_TRUE(WaitUntil([&] { return Result().find("dropped after 3 tries") != std::string::npos; }));
+    EXPECT_EQ(fake.calls.load(), 3);
+    EXPECT_NE(Result().find("Device ID: 000099;\nA03 Low;"), std::string::npos) << Result();
+    Queue("next alarm");
     ASSERT_TRUE(WaitUntil([&] { return fake.Sent() == 1; }));
-    EXPECT_EQ(fake.calls.load(), 4);
     std::lock_guard lock(fake.mutex);
     EXPECT_EQ(fake.bodies[0], "next alarm");
-    const std::string r = Result();
-    EXPECT_NE(r.find("dropped after 3 tries"), std::string::npos) << r;
-    EXPECT_NE(r.find("Device ID: 000099;\nA03 Low;"), std::string::npos) << r;
     EXPECT_EQ(Queued(), 0u);
+}
+
+// The texts waiting are bounded: beyond the bound the oldest go, and the result box says so.
+TEST_F(MailPage, BeyondTheBoundTheOldestAlarmTextsAreDroppedAndTheDropIsShown) {
+    EnableAlarmAccount();
+    FakeSender fake;
+    Page().SetAlarmMailSend(fake.Send());
+    constexpr std::size_t kOver = 5;
+    AlarmMailQueue.With([](std::deque<std::string>& q) {
+        for (std::size_t i = 0; i < P::kAlarmQueueBound + kOver; ++i)
+            q.push_back("alarm " + std::to_string(i));
+    });
+    Page().SetAlarmIntervalForTest(1);
+    ASSERT_TRUE(WaitUntil([&] { return fake.Sent() == P::kAlarmQueueBound; }, 60000)) << fake.Sent();
+    std::lock_guard lock(fake.mutex);
+    EXPECT_EQ(fake.bodies.front(), "alarm " + std::to_string(kOver));
+    EXPECT_EQ(fake.bodies.back(), "alarm " + std::to_string(P::kAlarmQueueBound + kOver - 1));
+    EXPECT_NE(Result().find("5 alarm e-mail(s) dropped, the oldest first"), std::string::npos) << Result();
+}
+
+// EmailPara.ini sealed for another user: the password is not shown, not used to log in, kept
+// in the file through every save until a new one is typed, and the page says why.
+TEST_F(MailPage, AStoredPasswordThisUserCannotOpenIsKeptAndMustBeTypedAgain) {
+    plat::SetSealKeyFileForTest(m_folder.File("other/seal.key"));
+    EnableAlarmAccount();
+    WriteMailSettings(m_folder.Path());
+    plat::SetSealKeyFileForTest(m_folder.File("key/seal.key"));
+    ReadMailSettings(m_folder.Path());
+    const std::string before = MailFile();
+    auto pwLine = [](const std::string& file) {
+        return file.substr(file.find("PW="), file.find("\r\nAUTH") - file.find("PW="));
+    };
+
+    EXPECT_EQ(Text(P::IDC_MAIL_PASSWORD), "");
+    EXPECT_EQ(Result(), P::kUnopenedMailPassword);
+    Click(P::IDC_RECIPIENT2_ENABLE);
+    EXPECT_EQ(pwLine(MailFile()), pwLine(before)) << "a check-box click keeps the stored password";
+
+    Type(P::IDC_RECIPIENT1, "one@mail.test");
+    Click(P::IDC_MAIL_TEST1);
+    EXPECT_EQ(Result(), P::kUnopenedMailPassword);
+    EXPECT_FALSE(Page().TestMailBusy());
+
+    FakeSender fake;
+    Page().SetAlarmMailSend(fake.Send());
+    Queue("alarm while the password is not opened");
+    Page().SetAlarmIntervalForTest(20);
+    ASSERT_TRUE(WaitUntil([&] { return Result().find("not sent") != std::string::npos; })) << Result();
+    EXPECT_EQ(fake.calls.load(), 0) << "no login with a password that did not open";
+    EXPECT_EQ(pwLine(MailFile()), pwLine(before));
+
+    // Typed again: stored sealed for this user.
+    FillAccount("sender@mail.test", "127.0.0.1", "25", "new pass");
+    Click(P::IDC_MAIL_SAVE);
+    EXPECT_EQ(Stored().PW, "new pass");
+    EXPECT_NE(pwLine(MailFile()), pwLine(before));
 }
 
 TEST_F(MailPage, WithoutRecipientsOrAccountQueuedTextsAreDiscarded) {

@@ -94,6 +94,26 @@ TEST_F(ActiveLinkTest, APollRoundAsksEveryLoggerOfTheBookOnce) {
     });
 }
 
+// A logger whose stored enquiry password this user's key could not open is never sent a
+// request: it counts as not reachable, and the others are polled as usual.
+TEST_F(ActiveLinkTest, ALoggerWhosePasswordDidNotOpenIsNeverContacted) {
+    loggersim::NetLogger locked = MakeLogger("AAA002");
+    locked.enquiryPassword = "sealed1:bm90IG9wZW5lZA==";
+    StartLoggers({MakeLogger("AAA001"), locked});
+    ASSERT_TRUE(IsUnopenedPassword(CopyDeviceBook().EnquiryPassword[0]));
+    m_link->StartLink();
+    m_link->StartPollAll();
+    ASSERT_TRUE(WaitUntil([&] { return m_live.records.size() == 1 && PollsDone(); }));
+    EXPECT_EQ(m_live.RecordIds(), std::vector<std::string>({"AAA001"}));
+    EXPECT_EQ(m_sim->Stats("AAA002").connectionsAccepted, 0u);
+
+    // Nor in a Live Check.
+    m_link->StartStatusAll(
+        {{"AAA002", locked.enquiryPassword, "127.0.0.1", std::to_string(m_sim->ListenPort("AAA002"))}});
+    ASSERT_TRUE(WaitUntil([&] { return PollsDone(); }));
+    EXPECT_EQ(m_sim->Stats("AAA002").connectionsAccepted, 0u);
+}
+
 struct PollFaultCase {
     const char* name;
     NetFault fault;

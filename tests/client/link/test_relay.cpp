@@ -128,7 +128,11 @@ INSTANTIATE_TEST_SUITE_P(Failures, RelayFailureTest,
                              FailureCase{"Mute", NetFault::SilentConnection, "000000", true, RelayNoReply,
                                          RelayCommand::TimeOut, "", 3, "1000"},
                              FailureCase{"Unreachable", NetFault::None, "000000", false, RelayNoConnection,
-                                         RelayCommand::Fail, "", 0, "0000"}),
+                                         RelayCommand::Fail, "", 0, "0000"},
+                             // A setup password this user's key could not open (still the sealed
+                             // text) is never sent: the logger is not contacted at all.
+                             FailureCase{"PasswordNotOpened", NetFault::None, "sealed1:bm90IG9wZW5lZA==",
+                                         true, RelayPasswordNotOpened, RelayCommand::Fail, "", 0, "0000"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RelayTest, ASplitReplyIsTakenWhole) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cctype>
+#include <chrono>
 #include <netinet/in.h>
 #include <regex>
 #include <sys/socket.h>
@@ -342,16 +344,18 @@ TEST_F(MailSenderTest, LineBreaksInHeaderTextsAreRefused) {
         const char* what;
         std::function<void(CMailSender&)> spoil;
         std::string to;
+        const char* result;
     };
     const Case cases[] = {
-        {"subject", [](CMailSender& s) { s.SetSubject("Alarm\r\nBcc: evil@attacker.test"); },
-         "one@mail.test"},
+        {"subject", [](CMailSender& s) { s.SetSubject("Alarm\r\nBcc: evil@attacker.test"); }, "one@mail.test",
+         "E-mail not sent: the subject holds a line break."},
         {"sender name", [](CMailSender& s) { s.SetSenderName("Corvane\nBcc: evil@attacker.test"); },
-         "one@mail.test"},
+         "one@mail.test", "E-mail not sent: the sender name holds a line break."},
         {"sender address",
          [](CMailSender& s) { s.SetSenderAddress(g_User + "\r\nRCPT TO:<evil@attacker.test>"); },
-         "one@mail.test"},
-        {"recipient", [](CMailSender&) {}, "one@mail.test\r\nRCPT TO:<evil@attacker.test>"},
+         "one@mail.test", "E-mail not sent: the sender address holds a line break."},
+        {"recipient", [](CMailSender&) {}, "one@mail.test\r\nRCPT TO:<evil@attacker.test>",
+         "E-mail not sent: a recipient holds a line break."},
     };
     for (const auto& c : cases) {
         CMailSender sender;
@@ -361,13 +365,106 @@ TEST_F(MailSenderTest, LineBreaksInHeaderTextsAreRefused) {
         sender.SetBody("alarm");
         c.spoil(sender);
         EXPECT_FALSE(sender.SendAlarmMail(c.to, "alarm")) << c.what;
-        EXPECT_EQ(sender.GetResultText(),
-                  "E-mail not sent: an address, a name or the subject holds a line break.")
-            << c.what;
+        EXPECT_EQ(sender.GetResultText(), c.result) << c.what;
     }
     EXPECT_TRUE(m_server.Messages().empty());
     EXPECT_TRUE(m_server.Events("auth").empty()) << "nothing reaches the server";
 }
+
+// The recipients as typed on the configuration page: a text that is not an address list is
+// refused as not valid, naming what was typed; a comma in a name does not make two addresses.
+TEST_F(MailSenderTest, RecipientTextsThatDoNotParseAreNotValid) {
+    StartServer();
+    const struct {
+        const char* to;
+        const char* result;
+    } refused[] = {
+        {"one@plant.test two@plant.test",
+         "E-mail not sent: the recipient address \"one@plant.test two@plant.test\" is not valid."},
+        {"Ops Team <ops@plant.test",
+         "E-mail not sent: the recipient address \"Ops Team <ops@plant.test\" is not valid."},
+    };
+    for (const auto& c : refused) {
+        CMailSender sender;
+        FillAccount(sender);
+        sender.SetTestRecipients(c.to);
+        sender.SendTestMail();
+        EXPECT_EQ(sender.GetResultText(), c.result) << c.to;
+    }
+    EXPECT_TRUE(m_server.Messages().empty());
+
+    CMailSender sender;
+    FillAccount(sender);
+    sender.SetTestRecipients("Doe, Jane <jane@mail.test>");
+    sender.SendTestMail();
+    EXPECT_EQ(sender.GetResultText(), "E-mail test successful.");
+    const auto messages = m_server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const QJsonArray to = messages[0].value("rcpt_tos").toArray();
+    ASSERT_EQ(to.size(), 1);
+    EXPECT_EQ(to.at(0).toString().toStdString(), "jane@mail.test");
+    EXPECT_EQ(Header(messages[0], "To"), "\"Doe, Jane\" <jane@mail.test>");
+}
+
+// The time budget of one exchange, set short here: a server that never answers, one that sends
+// its replies a byte at a time, and one that never answers QUIT. The per-read time-out is a
+// minute, so only the budget can end the first two; QUIT gets a few seconds and its silence
+// does not fail a message that was taken.
+struct BudgetCase {
+    const char* what;
+    mailtest::ServerOptions options;
+    bool sent;
+    const char* resultStart;
+};
+
+void PrintTo(const BudgetCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ExchangeBudget : public MailSenderTest, public ::testing::WithParamInterface<BudgetCase> {};
+
+TEST_P(ExchangeBudget, OneDeadlineFromConnectToQuit) {
+    const BudgetCase& c = GetParam();
+    StartServer(c.options);
+    CMailSender sender;
+    FillAccount(sender, "No Login");
+    sender.SetTimeoutsForTest(60000, 60000);
+    sender.SetExchangeTimeoutForTest(2000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sender.SendToAddress("one@mail.test"), c.sent) << sender.GetResultText();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(sender.GetResultText().rfind(c.resultStart, 0), 0u) << sender.GetResultText();
+    if (!c.sent) {
+        EXPECT_NE(sender.GetResultText().find("within the 2 s allowed"), std::string::npos)
+            << sender.GetResultText();
+    }
+    EXPECT_EQ(sender.GetResultText().find(".."), std::string::npos) << sender.GetResultText();
+    // Far below the minute a read may wait: the budget, not the read time-out, ended it.
+    EXPECT_LT(took, std::chrono::seconds(20)) << c.what;
+    EXPECT_EQ(m_server.Messages().size(), c.sent ? 1u : 0u) << c.what;
+}
+
+mailtest::ServerOptions Fault(bool mailtest::ServerOptions::*flag) {
+    mailtest::ServerOptions options;
+    options.*flag = true;
+    return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ExchangeBudget,
+                         ::testing::Values(BudgetCase{"silent", Fault(&mailtest::ServerOptions::silent),
+                                                      false, "Can't link with mailbox! Error:"},
+                                           BudgetCase{"trickle", Fault(&mailtest::ServerOptions::trickle),
+                                                      false, "Can't link with mailbox! Error:"},
+                                           BudgetCase{"ignores QUIT",
+                                                      Fault(&mailtest::ServerOptions::ignoreQuit), true,
+                                                      "E-mail send successful."}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST(ClientReExports, CoderAndDigestAreTheKitsOwn) {
     CBase64Coder coder;

@@ -173,14 +173,43 @@ TEST_F(Settings, PlainPasswordReadAsPlainAndSealedAtTheNextWrite) {
     EXPECT_EQ(Slurp(MailFile()).find("oldplain"), std::string::npos);
 }
 
-TEST_F(Settings, SealedPasswordThatCannotBeOpenedReadsEmpty) {
+// Another user's key, or an altered value: the password is marked as not opened, and the next
+// save (one check-box click writes the whole file) puts the sealed text back untouched.
+TEST_F(Settings, SealedPasswordThatCannotBeOpenedIsKeptUntilTypedAgain) {
     g_MailSettings.With([](MailSettings& m) { m.PW = "s3cret"; });
     WriteMailSettings(Folder());
-    // Another user's key, or an altered value: never the sealed text as a password.
+    const std::string written = Slurp(MailFile());
     plat::SetSealKeyFileForTest(m_dir.File("other/seal.key"));
     plat::SealSecret("make the other key");
     ReadMailSettings(Folder());
-    EXPECT_EQ(Mail().PW, "");
+    EXPECT_TRUE(MailPasswordUnopened(Mail()));
+    g_MailSettings.With([](MailSettings& m) { m.Adress1Enable = 0; });
+    WriteMailSettings(Folder());
+    std::string expected = written;
+    expected.replace(expected.find("Adress1Enable=7"), 15, "Adress1Enable=0");
+    EXPECT_EQ(Slurp(MailFile()), expected);
+
+    g_MailSettings.With([](MailSettings& m) { m.PW = "typed again"; });
+    WriteMailSettings(Folder());
+    ReadMailSettings(Folder());
+    EXPECT_EQ(Mail().PW, "typed again");
+    EXPECT_FALSE(MailPasswordUnopened(Mail()));
+}
+
+TEST_F(Settings, MailTimeoutIsReadWhenTheFileHasIt) {
+    const std::string file = "[O_Email_Para]\r\nAddress=a@b.c\r\nTimeout=7\r\n[REV_Email_Para]\r\n";
+    ASSERT_TRUE(plat::WriteFileAtomic(MailFile(), file));
+    ReadMailSettings(Folder());
+    EXPECT_EQ(Mail().Timeout, 7);
+    // The writers leave the key as the user set it.
+    WriteMailSettings(Folder());
+    EXPECT_NE(Slurp(MailFile()).find("Timeout=7\r\n"), std::string::npos);
+    for (const char* bad : {"", "0", "-3", "soon"}) {
+        ASSERT_TRUE(
+            plat::WriteFileAtomic(MailFile(), "[O_Email_Para]\r\nTimeout=" + std::string(bad) + "\r\n"));
+        ReadMailSettings(Folder());
+        EXPECT_EQ(Mail().Timeout, 30) << bad;
+    }
 }
 
 } // namespace

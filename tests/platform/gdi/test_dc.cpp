@@ -201,19 +201,44 @@ TEST(DcArc, DrawsOnlyTheOutline) {
     EXPECT_LE(ink.bottom(), 52);
 }
 
-TEST(DcRoundRect, CornersRoundedEdgesExcluded) {
+TEST(DcRoundRect, CornersFollowTheEllipseSize) {
     QImage image = Canvas();
     {
         Dc dc(&image);
         dc.SelectPen(Pen(PS_SOLID, 1, kRed));
         dc.SelectBrush(Brush(kBlue));
-        dc.RoundRect(5, 5, 35, 25, 10, 10);
+        dc.RoundRect(5, 5, 35, 25, 20, 10);
     }
-    EXPECT_EQ(Ink(image), QRect(QPoint(5, 5), QPoint(34, 24)));
-    EXPECT_EQ(At(image, 5, 5), kWhite) << "the corner is cut";
-    EXPECT_EQ(At(image, 20, 5), kRed);
+    EXPECT_EQ(Ink(image), QRect(5, 5, 30, 20)); // right and bottom edges left out
     EXPECT_EQ(At(image, 20, 15), kBlue);
-    EXPECT_EQ(At(image, 35, 15), kWhite);
+    EXPECT_EQ(At(image, 20, 5), kRed);  // straight edge between the corners
+    EXPECT_EQ(At(image, 5, 5), kWhite); // the corner is cut off
+    EXPECT_EQ(At(image, 7, 6), kWhite); // 10 wide, 5 high
+    EXPECT_EQ(At(image, 5, 15), kRed);
+    // A corner larger than the rectangle rounds it as an ellipse would, no further.
+    QImage big = Canvas();
+    {
+        Dc dc(&big);
+        dc.SelectPen(Pen(PS_SOLID, 1, kRed));
+        dc.RoundRect(5, 5, 35, 25, 400, 400);
+    }
+    EXPECT_TRUE(QRect(5, 5, 30, 20).contains(Ink(big)));
+    EXPECT_EQ(At(big, 6, 6), kWhite);
+    EXPECT_EQ(At(big, 20, 5), kRed);
+}
+
+TEST(DcPolyBezier, RunsFromTheFirstToTheLastPoint) {
+    QImage image = Canvas();
+    {
+        Dc dc(&image);
+        dc.SelectPen(Pen(PS_SOLID, 1, kRed));
+        dc.PolyBezier({{2, 30}, {10, 2}, {30, 2}, {38, 30}});
+        dc.PolyBezier({{2, 38}, {20, 38}}); // not 3n + 1 points: nothing
+    }
+    EXPECT_EQ(At(image, 2, 30), kRed);
+    EXPECT_EQ(At(image, 20, 9), kRed); // the curve's top: 3/4 of the way to the control points
+    EXPECT_EQ(At(image, 20, 2), kWhite);
+    EXPECT_EQ(At(image, 20, 38), kWhite);
 }
 
 // The clip region of a polygon cuts what is drawn after it, until the clip is reset.

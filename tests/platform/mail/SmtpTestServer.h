@@ -92,6 +92,11 @@ struct ServerOptions {
     bool implicitTls = false;
     bool authRequireTls = false;
     bool dropDuringData = false;
+    // Faults of the time budget: a server that never answers, one that sends its replies a byte
+    // at a time, one that never answers QUIT.
+    bool silent = false;
+    bool trickle = false;
+    bool ignoreQuit = false;
 };
 
 class SmtpServer {
@@ -113,6 +118,12 @@ public:
             args.push_back("--auth-require-tls");
         if (options.dropDuringData)
             args.push_back("--drop-during-data");
+        if (options.silent)
+            args.push_back("--silent");
+        if (options.trickle)
+            args.push_back("--trickle");
+        if (options.ignoreQuit)
+            args.push_back("--ignore-quit");
         int pipeFds[2];
         if (pipe2(pipeFds, O_CLOEXEC) != 0) {
             error = "pipe failed";

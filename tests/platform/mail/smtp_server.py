@@ -112,6 +112,31 @@ class DroppingSMTP(SMTP):
         self.transport.close()
 
 
+class TricklingSMTP(SMTP):
+    """Sends every reply one byte at a time, a pause between the bytes."""
+
+    async def push(self, status):
+        response = (status if isinstance(status, bytes) else status.encode("ascii")) + b"\r\n"
+        for i in range(len(response)):
+            self._writer.write(response[i:i + 1])
+            await self._writer.drain()
+            await asyncio.sleep(0.1)
+
+
+class QuitIgnoringSMTP(SMTP):
+    """Takes the message as usual but never answers QUIT, nor closes."""
+
+    async def smtp_QUIT(self, arg):
+        self.event_handler.recorder.write({"event": "quit-ignored"})
+
+
+class Silent(asyncio.Protocol):
+    """Takes the connection and never says a word."""
+
+    def connection_made(self, transport):
+        self.transport = transport
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--record", required=True)
@@ -122,6 +147,9 @@ def main():
     parser.add_argument("--implicit-tls", action="store_true")
     parser.add_argument("--auth-require-tls", action="store_true")
     parser.add_argument("--drop-during-data", action="store_true")
+    parser.add_argument("--silent", action="store_true")
+    parser.add_argument("--trickle", action="store_true")
+    parser.add_argument("--ignore-quit", action="store_true")
     args = parser.parse_args()
 
     recorder = Recorder(args.record)
@@ -133,9 +161,17 @@ def main():
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
-    smtp_class = DroppingSMTP if args.drop_during_data else SMTP
+    smtp_class = SMTP
+    if args.drop_during_data:
+        smtp_class = DroppingSMTP
+    elif args.trickle:
+        smtp_class = TricklingSMTP
+    elif args.ignore_quit:
+        smtp_class = QuitIgnoringSMTP
 
     def factory():
+        if args.silent:
+            return Silent()
         return smtp_class(
             handler,
             hostname="mail.test",

@@ -52,7 +52,42 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"", true, {}}, ListCase{"a@x.org\r\nRCPT TO:<evil@x.org>", false, {}},
                       ListCase{"Ann\n <a@x.org>", false, {}}, ListCase{"Ann <a@x.org", false, {}},
                       ListCase{"two words", false, {}}, ListCase{"a@x.org>", false, {}},
-                      ListCase{"Ann <a@x.org> tail", false, {}}));
+                      ListCase{"Ann <a@x.org> tail", false, {}},
+                      // Recipients as people type them: two addresses without a separator, a
+                      // bracket left open, a comma inside an unquoted name.
+                      ListCase{"one@plant.test two@plant.test", false, {}},
+                      ListCase{"Ops Team <ops@plant.test", false, {}},
+                      ListCase{"Doe, Jane <j@x.test>", true, {{"j@x.test", "Doe, Jane"}}},
+                      ListCase{"a@x.org, Doe, Jane <j@x.test>; b@y.org",
+                               true,
+                               {{"a@x.org", ""}, {"j@x.test", "Doe, Jane"}, {"b@y.org", ""}}},
+                      ListCase{"Doe, Jane", false, {}}, ListCase{"@x.org", false, {}},
+                      ListCase{"a@", false, {}}, ListCase{"a@b@x.org", false, {}}));
+
+// What a refused recipient is told: an address that does not parse is "not valid", named as
+// typed; only a real line break is called one.
+TEST(AddressRefusal, SaysWhatIsWrongWithWhichEntry) {
+    const struct {
+        const char* to;
+        const char* refusal;
+    } cases[] = {
+        {"one@plant.test two@plant.test",
+         "The recipient address \"one@plant.test two@plant.test\" is not valid."},
+        {"ok@plant.test; Ops Team <ops@plant.test",
+         "The recipient address \"Ops Team <ops@plant.test\" is not valid."},
+        {"nobody", "The recipient address \"nobody\" is not valid."},
+        {"b@y.org\nBcc: e@x.org", "A recipient holds a line break."},
+    };
+    for (const auto& c : cases) {
+        CMailMessage message;
+        EXPECT_FALSE(message.AddTo(c.to)) << c.to;
+        EXPECT_EQ(message.GetRefusal(), c.refusal) << c.to;
+        EXPECT_TRUE(message.GetTo().empty()) << c.to;
+    }
+    CMailMessage message;
+    EXPECT_FALSE(message.SetFrom(CMailAddress("sender.plant.test", "Corvane")));
+    EXPECT_EQ(message.GetRefusal(), "The sender address \"sender.plant.test\" is not valid.");
+}
 
 TEST(AddressFormat, QuotesSpecialsAndEncodesEightBit) {
     EXPECT_EQ(CMailAddress("a@x.org").Format("UTF-8"), "a@x.org");
@@ -81,6 +116,45 @@ TEST(HeaderWords, LongTextFoldsWithoutSplittingCharacters) {
         start = end == std::string::npos ? encoded.size() : end + 3;
     }
     EXPECT_EQ(decoded, text);
+}
+
+// Every header line of a message with long 8-bit texts stays within 76 characters, and the
+// encoded words give the texts back.
+TEST(HeaderWords, HeaderLinesStayWithin76) {
+    std::string name;
+    for (int i = 0; i < 30; ++i)
+        name += "J\xc3\xbcrgen ";
+    CMailMessage message;
+    message.SetCharset("UTF-8");
+    ASSERT_TRUE(message.SetFrom(CMailAddress("sender@plant.test", name)));
+    ASSERT_TRUE(message.AddTo(CMailAddress("one@plant.test", "St\xc3\xb6rung Leitstand Nord")));
+    ASSERT_TRUE(message.AddTo(CMailAddress("two@plant.test", name)));
+    ASSERT_TRUE(message.SetSubject("Alarm " + name));
+    message.SetText("x");
+    std::string out, error;
+    ASSERT_TRUE(message.Compose(out, error)) << error;
+    const std::string headers = out.substr(0, out.find("\r\n\r\n") + 2);
+    std::size_t start = 0;
+    while (start < headers.size()) {
+        const std::size_t end = headers.find("\r\n", start);
+        EXPECT_LE(end - start, 76u) << headers.substr(start, end - start);
+        start = end + 2;
+    }
+    for (std::size_t column : {0u, 9u, 40u, 70u}) {
+        const std::string words = EncodeHeaderWords(name, "UTF-8", column);
+        EXPECT_LE(words.find("\r\n") == std::string::npos ? words.size() : words.find("\r\n"), 76u - column)
+            << column;
+        std::string decoded;
+        std::size_t at = 0;
+        while ((at = words.find("=?UTF-8?B?", at)) != std::string::npos) {
+            const std::size_t end = words.find("?=", at + 10);
+            std::string bytes;
+            ASSERT_TRUE(CBase64Coder::DecodeText(words.substr(at + 10, end - at - 10), bytes));
+            decoded += bytes;
+            at = end + 2;
+        }
+        EXPECT_EQ(decoded, name) << column;
+    }
 }
 
 // Header injection: every way in is refused, and a refused setter also stops Compose().

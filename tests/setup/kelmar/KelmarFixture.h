@@ -10,6 +10,8 @@
 #include "setup/kelmar/CAddressBook.h"
 #include "setup/kelmar/CKelvaro_SetupDlg.h"
 #include "setup/kelmar/KelmarGlobals.h"
+#include "setup/kelmar/pages/CEthernetSetting.h"
+#include "setup/kelmar/pages/CKelvaroSetup.h"
 #include "support/ProgramFolder.h"
 #include "support/Wait.h"
 #include "tools/loggersim/KelmarSerialLogger.h"

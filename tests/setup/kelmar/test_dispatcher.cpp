@@ -114,7 +114,7 @@ TEST_F(Dispatcher, ARefusedModuleRestartKeepsTheWizardOnTheModulePage) {
     Ready();
     Reply(CMD_WIFI_RESTART, "#STS:123456,Set fail!#");
     EXPECT_EQ(Window().WizardStep(), 0);
-    EXPECT_EQ(Window().ResultLine(), "Password Error");
+    EXPECT_EQ(Window().ResultLine(), "Command Fail ");
     ASSERT_FALSE(m_prompts.Texts().empty());
     EXPECT_EQ(m_prompts.Texts().back(), "WiFi Reset fail!");
 }

@@ -395,7 +395,7 @@ TEST_F(Engine, ARefusedFirstEnquiryShowsThePasswordError) {
 
 TEST_F(Engine, ReconnectingClosesThePortFirstAndEmptiesTheEnquiryCache) {
     Connect();
-    g_EnquiryCache.insert(10004);
+    g_EnquiryCache["HKLNVE#CHEACK3#1"] = "HKLNVE#CHEACK3#";
     ClickConnect();
     EXPECT_TRUE(g_EnquiryCache.empty());
     ASSERT_TRUE(

@@ -267,6 +267,28 @@ TEST_F(MainWindow, DeleteRemovesTheChosenEntry) {
     EXPECT_TRUE(plat::FileExists(Folder() + "/Addressbook.xml"));
 }
 
+TEST_F(MainWindow, DeleteTakesTheWholeIdOfTheChosenRow) {
+    WriteBook(Folder(),
+              "<Records Device_ID=\"123456\" Device_Type=\"Kelmar-A\" Enquiry_PWD=\"1\" Setup_PWD=\"2\" "
+              "Device_USBCom=\"COM1\" />\r\n"
+              "<Records Device_ID=\"1234567\" Device_Type=\"Kelmar-B\" Enquiry_PWD=\"3\" Setup_PWD=\"4\" "
+              "Device_USBCom=\"COM2\" />\r\n");
+    Window();
+    CListCtrl* list = Book().List();
+    int row = -1;
+    for (int r = 0; r < list->GetItemCount(); ++r)
+        if (list->GetItemText(r, 1) == "1234567")
+            row = r;
+    ASSERT_GE(row, 0);
+    list->SelectRow(row);
+    Book().OnListClick(CellCentre(list, row, 1));
+    EXPECT_EQ(Book().GetItemText(IDC_BOOK_DEVICE_ID), "1234567");
+    QTest::mouseClick(Book().ItemAs<QPushButton>(IDC_BOOK_DELETE), Qt::LeftButton);
+    EXPECT_EQ(g_AddressBook.count("1234567"), 0u);
+    EXPECT_EQ(g_AddressBook.count("123456"), 1u);
+    EXPECT_EQ(FileIds(Folder() + "/Addressbook.xml"), std::vector<std::string>{"123456"});
+}
+
 TEST_F(MainWindow, TheDeviceIdFieldIsPaddedWhenTheFocusLeaves) {
     Window();
     // The number the text starts with: a sign or a blank in front is no digit.

@@ -38,7 +38,9 @@ TEST_F(KelmarSerial, LinkWordsSwitchTheLink) {
     EXPECT_EQ(m_logger.CurrentLink(), loggersim::SerialLogger::Link::Logger);
     EXPECT_EQ(Ask("#TOWIF#"), "OK:1");
     EXPECT_EQ(m_logger.CurrentLink(), loggersim::SerialLogger::Link::Module);
-    // While passed through, the logger still watches for the word that takes the link back.
+    // While passed through, the logger still hears both link words.
+    EXPECT_EQ(Ask("#TOWIF#"), "OK:1");
+    EXPECT_EQ(m_logger.CurrentLink(), loggersim::SerialLogger::Link::Module);
     EXPECT_EQ(Ask("#TORTU#"), "OK:0");
     EXPECT_EQ(m_logger.CurrentLink(), loggersim::SerialLogger::Link::Logger);
     EXPECT_EQ(m_client->Ask("#TOXYZ#", 100), "") << "not a link word";
@@ -303,6 +305,13 @@ TEST(FenwitSerial, FourChannelUnitWithProfiles) {
     EXPECT_EQ(ReplyField(client.Ask("HKLNVE#CHEACK5#"), "CO1:").size(), 8u) << "four-channel unit";
     EXPECT_EQ(ReplyField(client.Ask("HKLNVE#STATUS#"), "O01:"), "00");
     EXPECT_NE(client.Ask("QWBTRF#O3:1#").find("fail"), std::string::npos) << "two relays only";
+    // The profile step resets a digital input by its mode alone.
+    EXPECT_EQ(client.Ask("QWBTRF#DI02:3,0030#"), "#STS:654321,Set success!#");
+    EXPECT_EQ(client.Ask("QWBTRF#DI02:0#"), "#STS:654321,Set success!#");
+    EXPECT_EQ(ReplyField(client.Ask("HKLNVE#CHEACK4#"), "DI02:"), "0,0000");
+    // The same answers reach the network module's command sessions.
+    EXPECT_EQ(ReplyField(logger.AnswerCommand("HKLNVE#CHEACK1#"), "PS:"), "471302,520617");
+    EXPECT_EQ(logger.AnswerCommand("HKLNVE#CHEACK1"), "") << "not a whole command";
 }
 
 } // namespace

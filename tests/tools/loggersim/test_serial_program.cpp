@@ -95,6 +95,46 @@ TEST_F(SerialProgram, PrintsItsPortWritesTheMappingAndStopsOnSignal) {
     EXPECT_EQ(WaitExit(), 0);
 }
 
+TEST_F(SerialProgram, ChangesOnlyItsOwnMappingAndTakesItOutAtTheEnd) {
+    const fs::path file = m_folder / "SerialPorts.ini";
+    const std::string before =
+        "; ports of this bench\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\nCOM7=/dev/pts/999\r\n"
+        "COM9=/dev/ttyACM0\r\n[Other]\r\nkey=value\r\n";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << before;
+    }
+    auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string path = Launch({"--com", "7", "--folder", m_folder.string()});
+    ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+    EXPECT_EQ(read(), "; ports of this bench\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\nCOM7=" + path +
+                          "\r\nCOM9=/dev/ttyACM0\r\n[Other]\r\nkey=value\r\n");
+    ::kill(m_pid, SIGTERM);
+    EXPECT_EQ(WaitExit(), 0);
+    EXPECT_EQ(read(), "; ports of this bench\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\nCOM9=/dev/ttyACM0\r\n"
+                      "[Other]\r\nkey=value\r\n");
+}
+
+TEST_F(SerialProgram, LeavesAMappingThatAnotherCopyTookOver) {
+    const std::string path = Launch({"--com", "4", "--folder", m_folder.string()});
+    ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+    {
+        std::ofstream out(m_folder / "SerialPorts.ini", std::ios::binary);
+        out << "[Ports]\r\nCOM4=/dev/pts/12345\r\n";
+    }
+    ::kill(m_pid, SIGTERM);
+    EXPECT_EQ(WaitExit(), 0);
+    std::ifstream in(m_folder / "SerialPorts.ini", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "[Ports]\r\nCOM4=/dev/pts/12345\r\n");
+}
+
 TEST_F(SerialProgram, RefusesBadArguments) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--com", "7"}, {"--com", "x", "--folder", "/tmp"}, {"--station", "12"}, {"--bogus"}}) {

@@ -1,0 +1,160 @@
+#include "centre/FrameLogWriter.h"
+
+namespace centre {
+
+bool FrameLogWriter::Start(WorkerSet& threads) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_running)
+            return true;
+        m_stopping = false;
+        m_running = true;
+    }
+    if (threads.Start([this] { Run(); }))
+        return true;
+    std::lock_guard lock(m_mutex);
+    m_running = false;
+    return false;
+}
+
+void FrameLogWriter::Stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+}
+
+void FrameLogWriter::SetFolder(const std::string& folder) {
+    std::lock_guard lock(m_mutex);
+    m_folder = folder;
+    m_folderChanged = true;
+}
+
+std::string FrameLogWriter::Folder() const {
+    std::lock_guard lock(m_mutex);
+    return m_folder;
+}
+
+void FrameLogWriter::Enqueue(std::vector<LogRead>& reads) {
+    if (reads.empty())
+        return;
+    bool wasEmpty;
+    {
+        std::lock_guard lock(m_mutex);
+        wasEmpty = m_queue.empty();
+        if (wasEmpty)
+            m_queue.swap(reads);
+        else
+            for (auto& read : reads)
+                m_queue.push_back(std::move(read));
+    }
+    reads.clear();
+    if (wasEmpty)
+        m_wake.notify_one();
+}
+
+std::vector<FrameMessage> FrameLogWriter::TakeShown() {
+    std::lock_guard lock(m_mutex);
+    std::vector<FrameMessage> taken(std::make_move_iterator(m_shown.begin()),
+                                    std::make_move_iterator(m_shown.end()));
+    m_shown.clear();
+    return taken;
+}
+
+LogHealth FrameLogWriter::Health() const {
+    std::lock_guard lock(m_mutex);
+    return m_health;
+}
+
+uint64_t FrameLogWriter::Logged() const {
+    std::lock_guard lock(m_mutex);
+    return m_logged;
+}
+
+uint64_t FrameLogWriter::Shown() const {
+    std::lock_guard lock(m_mutex);
+    return m_shownTotal;
+}
+
+void FrameLogWriter::Run() {
+    std::vector<LogRead> reads;
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+            if (m_queue.empty()) {
+                m_running = false;
+                break;
+            }
+            reads.swap(m_queue);
+            if (m_folderChanged) {
+                m_log.SetFolder(m_folder);
+                m_folderChanged = false;
+            }
+        }
+        Write(reads);
+        reads.clear();
+    }
+    m_log.Close();
+}
+
+void FrameLogWriter::Write(std::vector<LogRead>& reads) {
+    std::vector<const FrameMessage*> messages;
+    for (const auto& read : reads)
+        for (const auto& message : read.messages)
+            messages.push_back(&message);
+    std::vector<char> written;
+    m_log.AppendAll(messages, written);
+
+    Outcomes outcomes;
+    outcomes.reserve(reads.size());
+    std::size_t at = 0;
+    uint64_t logged = 0;
+    uint64_t notLogged = 0;
+    for (auto& read : reads) {
+        LogOutcome outcome;
+        outcome.waiter = std::move(read.waiter);
+        outcome.complete = true;
+        for (const auto& message : read.messages) {
+            const bool in = written[at++] != 0;
+            logged += in;
+            notLogged += !in;
+            // A logger counts answers, not frames: past the first frame that is not in the
+            // log nothing more of this read is answered.
+            if (!in)
+                outcome.complete = false;
+            else if (outcome.complete && message.answer)
+                ++outcome.answers;
+        }
+        if (outcome.waiter)
+            outcomes.push_back(std::move(outcome));
+    }
+    if (m_onLogged && !outcomes.empty())
+        m_onLogged(outcomes);
+
+    bool notify = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_logged += logged;
+        m_health.notLogged += notLogged;
+        m_health.failing = notLogged > 0;
+        m_health.error = m_log.LastError();
+        m_health.path = m_log.LastPath();
+        const bool wasEmpty = m_shown.empty();
+        for (auto& read : reads)
+            for (auto& message : read.messages)
+                if (message.show) {
+                    m_shown.push_back(std::move(message));
+                    ++m_shownTotal;
+                }
+        // Older lines would leave the window's lists at once: they are in the log.
+        while (m_shown.size() > ShownLimit)
+            m_shown.pop_front();
+        notify = wasEmpty && !m_shown.empty();
+    }
+    if (notify && m_onShown)
+        m_onShown();
+}
+
+} // namespace centre

@@ -1,0 +1,347 @@
+// The live view's data listing: the table of records of the chosen loggers (newest on top, at
+// most 501 rows), the device list with its check boxes and the selection file ListingID%d.ini.
+#include "client/live/CLiveDataDlg.h"
+
+#include "client/book/AddressBook.h"
+#include "client/records/ChannelBook.h"
+#include "client/records/ViewState.h"
+#include "client/settings/Settings.h"
+#include "platform/system/System.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QTableWidget>
+
+#include <algorithm>
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kSection = "DEVICE_ID";
+constexpr int kRowLimit = 500;
+
+std::vector<std::string> NumberedColumns(const char* letter, int first, int last) {
+    std::vector<std::string> names;
+    char buf[24];
+    for (int n = first; n <= last; ++n) {
+        std::snprintf(buf, sizeof buf, "%s%02d", letter, n);
+        names.emplace_back(buf);
+    }
+    return names;
+}
+
+const std::vector<std::string>& DirectListingColumns() {
+    static const std::vector<std::string> columns = [] {
+        std::vector<std::string> c = {"Header", "Client Code", "Device ID", "Device Name", "Upload Time"};
+        for (const auto& [letter, last] : {std::pair{"A", 11}, {"P", 8}, {"D", 11}, {"O", 4}})
+            for (std::string& name : NumberedColumns(letter, 1, last))
+                c.push_back(std::move(name));
+        return c;
+    }();
+    return columns;
+}
+
+const std::vector<std::string>& ServerListingColumns() {
+    static const std::vector<std::string> columns = [] {
+        std::vector<std::string> c = {"Header",      "Client Code", "Device ID",   "Device Name",
+                                      "Device Type", "Voltage",     "Upload Time", "Arrival Time"};
+        for (const auto& [letter, last] : {std::pair{"A", 14}, {"P", 6}, {"K", 16}, {"O", 4}})
+            for (std::string& name : NumberedColumns(letter, 0, last))
+                c.push_back(std::move(name));
+        for (const char* ac : {"AC1", "AC2", "AC3"})
+            c.emplace_back(ac);
+        return c;
+    }();
+    return columns;
+}
+
+int ColumnWidth(const std::string& name) {
+    int base = 60;
+    if (name == "Client Code")
+        base = 110;
+    else if (name == "Device Name")
+        base = 100;
+    else if (name == "Device ID")
+        base = 70;
+    else if (name == "Device Type")
+        base = 80;
+    else if (name == "Upload Time" || name == "Arrival Time")
+        base = 130;
+    return static_cast<int>(base * plat::g_LayoutScaleX);
+}
+
+QTableWidgetItem* Cell(const std::string& text) {
+    return new QTableWidgetItem(QString::fromStdString(text));
+}
+
+void SetColumns(QTableWidget* table, const std::vector<std::string>& names, const std::vector<int>& widths) {
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setShowGrid(true);
+    table->horizontalHeader()->setSectionsMovable(true);
+    table->setColumnCount(static_cast<int>(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto* header = Cell(names[i]);
+        header->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        table->setHorizontalHeaderItem(static_cast<int>(i), header);
+        table->setColumnWidth(static_cast<int>(i), widths[i]);
+    }
+}
+
+} // namespace
+
+std::string CLiveDataDlg::ListingFile() const {
+    return plat::JoinPath(ProfileFolder(), "ListingID" + std::to_string(CurrentLiveProfile) + ".ini");
+}
+
+void CLiveDataDlg::ShowListingControls(bool show) {
+    for (int id :
+         {IDC_LISTING_TABLE, IDC_LISTING_DEVICES, IDC_LISTING_SELECTED, IDC_SELECT_ALL, IDC_CLEAR_LIST})
+        ShowItem(id, show);
+}
+
+void CLiveDataDlg::InitListingColumns() {
+    if (g_Settings.RunMode != 0)
+        InitDirectListingColumns();
+    else
+        InitServerListingColumns();
+    InitListingDeviceColumns();
+}
+
+void CLiveDataDlg::InitDirectListingColumns() {
+    std::vector<int> widths;
+    for (const std::string& name : DirectListingColumns())
+        widths.push_back(ColumnWidth(name));
+    SetColumns(m_listingTable, DirectListingColumns(), widths);
+    m_listingTable->insertRow(0);
+}
+
+void CLiveDataDlg::InitServerListingColumns() {
+    std::vector<int> widths;
+    for (const std::string& name : ServerListingColumns())
+        widths.push_back(ColumnWidth(name));
+    SetColumns(m_listingTable, ServerListingColumns(), widths);
+    m_listingTable->insertRow(0);
+}
+
+void CLiveDataDlg::InitListingDeviceColumns() {
+    const double sx = plat::g_LayoutScaleX;
+    SetColumns(m_listingDevices, {"No.", "Device ID", "Device Name"},
+               {static_cast<int>(60 * sx), static_cast<int>(80 * sx), static_cast<int>(120 * sx)});
+}
+
+void CLiveDataDlg::FillListingDeviceList() {
+    m_fillingDevices = true;
+    m_listingDevices->setRowCount(0);
+    const DeviceBook book = CopyDeviceBook();
+    char number[16];
+    for (std::size_t i = 0; i < book.Count(); ++i) {
+        const int row = static_cast<int>(i);
+        m_listingDevices->insertRow(row);
+        std::snprintf(number, sizeof number, "%02d", row + 1);
+        auto* first = Cell(number);
+        first->setFlags(first->flags() | Qt::ItemIsUserCheckable);
+        first->setCheckState(Qt::Unchecked);
+        m_listingDevices->setItem(row, 0, first);
+        m_listingDevices->setItem(row, 1, Cell(book.Id[i]));
+        m_listingDevices->setItem(row, 2, Cell(book.Name[i]));
+    }
+    m_fillingDevices = false;
+}
+
+void CLiveDataDlg::AddListingRow(const tagdatastruct& record) {
+    bool chosen = false;
+    for (const auto& [row, id] : ListingSelection)
+        if (id == record.m_deviceId) {
+            chosen = true;
+            break;
+        }
+    if (!chosen)
+        return;
+    if (m_listingTable->rowCount() >= kRowLimit)
+        m_listingTable->removeRow(kRowLimit);
+    m_listingTable->insertRow(0);
+    int column = 0;
+    auto put = [&](const std::string& text) {
+        m_listingTable->setItem(0, column++, Cell(text.empty() ? "NULL" : text));
+    };
+    put(record.m_header);
+    put(record.m_clientCode);
+    put(record.m_deviceId);
+    // The name column is empty, not "NULL", for a logger missing from the address book.
+    m_listingTable->setItem(0, column++, Cell(GetDeviceBookName(record.m_deviceId)));
+    put(record.m_uploadDate + " " + record.m_uploadTime);
+    for (int n = 1; n <= 11; ++n)
+        put(record.m_A[static_cast<std::size_t>(n)]);
+    for (int n = 1; n <= 8; ++n)
+        put(record.m_P[static_cast<std::size_t>(n)]);
+    for (int n = 1; n <= 11; ++n)
+        put(record.m_K[static_cast<std::size_t>(n)]);
+    for (int n = 1; n <= 4; ++n)
+        put(record.m_O[static_cast<std::size_t>(n)]);
+}
+
+bool CLiveDataDlg::DeviceRowChecked(int row) const {
+    const QTableWidgetItem* item = m_listingDevices->item(row, 0);
+    return item && item->checkState() == Qt::Checked;
+}
+
+void CLiveDataDlg::CheckDeviceRow(int row, bool checked) {
+    if (QTableWidgetItem* item = m_listingDevices->item(row, 0)) {
+        m_fillingDevices = true;
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        m_fillingDevices = false;
+    }
+}
+
+void CLiveDataDlg::OnListingDeviceToggled(int clicked) {
+    const int rows = m_listingDevices->rowCount();
+    int count = 0;
+    for (int i = 0; i < rows; ++i) {
+        const bool checked = DeviceRowChecked(i);
+        if (i == clicked && !checked) {
+            DeselectListingDevice(i);
+        } else if (checked) {
+            const QTableWidgetItem* id = m_listingDevices->item(i, 1);
+            SelectListingDevice(i, id ? id->text().toStdString() : std::string());
+            ++count;
+        }
+    }
+    SetChecked(IDC_SELECT_ALL, count == rows);
+    RefreshListingSelectedBox();
+}
+
+void CLiveDataDlg::OnSelectAllDevices() {
+    const int rows = m_listingDevices->rowCount();
+    if (IsChecked(IDC_SELECT_ALL)) {
+        for (int i = 0; i < rows; ++i) {
+            CheckDeviceRow(i, true);
+            const QTableWidgetItem* id = m_listingDevices->item(i, 1);
+            SelectListingDevice(i, id ? id->text().toStdString() : std::string());
+        }
+    } else {
+        ListingSelection.clear();
+        if (auto* box = ItemAs<QListWidget>(IDC_LISTING_SELECTED))
+            box->clear();
+        ClearListingIds();
+        for (int i = 0; i < rows; ++i) {
+            CheckDeviceRow(i, false);
+            DeselectListingDevice(i);
+        }
+    }
+    RefreshListingSelectedBox();
+}
+
+void CLiveDataDlg::SelectListingDevice(int row, const std::string& deviceId) {
+    ListingSelection[row] = deviceId;
+    AddListingId(deviceId);
+}
+
+void CLiveDataDlg::DeselectListingDevice(int row) {
+    std::string id;
+    auto it = ListingSelection.find(row);
+    if (it != ListingSelection.end()) {
+        id = it->second;
+        ListingSelection.erase(it);
+    }
+    RemoveListingId(id);
+}
+
+void CLiveDataDlg::RefreshListingSelectedBox() {
+    auto* box = ItemAs<QListWidget>(IDC_LISTING_SELECTED);
+    if (!box)
+        return;
+    box->clear();
+    for (const auto& [row, id] : ListingSelection)
+        box->addItem(QString::fromStdString("  " + id));
+}
+
+void CLiveDataDlg::AddListingId(const std::string& deviceId) {
+    m_iniFile.SetPath(ListingFile());
+    m_iniFile.WriteString(kSection, deviceId, deviceId);
+}
+
+void CLiveDataDlg::RemoveListingId(const std::string& deviceId) {
+    m_iniFile.SetPath(ListingFile());
+    if (!deviceId.empty())
+        plat::DeletePrivateProfileKey(kSection, deviceId, m_iniFile.GetPath());
+}
+
+void CLiveDataDlg::ClearListingIds() {
+    m_iniFile.SetPath(ListingFile());
+    m_iniFile.DeleteSection(kSection);
+}
+
+void CLiveDataDlg::LoadListingSelection(int profile) {
+    m_iniFile.SetPath(plat::JoinPath(ProfileFolder(), "ListingID" + std::to_string(profile) + ".ini"));
+    std::vector<std::string> keys, values;
+    m_iniFile.GetSection(kSection, keys, values);
+    std::vector<std::string> stored;
+    for (const std::string& value : values)
+        if (!value.empty())
+            stored.push_back(value);
+    if (stored.empty())
+        return;
+    const ChannelBook names = CopyChannelBook();
+    std::vector<std::string> kept;
+    for (const std::string& id : stored)
+        if (std::find(names.Id.begin(), names.Id.end(), id) != names.Id.end())
+            kept.push_back(id);
+    ListingSelection.clear();
+    if (auto* box = ItemAs<QListWidget>(IDC_LISTING_SELECTED))
+        box->clear();
+    // The file keeps only the devices that the channel-name book knows.
+    m_iniFile.DeleteSection(kSection);
+    for (const std::string& id : kept)
+        m_iniFile.WriteString(kSection, id, id);
+    const int rows = m_listingDevices->rowCount();
+    for (const std::string& id : kept) {
+        for (int i = 0; i < rows; ++i) {
+            const QTableWidgetItem* item = m_listingDevices->item(i, 1);
+            if (item && item->text().toStdString() == id) {
+                CheckDeviceRow(i, true);
+                ListingSelection[i] = id;
+                break;
+            }
+        }
+    }
+    bool all = true;
+    for (int i = 0; i < rows; ++i)
+        all = all && DeviceRowChecked(i);
+    SetChecked(IDC_SELECT_ALL, all);
+    RefreshListingSelectedBox();
+}
+
+void CLiveDataDlg::ClearListingRows() {
+    m_listingTable->setRowCount(0);
+}
+
+void CLiveDataDlg::DeleteListingColumns(QTableWidget* table) {
+    table->setColumnCount(0);
+}
+
+// ---------------------------------------------------------------- listing clearing
+
+void CLiveDataDlg::DeselectAllListingDevices() {
+    const int rows = m_listingDevices->rowCount();
+    for (int i = 0; i < rows; ++i) {
+        CheckDeviceRow(i, false);
+        DeselectListingDevice(i);
+    }
+    RefreshListingSelectedBox();
+}
+
+void CLiveDataDlg::ResetListingSelection() {
+    const int rows = m_listingDevices->rowCount();
+    for (int i = 0; i < rows; ++i)
+        CheckDeviceRow(i, false);
+    ListingSelection.clear();
+    RefreshListingSelectedBox();
+}
+
+void CLiveDataDlg::RemoveListingColumns() {
+    DeleteListingColumns(m_listingTable);
+    DeleteListingColumns(m_listingDevices);
+    SetChecked(IDC_SELECT_ALL, false);
+}

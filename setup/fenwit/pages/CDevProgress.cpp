@@ -1,0 +1,50 @@
+#include "setup/fenwit/pages/CDevProgress.h"
+
+#include "setup/common/CSetupPage.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+CDevProgress::CDevProgress() : plat::Dialog(nullptr) {
+    setFont(CSetupPage::DialogFont());
+    setWindowTitle(QStringLiteral("File Download Status"));
+    const QFont f = CSetupPage::DialogFont();
+    auto* bar = AddControl(IDC_PROGRESS_BAR, new QProgressBar, plat::DialogUnitsToPixels(f, 10, 10, 200, 12));
+    bar->setTextVisible(false);
+    bar->setValue(0);
+    AddControl(IDC_PROGRESS_TEXT, new QLabel(QStringLiteral("0 / 0")),
+               plat::DialogUnitsToPixels(f, 10, 28, 120, 10));
+    AddControl(IDC_PROGRESS_CANCEL, new QPushButton(QStringLiteral("Cancel")),
+               plat::DialogUnitsToPixels(f, 160, 26, 50, 14));
+    OnCommand(IDC_PROGRESS_CANCEL, [this] { OnBnClickedCancel(); });
+    setFixedSize(plat::DialogUnitsToPixels(f, 0, 0, 220, 48).size());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void CDevProgress::ShowProgress() {
+    SetItemText(IDC_PROGRESS_TEXT, "0 / 0");
+    SetRange(0, 0);
+    show();
+    Item(IDC_PROGRESS_BAR)->repaint();
+}
+
+void CDevProgress::SetProgress(int done, int total) {
+    SetItemText(IDC_PROGRESS_TEXT, std::to_string(done) + " / " + std::to_string(total));
+}
+
+void CDevProgress::SetRange(int maximum, int position) {
+    auto* bar = ItemAs<QProgressBar>(IDC_PROGRESS_BAR);
+    bar->setRange(0, maximum > 0 ? maximum : 1);
+    bar->setValue(std::min(position, bar->maximum()));
+    bar->repaint();
+}
+
+void CDevProgress::OnBnClickedCancel() {
+    if (m_page)
+        m_page->SendMessage(WM_DOWNLOAD_CANCEL);
+    hide();
+}

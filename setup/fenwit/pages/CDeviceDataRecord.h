@@ -1,0 +1,92 @@
+// The "Data Record" tab: stored records by count into the list (Query) or by date range into a
+// text file (Retrieve), one request at a time from a worker thread through the batch runner, and
+// a row for each status answer.
+#pragma once
+
+#include "platform/ui/WorkerSet.h"
+#include "setup/common/CSetupPage.h"
+#include "setup/common/ManualEvent.h"
+
+#include <atomic>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+class CDevProgress;
+class CListCtrl;
+
+inline constexpr int IDC_RECORD_PATH = 1026;
+inline constexpr int IDC_RECORD_LIST = 1226;
+inline constexpr int IDC_RECORD_DATE = 1227;
+inline constexpr int IDC_RECORD_HOUR = 1228;
+inline constexpr int IDC_RECORD_MINUTE = 1229;
+inline constexpr int IDC_RECORD_COUNT = 1230;
+inline constexpr int IDC_RECORD_QUERY = 1231;
+inline constexpr int IDC_RECORD_START = 1232;
+inline constexpr int IDC_RECORD_END = 1233;
+inline constexpr int IDC_RECORD_RETRIEVE = 1234;
+
+class CDeviceDataRecord : public CSetupPage {
+    Q_OBJECT
+public:
+    enum : int { IDD = 146 };
+
+    explicit CDeviceDataRecord(plat::Window* mainWindow, QWidget* parent = nullptr);
+    ~CDeviceDataRecord() override;
+
+    bool OnInitDialog() override;
+    void ClearPage();
+    void FillCountList();
+    void OnBnClickedQuery();
+    void OnBnClickedRetrieve();
+    void OnDownloadCancel();
+    // Replies of the batch runner: every answer of a record request, the status answer.
+    void ParseRecordReply(const std::string& reply);
+    void ParseStatusReply(const std::string& reply);
+    // A record request's batch has ended; without an answer the run ends (the time-out).
+    void OnRequestBatchEnded();
+    // One request as a batch of its own; false (with "Command Running..." unless `quiet`) while
+    // another batch runs.
+    bool QueueCommand(const std::string& text, bool quiet = false);
+
+    bool Downloading() const { return m_worker.Running() > 0; }
+    CListCtrl* List() const;
+    CDevProgress* Progress() const { return m_progress.get(); }
+    void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
+
+private:
+    struct Frame;
+    void StartRun();
+    void RecordDownloadThread();
+    bool RunFinished();
+    void StopRun();
+    void EndRun();
+    bool QueueNextRequest();
+    bool AppendLine(const std::string& line);
+    std::string Now(const char* format) const;
+
+    plat::Window* m_main;
+    std::unique_ptr<CDevProgress> m_progress;
+    std::function<std::time_t()> m_clock;
+
+    // The run; the worker reads what the parsers write, under the lock.
+    std::mutex m_mutex;
+    int m_rowCount = 0;
+    bool m_stopRequested = false;
+    int m_rangeMode = 0;
+    int m_receivedCount = 0;
+    std::string m_rangeStartTime;
+    std::string m_rangeEndTime;
+    std::string m_nextRecordTime;
+    int m_expectedCount = 0;
+    bool m_showCompletion = false;
+    std::set<std::string> m_written; // the frames' record times written in this range download
+    bool m_awaitingAnswer = false;
+    std::string m_failure; // why the run stopped early, shown at its end
+
+    ManualEvent m_event;
+    WorkerSet m_worker;
+};

@@ -1,0 +1,264 @@
+// Profiles and display modes: ChartMode.ini as read and written, the mode switching table
+// through the Mode command, the toolbar of each mode, the live commands of the main window and
+// the rebuild of the profiles from their files.
+#include "LiveTestSupport.h"
+
+#include "client/live/CSelectPatternDlg.h"
+#include "platform/ui/ImageButton.h"
+
+#include <QListWidget>
+
+namespace {
+
+using namespace livetest;
+using D = CLiveDataDlg;
+
+class Modes : public LiveFixture {
+protected:
+    std::string ChartMode() const { return ReadFile(ProfileFile("ChartMode.ini")); }
+    // The Mode command with the display mode dialog answered by its button for `mode`.
+    void ChooseMode(int mode) {
+        const int buttons[] = {CSelectPatternDlg::IDC_SPLIT_SCREEN, CSelectPatternDlg::IDC_HMI_PAGE,
+                               CSelectPatternDlg::IDC_CHART_GRAPHICS, plat::IDOK};
+        m_prompts->modalScripts.push_back([button = buttons[mode]](plat::Dialog& d) { d.Fire(button); });
+        Page().Fire(D::IDC_DISPLAY_MODE);
+    }
+    std::vector<int> ShownToolbar() {
+        std::vector<int> shown;
+        for (int k = 0; k < 8; ++k)
+            for (int id : {D::IDC_LIVE_CHECK, D::IDC_ALARM_VOICE, D::IDC_RESET, D::IDC_SNAPSHOT,
+                           D::IDC_CELL_SETTINGS, D::IDC_SPLIT_STYLE, D::IDC_DISPLAY_MODE, D::IDC_HMI_MOVE,
+                           D::IDC_HMI_ADD, D::IDC_HMI_BACKGROUND})
+                if (Page().IsItemVisible(id) && Page().ItemRect(id) == Page().ToolbarSlot(k).ToQRect())
+                    shown.push_back(id);
+        return shown;
+    }
+};
+
+TEST_F(Modes, ChartModeTextsAsATable) {
+    struct Case {
+        const char* file;
+        int mode;
+    };
+    const Case cases[] = {
+        {nullptr, ModeNone},
+        {"[Mode0]\r\nChart_Mode=1\r\n", ModeHmi},
+        {"[Mode0]\r\nChart_Mode=\r\n", ModeNone},
+        {"[Mode0]\r\nOther=2\r\n", ModeNone},
+        {"[Mode0]\r\nChart_Mode=abc\r\n", ModeSplit},
+        {"[Mode0]\r\nChart_Mode=3x\r\n", ModeListing},
+        {"[Mode0]\r\nChart_Mode=7\r\n", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        plat::DeleteFile(ProfileFile("ChartMode.ini"));
+        if (c.file)
+            WriteProfileFile("ChartMode.ini", c.file);
+        EXPECT_EQ(Page().ReadChartMode(0), c.mode);
+        EXPECT_EQ(Page().ReadChartMode(5), ModeNone);
+    }
+}
+
+TEST_F(Modes, AFreshInstallationShowsTheHintAndWritesNothing) {
+    Command(5);
+    Command(7);
+    for (int p = 0; p < 10; ++p)
+        EXPECT_EQ(ProfileDisplayModes[static_cast<std::size_t>(p)], ModeNone);
+    EXPECT_EQ(Page().ProfileButtonPicture(0), 191);
+    for (int p = 1; p < 10; ++p)
+        EXPECT_EQ(Page().ProfileButtonPicture(p), 151 + p);
+    EXPECT_EQ(ShownToolbar(), std::vector<int>{D::IDC_DISPLAY_MODE});
+    EXPECT_FALSE(plat::FileExists(ProfileFile("ChartMode.ini")));
+    // The page is black with the white hint hanging from its middle.
+    const QImage image = Page().grab().toImage();
+    EXPECT_EQ(image.pixelColor(5, 200), QColor(0, 0, 0));
+    int white = 0;
+    for (int y = image.height() / 2; y < image.height() / 2 + 30; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            white += image.pixelColor(x, y) == QColor(255, 255, 255);
+    EXPECT_GT(white, 20);
+}
+
+TEST_F(Modes, AnUnknownModePaintsNothingAndKeepsItsButton) {
+    WriteProfileFile("ChartMode.ini", "[Mode2]\r\nChart_Mode=7\r\n");
+    Command(5);
+    Command(7);
+    EXPECT_EQ(ProfileDisplayModes[2], 7);
+    EXPECT_EQ(Page().ProfileButtonPicture(2), 153);
+    Page().Fire(D::ProfileButtonId(2));
+    EXPECT_EQ(CurrentLiveProfile, 2);
+    EXPECT_EQ(Page().ProfileButtonPicture(2), 153); // not 193: the picture stays as it was
+    EXPECT_TRUE(ShownToolbar().empty());
+}
+
+TEST_F(Modes, SwitchingTable) {
+    ASSERT_TRUE(AddDeviceBookEntry("100001", "Boiler", "WIFI", "1", "2", "127.0.0.1", "5101"));
+    ASSERT_TRUE(AddChannelBookEntry("100001"));
+    struct Case {
+        int from, to;
+        int mode;       // afterwards
+        bool panesKept; // the profile's pane points survive
+    };
+    std::vector<Case> cases;
+    for (int from : {ModeSplit, ModeHmi, ModeChart, ModeListing, ModeNone})
+        for (int to : {ModeSplit, ModeHmi, ModeChart, ModeListing}) {
+            cases.push_back({from, to, to, from != ModeSplit || from == to});
+        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        m_page.reset();
+        ResetLiveState();
+        ProfileModeCounts.fill(0);
+        plat::DeleteFile(ProfileFile("ChartMode.ini"));
+        plat::DeleteFile(ProfileFile("ListingID4.ini"));
+        if (c.from != ModeNone)
+            WriteProfileFile("ChartMode.ini", "[Mode4]\r\nChart_Mode=" + std::to_string(c.from) + "\r\n");
+        if (c.from == ModeListing)
+            WriteProfileFile("ListingID4.ini", "[DEVICE_ID]\r\n100001=100001\r\n");
+        Command(5);
+        Command(7);
+        Page().Fire(D::ProfileButtonId(4));
+        ASSERT_EQ(CurrentLiveProfile, 4);
+        EXPECT_EQ(ListingProfileCount(), c.from == ModeListing ? 1 : 0);
+        if (c.from == ModeListing) {
+            EXPECT_EQ(ListingSelection.size(), 1u);
+        }
+        TimeData point;
+        point.m_value = "1";
+        LivePaneData[4][0].push_back(point);
+        const std::string before = ChartMode();
+
+        ChooseMode(c.to);
+        EXPECT_EQ(ProfileDisplayModes[4], c.mode);
+        if (c.from == c.to) {
+            EXPECT_EQ(ChartMode(), before);
+        } else {
+            EXPECT_NE(ChartMode().find("[Mode4]\r\nChart_Mode=" + std::to_string(c.to) + "\r\n"),
+                      std::string::npos)
+                << ChartMode();
+        }
+        EXPECT_EQ(LivePaneData[4][0].size(), c.panesKept ? 1u : 0u);
+        EXPECT_EQ(ListingProfileCount(), c.to == ModeListing ? 1 : 0);
+        EXPECT_EQ(Page().IsItemVisible(D::IDC_LISTING_TABLE), c.to == ModeListing);
+        if (c.from == ModeListing && c.to != ModeListing) {
+            // Leaving the listing empties its selection and the profile's file section.
+            EXPECT_TRUE(ListingSelection.empty());
+            EXPECT_EQ(ReadFile(ProfileFile("ListingID4.ini")).find("100001="), std::string::npos);
+        }
+        if (c.to == ModeListing && c.from != ModeListing) {
+            EXPECT_EQ(Page().ListingTable()->columnCount(), 39);
+            EXPECT_EQ(Page().ListingDevices()->rowCount(), 1);
+        }
+    }
+}
+
+TEST_F(Modes, ASecondListingProfileIsRefused) {
+    WriteProfileFile("ChartMode.ini", "[Mode1]\r\nChart_Mode=3\r\n");
+    Command(5);
+    Command(7);
+    EXPECT_EQ(ListingProfileCount(), 1);
+    ChooseMode(ModeListing);
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"Data Listing profile already exists! Only one can be enabled."});
+    EXPECT_EQ(ProfileDisplayModes[0], ModeNone);
+    EXPECT_FALSE(plat::FileExists(ProfileFile("ChartMode.ini")) &&
+                 ChartMode().find("[Mode0]") != std::string::npos);
+    // The listing profile itself choosing listing again: nothing at all.
+    Page().Fire(D::ProfileButtonId(1));
+    ChooseMode(ModeListing);
+    EXPECT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(ListingProfileCount(), 1);
+}
+
+TEST_F(Modes, ToolbarByModeAndLinkMode) {
+    struct Case {
+        int mode;
+        int linkMode;
+        std::vector<int> buttons; // slot 0 (right edge) first
+    };
+    const Case cases[] = {
+        {ModeSplit,
+         1,
+         {D::IDC_LIVE_CHECK, D::IDC_ALARM_VOICE, D::IDC_RESET, D::IDC_SNAPSHOT, D::IDC_CELL_SETTINGS,
+          D::IDC_SPLIT_STYLE, D::IDC_DISPLAY_MODE}},
+        {ModeSplit,
+         0,
+         {D::IDC_ALARM_VOICE, D::IDC_RESET, D::IDC_SNAPSHOT, D::IDC_CELL_SETTINGS, D::IDC_SPLIT_STYLE,
+          D::IDC_DISPLAY_MODE}},
+        {ModeHmi,
+         1,
+         {D::IDC_LIVE_CHECK, D::IDC_ALARM_VOICE, D::IDC_RESET, D::IDC_SNAPSHOT, D::IDC_HMI_MOVE,
+          D::IDC_HMI_ADD, D::IDC_HMI_BACKGROUND, D::IDC_DISPLAY_MODE}},
+        {ModeChart, 0, {D::IDC_ALARM_VOICE, D::IDC_RESET, D::IDC_SNAPSHOT, D::IDC_DISPLAY_MODE}},
+        {ModeListing,
+         1,
+         {D::IDC_LIVE_CHECK, D::IDC_ALARM_VOICE, D::IDC_RESET, D::IDC_SNAPSHOT, D::IDC_DISPLAY_MODE}},
+        {ModeNone, 1, {D::IDC_DISPLAY_MODE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.linkMode));
+        g_Settings.LinkMode = c.linkMode;
+        ProfileDisplayModes[6] = c.mode;
+        Page().LayoutProfileToolbar(6);
+        EXPECT_EQ(ShownToolbar(), c.buttons);
+    }
+}
+
+TEST_F(Modes, LiveCommandsOfTheMainWindow) {
+    WriteProfileFile("ChartMode.ini", "[Mode0]\r\nChart_Mode=0\r\n[Mode3]\r\nChart_Mode=3\r\n");
+    WriteProfileFile("ChartSetup.ini", "[PageStyle]\r\nPage0=1\r\n");
+    WriteProfileFile("ListingID3.ini", "[DEVICE_ID]\r\n100002=100002\r\n777777=777777\r\n");
+    ASSERT_TRUE(AddDeviceBookEntry("100001", "A", "WIFI", "1", "2", "127.0.0.1", "1"));
+    ASSERT_TRUE(AddDeviceBookEntry("100002", "B", "WIFI", "1", "2", "127.0.0.1", "2"));
+    ASSERT_TRUE(AddChannelBookEntry("100002"));
+    Command(5);
+    EXPECT_EQ(ProfileDisplayModes[0], ModeSplit);
+    EXPECT_EQ(ProfileDisplayModes[3], ModeListing);
+    EXPECT_EQ(SplitStyleTable[0], "1");
+    EXPECT_EQ(SplitStyleTable[1], "2");
+    EXPECT_EQ(LiveZoomFlags[0], -1);
+    EXPECT_EQ(ListingProfileCount(), 1);
+    // The stored devices that the channel-name book does not know leave the file.
+    EXPECT_EQ(ListingSelection, (std::map<int, std::string>{{0, "100002"}}));
+    EXPECT_EQ(ReadFile(ProfileFile("ListingID3.ini")), "[DEVICE_ID]\r\n100002=100002\r\n");
+    EXPECT_EQ(LedCellTable[0][0].m_channelAlarm, "-1");
+    EXPECT_EQ(LedCellTable[0][0].m_lampState, 0); // no LED file: the row is reset
+    Command(7);
+    EXPECT_EQ(CurrentLiveProfile, 0);
+    EXPECT_EQ(Page().ProfileButtonPicture(0), 191);
+
+    // Code 1 changes the current profile's background path only.
+    const std::string background = "/tmp/plant.bmp";
+    Command(1, reinterpret_cast<plat::WPARAM>(&background));
+    EXPECT_EQ(Page().HmiBackgroundPath(0), background);
+    EXPECT_EQ(Page().HmiBackgroundPath(1), "");
+    // Code 6 clears every profile by its mode; code 0 and unknown codes do nothing.
+    TimeData point;
+    LivePaneData[0][2].push_back(point);
+    Command(0);
+    Command(42);
+    EXPECT_EQ(LivePaneData[0][2].size(), 1u);
+    Command(6);
+    EXPECT_TRUE(LivePaneData[0][2].empty());
+    EXPECT_TRUE(ListingSelection.empty());
+}
+
+TEST_F(Modes, ASmallScreenShowsNinePanesAsFour) {
+    struct Case {
+        QSize screen;
+        std::string shown;
+    };
+    const Case cases[] = {{QSize(1024, 600), "2"}, {QSize(800, 768), "2"}, {QSize(1024, 768), "3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen.width());
+        m_page.reset();
+        WriteProfileFile("ChartSetup.ini", "[PageStyle]\r\nPage0=3\r\nPage1=1\r\n");
+        Page(c.screen);
+        Command(5);
+        EXPECT_EQ(SplitStyleTable[0], c.shown);
+        EXPECT_EQ(SplitStyleTable[1], "1");
+        EXPECT_EQ(Page().DefaultPageStyle(), "2");
+    }
+}
+
+} // namespace
