@@ -2,6 +2,7 @@
 
 #include "centre/FrameTools.h"
 #include "platform/net/EventLoop.h"
+#include "platform/net/StreamAcceptor.h"
 #include "platform/net/StreamConnection.h"
 #include "platform/net/StreamListener.h"
 #include "platform/ui/Prompt.h"
@@ -32,12 +33,19 @@ unsigned DefaultLoopCount() {
 }
 } // namespace
 
+struct TakenPeer {
+    int fd;
+    socket_info info;
+};
+
 struct CentreListener::Loop {
     plat::EventLoop events;
     std::size_t index = 0;
     std::unordered_map<Connection*, std::shared_ptr<Connection>> connections; // loop thread
-    std::vector<LogRead> gathered;      // the reads of this round, for the writer
-    std::shared_ptr<Acceptor> acceptor; // the first loop's, while listening
+    std::vector<LogRead> gathered; // the reads of this round, for the writer
+    // The first loop's: its acceptor while listening, and what it took this round for each loop.
+    std::shared_ptr<plat::StreamAcceptor> acceptor;
+    std::vector<std::vector<TakenPeer>> taken;
     char buffer[ReceiveBufferSize];
 };
 
@@ -63,27 +71,10 @@ struct CentreListener::Connection : plat::EventHandler, std::enable_shared_from_
     bool ended = false;
 };
 
-class CentreListener::Acceptor : public plat::EventHandler {
-public:
-    Acceptor(CentreListener& owner, std::shared_ptr<plat::StreamListener> listener)
-        : m_owner(owner), m_listener(std::move(listener)) {}
-    void OnEvents(uint32_t) override { m_owner.AcceptAll(*m_listener); }
-    plat::StreamListener& Listener() { return *m_listener; }
-    bool parked = false; // not watched until the next retry
-
-private:
-    CentreListener& m_owner;
-    std::shared_ptr<plat::StreamListener> m_listener;
-};
-
 CentreListener::CentreListener()
     : m_clock([] { return std::time(nullptr); }), m_frameLimit(FrameJoiner::DefaultLimit),
       m_loopCount(DefaultLoopCount()) {
     m_writer.SetOnLogged([this](FrameLogWriter::Outcomes& outcomes) { OnLogged(outcomes); });
-    m_writer.SetOnShown([this] {
-        if (m_onFramesQueued)
-            m_onFramesQueued();
-    });
 }
 
 CentreListener::~CentreListener() {
@@ -99,16 +90,20 @@ bool CentreListener::StartLoops() {
             break;
         loop->index = i;
         Loop* raw = loop.get();
-        raw->events.SetAfterRound([this, raw] { m_writer.Enqueue(raw->gathered); });
+        raw->events.SetAfterRound([this, raw] {
+            if (raw->index == 0)
+                HandOverTaken();
+            m_writer.Enqueue(raw->gathered);
+        });
         m_loops.push_back(std::move(loop));
     }
     bool started = m_loops.size() == m_loopCount && m_writer.Start(m_writerThread);
     if (started) {
         Loop& first = *m_loops.front();
-        first.events.SetTicker(AcceptRetryMs, [this, &first] {
-            if (first.acceptor && first.acceptor->parked)
-                first.acceptor->parked =
-                    !first.events.Watch(first.acceptor->Listener().Fd(), EPOLLIN, first.acceptor.get());
+        first.taken.resize(m_loops.size());
+        first.events.SetTicker(AcceptRetryMs, [&first] {
+            if (first.acceptor)
+                first.acceptor->Retry();
         });
         for (auto& loop : m_loops) {
             Loop* raw = loop.get();
@@ -141,17 +136,19 @@ CentreListener::StartResult CentreListener::StartListening(uint16_t port) {
     m_listening = true;
     bool watched = false;
     Loop& first = *m_loops.front();
+    auto acceptor = std::make_shared<plat::StreamAcceptor>(first.events, listener,
+                                                           [this](plat::AcceptedPeer& peer) { Take(peer); });
     first.events.Call([&] {
-        first.acceptor = std::make_shared<Acceptor>(*this, listener);
-        watched = first.events.Watch(listener->Fd(), EPOLLIN, first.acceptor.get());
-        if (!watched)
-            first.acceptor.reset();
+        watched = acceptor->Start();
+        if (watched)
+            first.acceptor = acceptor;
     });
     if (!watched) {
         m_listening = false;
         return StartResult::ListenFailed;
     }
     m_listener = std::move(listener);
+    m_acceptor = std::move(acceptor);
     return StartResult::Started;
 }
 
@@ -165,10 +162,13 @@ void CentreListener::StopListening() {
         first.events.Call([&] {
             if (!first.acceptor)
                 return;
-            first.events.Forget(listener->Fd());
+            first.acceptor->Stop();
             first.events.Retire(std::move(first.acceptor));
         });
     }
+    if (m_acceptor)
+        m_refusedBefore += m_acceptor->Refused();
+    m_acceptor.reset();
     // No loop watches it any more: closing it cannot pull a descriptor from under one.
     listener->Close();
 }
@@ -186,6 +186,9 @@ void CentreListener::Shutdown() {
         }
         loop->connections.clear();
         loop->acceptor.reset();
+        for (auto& taken : loop->taken)
+            for (auto& t : taken)
+                plat::StreamConnection closing(t.fd);
         m_writer.Enqueue(loop->gathered);
     }
     {
@@ -205,49 +208,36 @@ uint16_t CentreListener::LocalPort() const {
     return m_listener ? m_listener->LocalPort() : 0;
 }
 
-void CentreListener::AcceptAll(plat::StreamListener& listener) {
-    struct Taken {
-        int fd;
-        socket_info info;
-    };
-    std::vector<std::vector<Taken>> taken(m_loops.size());
-    Loop& first = *m_loops.front();
-    for (;;) {
-        plat::AcceptedPeer peer;
-        plat::StreamListener::Accepted result = listener.Accept(peer);
-        if (result == plat::StreamListener::Accepted::Empty)
-            break;
-        if (result == plat::StreamListener::Accepted::Refused) {
-            ++m_refused;
-            continue;
-        }
-        if (result == plat::StreamListener::Accepted::Failed) {
-            // Out of descriptors with no reserve left, or out of memory: the connections wait
-            // in the queue until the next try, and the loop does not spin on them meanwhile.
-            first.events.Forget(listener.Fd());
-            if (first.acceptor)
-                first.acceptor->parked = true;
-            break;
-        }
-        if (!m_listening.load()) {
-            // Accepted in the moment of "Disconnect": not served, so not kept either.
-            plat::StreamConnection closing(peer.fd);
-            continue;
-        }
-        taken[m_nextLoop].push_back({peer.fd, {nullptr, peer.addressValue, peer.address, peer.port}});
-        m_nextLoop = (m_nextLoop + 1) % m_loops.size();
+uint64_t CentreListener::Refused() const {
+    return m_refusedBefore + (m_acceptor ? m_acceptor->Refused() : 0);
+}
+
+void CentreListener::Take(plat::AcceptedPeer& peer) {
+    if (!m_listening.load()) {
+        // Accepted in the moment of "Disconnect": not served, so not kept either.
+        plat::StreamConnection closing(peer.fd);
+        return;
     }
-    for (std::size_t i = 0; i < taken.size(); ++i) {
-        if (taken[i].empty())
+    Loop& first = *m_loops.front();
+    first.taken[m_nextLoop].push_back({peer.fd, {nullptr, peer.addressValue, peer.address, peer.port}});
+    m_nextLoop = (m_nextLoop + 1) % m_loops.size();
+}
+
+void CentreListener::HandOverTaken() {
+    Loop& first = *m_loops.front();
+    for (std::size_t i = 0; i < first.taken.size(); ++i) {
+        if (first.taken[i].empty())
             continue;
         Loop& loop = *m_loops[i];
         if (&loop == &first) {
-            for (auto& t : taken[i])
+            for (auto& t : first.taken[i])
                 Adopt(loop, t.fd, std::move(t.info));
+            first.taken[i].clear();
             continue;
         }
-        auto batch = std::make_shared<std::vector<Taken>>(std::move(taken[i]));
-        bool posted = loop.events.Post([this, &loop, batch] {
+        auto batch = std::make_shared<std::vector<TakenPeer>>(std::move(first.taken[i]));
+        first.taken[i].clear();
+        const bool posted = loop.events.Post([this, &loop, batch] {
             for (auto& t : *batch)
                 Adopt(loop, t.fd, std::move(t.info));
             batch->clear();
@@ -397,9 +387,15 @@ void CentreListener::OnLogged(FrameLogWriter::Outcomes& outcomes) {
         if (perLoop[i].empty())
             continue;
         // A stopped loop drops them: its connections are closing, nothing is answered.
-        m_loops[i]->events.Post([this, done = std::move(perLoop[i])] {
-            for (const auto& outcome : done)
+        m_loops[i]->events.Post([this, done = std::move(perLoop[i])]() mutable {
+            std::vector<FrameMessage> shown;
+            for (auto& outcome : done) {
                 Answer(*static_cast<Connection*>(outcome.waiter.get()), outcome);
+                for (auto& message : outcome.messages)
+                    if (message.show)
+                        shown.push_back(std::move(message));
+            }
+            Show(shown);
         });
     }
 }
@@ -431,6 +427,33 @@ void CentreListener::Answer(Connection& c, const LogOutcome& outcome) {
     }
     if (!c.reading && c.readsInLog < MostReadsInLog)
         SetReading(c, true);
+}
+
+void CentreListener::Show(std::vector<FrameMessage>& messages) {
+    if (messages.empty())
+        return;
+    bool wasEmpty;
+    {
+        std::lock_guard lock(m_shownMutex);
+        wasEmpty = m_shown.empty();
+        for (auto& message : messages)
+            m_shown.push_back(std::move(message));
+        // Older lines would leave the window's lists at once: they are in the log.
+        while (m_shown.size() > ShownLimit)
+            m_shown.pop_front();
+    }
+    m_framesQueued += messages.size();
+    // One notice per batch: the window takes the whole queue when it comes.
+    if (wasEmpty && m_onFramesQueued)
+        m_onFramesQueued();
+}
+
+std::vector<FrameMessage> CentreListener::TakeFrames() {
+    std::lock_guard lock(m_shownMutex);
+    std::vector<FrameMessage> taken(std::make_move_iterator(m_shown.begin()),
+                                    std::make_move_iterator(m_shown.end()));
+    m_shown.clear();
+    return taken;
 }
 
 void CentreListener::Watch(Connection& c) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -21,8 +22,9 @@
 #include <vector>
 
 namespace plat {
-class EventLoop;
+class StreamAcceptor;
 class StreamListener;
+struct AcceptedPeer;
 } // namespace plat
 
 namespace centre {
@@ -69,9 +71,10 @@ public:
     bool IsListening() const { return m_listening.load(); }
     uint16_t LocalPort() const;
 
-    // The frames and hex dumps to show, oldest first, each already logged (or tried): at most
-    // the newest FrameLogWriter::ShownLimit.
-    std::vector<FrameMessage> TakeFrames() { return m_writer.TakeShown(); }
+    // The frames and hex dumps to show, oldest first, each already logged (or tried) and
+    // answered: at most the newest ShownLimit.
+    std::vector<FrameMessage> TakeFrames();
+    static constexpr std::size_t ShownLimit = 10000;
 
     bool ClientConnected() const { return m_clientConnected.load(); }
     std::vector<socket_info> Clients() const;
@@ -84,23 +87,24 @@ public:
     // Figures for the window, tests and the benchmark.
     std::size_t ServedConnections() const { return m_served.load(); }
     uint64_t FramesAcknowledged() const { return m_framesAcknowledged.load(); }
-    uint64_t FramesQueued() const { return m_writer.Shown(); }
+    uint64_t FramesQueued() const { return m_framesQueued.load(); }
     uint64_t FramesLogged() const { return m_writer.Logged(); }
-    // Connections taken and closed at once because no descriptor was left for them.
-    uint64_t Refused() const { return m_refused.load(); }
+    // Connections taken and closed at once because no descriptor was left for them (UI thread).
+    uint64_t Refused() const;
     LogHealth Log() const { return m_writer.Health(); }
 
 private:
     struct Connection;
     struct Loop;
-    class Acceptor;
 
     bool StartLoops();
-    void AcceptAll(plat::StreamListener& listener);
+    void Take(plat::AcceptedPeer& peer);
+    void HandOverTaken();
     void Adopt(Loop& loop, int fd, socket_info info);
     void OnReceive(Connection& connection, const char* bytes, std::size_t size);
     void OnLogged(FrameLogWriter::Outcomes& outcomes);
     void Answer(Connection& connection, const LogOutcome& outcome);
+    void Show(std::vector<FrameMessage>& messages);
     void End(Connection& connection);
     void SetReading(Connection& connection, bool on);
     void Watch(Connection& connection);
@@ -118,16 +122,21 @@ private:
     WorkerSet m_loopThreads;
     WorkerSet m_writerThread;
     FrameLogWriter m_writer;
-    std::shared_ptr<plat::StreamListener> m_listener; // UI thread; the first loop watches it
+    std::shared_ptr<plat::StreamListener> m_listener; // UI thread; the first loop accepts on it
+    std::shared_ptr<plat::StreamAcceptor> m_acceptor; // UI thread's handle of the first loop's
+    uint64_t m_refusedBefore = 0;                     // by the acceptors of earlier listening
     std::atomic<bool> m_listening{false};
     std::atomic<bool> m_clientConnected{false};
 
     mutable std::mutex m_listMutex;
     std::list<std::shared_ptr<Connection>> m_clientList; // accept order
 
+    std::mutex m_shownMutex;
+    std::deque<FrameMessage> m_shown;
+
     std::atomic<std::size_t> m_served{0};
+    std::atomic<uint64_t> m_framesQueued{0};
     std::atomic<uint64_t> m_framesAcknowledged{0};
-    std::atomic<uint64_t> m_refused{0};
 };
 
 } // namespace centre

@@ -54,14 +54,6 @@ void FrameLogWriter::Enqueue(std::vector<LogRead>& reads) {
         m_wake.notify_one();
 }
 
-std::vector<FrameMessage> FrameLogWriter::TakeShown() {
-    std::lock_guard lock(m_mutex);
-    std::vector<FrameMessage> taken(std::make_move_iterator(m_shown.begin()),
-                                    std::make_move_iterator(m_shown.end()));
-    m_shown.clear();
-    return taken;
-}
-
 LogHealth FrameLogWriter::Health() const {
     std::lock_guard lock(m_mutex);
     return m_health;
@@ -70,11 +62,6 @@ LogHealth FrameLogWriter::Health() const {
 uint64_t FrameLogWriter::Logged() const {
     std::lock_guard lock(m_mutex);
     return m_logged;
-}
-
-uint64_t FrameLogWriter::Shown() const {
-    std::lock_guard lock(m_mutex);
-    return m_shownTotal;
 }
 
 void FrameLogWriter::Run() {
@@ -127,13 +114,11 @@ void FrameLogWriter::Write(std::vector<LogRead>& reads) {
             else if (outcome.complete && message.answer)
                 ++outcome.answers;
         }
-        if (outcome.waiter)
+        if (outcome.waiter) {
+            outcome.messages = std::move(read.messages);
             outcomes.push_back(std::move(outcome));
+        }
     }
-    if (m_onLogged && !outcomes.empty())
-        m_onLogged(outcomes);
-
-    bool notify = false;
     {
         std::lock_guard lock(m_mutex);
         m_logged += logged;
@@ -141,20 +126,9 @@ void FrameLogWriter::Write(std::vector<LogRead>& reads) {
         m_health.failing = notLogged > 0;
         m_health.error = m_log.LastError();
         m_health.path = m_log.LastPath();
-        const bool wasEmpty = m_shown.empty();
-        for (auto& read : reads)
-            for (auto& message : read.messages)
-                if (message.show) {
-                    m_shown.push_back(std::move(message));
-                    ++m_shownTotal;
-                }
-        // Older lines would leave the window's lists at once: they are in the log.
-        while (m_shown.size() > ShownLimit)
-            m_shown.pop_front();
-        notify = wasEmpty && !m_shown.empty();
     }
-    if (notify && m_onShown)
-        m_onShown();
+    if (m_onLogged && !outcomes.empty())
+        m_onLogged(outcomes);
 }
 
 } // namespace centre

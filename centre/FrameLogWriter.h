@@ -1,8 +1,8 @@
 // The data centre's log writer. The connections hand it the frames of each receive; on a
 // thread of its own it writes everything that arrived meanwhile in one go (one write for each
-// day file), and only then hands the frames on: back to their connections, which acknowledge
-// what is in the log, and to the window's queue, which shows them. So no frame is acknowledged
-// before it is logged, and the window's pace never holds the log (or a logger) back.
+// day file), and only then hands the frames back to their connections, which answer what is in
+// the log and pass the frames on to be shown. So no frame is answered before it is logged, and
+// the window's pace never holds the log (or a logger) back.
 #pragma once
 
 #include "centre/FrameLog.h"
@@ -11,7 +11,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +27,7 @@ struct LogRead {
 
 struct LogOutcome {
     std::shared_ptr<void> waiter;
+    std::vector<FrameMessage> messages; // the read's, back
     std::size_t answers = 0; // "@888" to send: the answered frames at the head of the read that are logged
     bool complete = false;   // every message of the read is in the log
 };
@@ -48,10 +48,8 @@ public:
     FrameLogWriter(const FrameLogWriter&) = delete;
     FrameLogWriter& operator=(const FrameLogWriter&) = delete;
 
-    // Set before Start; both run on the writer's thread and must not block.
+    // Set before Start; runs on the writer's thread after each write and must not block.
     void SetOnLogged(std::function<void(Outcomes&)> onLogged) { m_onLogged = std::move(onLogged); }
-    // Called when frames wait to be shown where none waited before.
-    void SetOnShown(std::function<void()> onShown) { m_onShown = std::move(onShown); }
 
     bool Start(WorkerSet& threads);
     // Writes what is queued, then lets the thread end (its WorkerSet joins it).
@@ -61,20 +59,14 @@ public:
     void SetFolder(const std::string& folder);
     std::string Folder() const;
     void Enqueue(std::vector<LogRead>& reads); // takes the reads, leaves `reads` empty
-    // The frames and dumps to show, oldest first: at most the newest ShownLimit.
-    std::vector<FrameMessage> TakeShown();
     LogHealth Health() const;
     uint64_t Logged() const;
-    uint64_t Shown() const;
-
-    static constexpr std::size_t ShownLimit = 10000;
 
 private:
     void Run();
     void Write(std::vector<LogRead>& reads);
 
     std::function<void(Outcomes&)> m_onLogged;
-    std::function<void()> m_onShown;
     FrameLog m_log; // writer thread only
 
     mutable std::mutex m_mutex; // guards the members below
@@ -84,10 +76,8 @@ private:
     bool m_running = false;
     std::string m_folder;
     bool m_folderChanged = false;
-    std::deque<FrameMessage> m_shown;
     LogHealth m_health;
     uint64_t m_logged = 0;
-    uint64_t m_shownTotal = 0;
 };
 
 } // namespace centre

@@ -1,4 +1,5 @@
 #include "centre/CTollmarkApp.h"
+#include "platform/net/DescriptorLimit.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 #include <clocale>
 
 int main(int argc, char** argv) {
+    // A descriptor for each logger connection: thousands of them, not the usual 1,024.
+    plat::RaiseDescriptorLimit();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     plat::SetAppName("Tollmere");

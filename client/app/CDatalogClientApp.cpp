@@ -9,14 +9,14 @@ int CDatalogClientApp::InitInstance() {
     // The administrator probe comes first, so an unprivileged second start never reaches the
     // instance check.
     if (!plat::IsAdministrator()) {
-        plat::MessageBox(nullptr, "Right Mouse Click icon, and Select \"Run as administrator\" .");
+        plat::MessageBox(nullptr, plat::AdministratorRightsText("Corvane"));
         return 0;
     }
     // Held for the process's life; the lock goes with the process however it ends.
     static std::unique_ptr<plat::InstanceLock> instance;
     instance = std::make_unique<plat::InstanceLock>("Corvane");
     if (instance->AlreadyRunning()) {
-        plat::MessageBox(nullptr, "Corvane is running");
+        plat::MessageBox(nullptr, instance->RunningText("Corvane is running"));
         return 0;
     }
     // Graphics, sockets, common controls and control hosting need no start-up here.

@@ -8,6 +8,7 @@
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Resources.h"
 #include "platform/system/LocalTime.h"
+#include "platform/ui/FittedPicture.h"
 #include "platform/ui/ImageButton.h"
 
 #include <QFrame>
@@ -30,14 +31,9 @@ const QColor kBackground(40, 40, 40);
 const QColor kPureGreen(0, 255, 0);
 const QColor kPureRed(255, 0, 0);
 
-// A static picture control showing bitmap `id` stretched to the control.
+// A static picture control showing bitmap `id` fitted to the control in its own proportions.
 QLabel* PictureLabel(int id) {
-    auto* label = new QLabel;
-    label->setScaledContents(true);
-    const QImage image = plat::LoadBitmapResource(id);
-    if (!image.isNull())
-        label->setPixmap(QPixmap::fromImage(image));
-    return label;
+    return new plat::FittedPicture(plat::LoadBitmapResource(id));
 }
 
 } // namespace
@@ -300,10 +296,16 @@ void CDatalogClientDlg::LayoutMainWindow() {
 void CDatalogClientDlg::ShowLinkState(int state) {
     if (state == 0) {
         ShowItem(IDC_LINK_LAMP, false);
+        ShowItem(IDC_GREY_LAMP, false);
         ShowItem(IDC_LINK_PICTURE, true);
     } else if (state == 1) {
         ShowItem(IDC_LINK_LAMP, true);
         ShowItem(IDC_GREY_LAMP, false);
+        ShowItem(IDC_LINK_PICTURE, false);
+    } else if (state == 2) {
+        // Running, but refusing loggers: the grey lamp until accepting works again.
+        ShowItem(IDC_GREY_LAMP, true);
+        ShowItem(IDC_LINK_LAMP, false);
         ShowItem(IDC_LINK_PICTURE, false);
     }
 }

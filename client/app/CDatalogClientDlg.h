@@ -92,7 +92,8 @@ public:
     void OnTimer(unsigned id) override;
 
     void LayoutMainWindow();
-    // 0 stopped (animated picture), 1 running (blue lamp); other values change nothing.
+    // 0 stopped (animated picture), 1 running (blue lamp), 2 running but refusing loggers (grey
+    // lamp); other values change nothing.
     void ShowLinkState(int state);
     void SetLinkModeLabel(int linkMode);
     void SetPageButtonImages(int page);

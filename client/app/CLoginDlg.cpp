@@ -1,6 +1,7 @@
 #include "client/app/CLoginDlg.h"
 
 #include "platform/gdi/Resources.h"
+#include "platform/ui/ColourKey.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/Prompt.h"
 
@@ -29,15 +30,8 @@ void CWETitleBtn::Create(plat::Window* owner) {
     m_width = strip.width() / 3;
     m_height = strip.height();
     for (int i = 0; i < 3; ++i) {
-        QImage part = strip.copy(i * m_width, 0, m_width, m_height).convertToFormat(QImage::Format_ARGB32);
         // Silver is the mask colour of the strip.
-        for (int y = 0; y < part.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
-            for (int x = 0; x < part.width(); ++x)
-                if ((line[x] & 0xFFFFFF) == 0xC0C0C0)
-                    line[x] = 0;
-        }
-        m_images[i] = part;
+        m_images[i] = plat::KeyOut(strip.copy(i * m_width, 0, m_width, m_height), qRgb(192, 192, 192));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "client/app/CDatalogClientApp.h"
 #include "client/app/CDatalogClientDlg.h"
+#include "platform/net/DescriptorLimit.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <clocale>
 
 int main(int argc, char** argv) {
+    // The passive link holds a descriptor for each logger connection.
+    plat::RaiseDescriptorLimit();
     QApplication qapp(argc, argv);
     // Qt takes the process locale from the environment; numbers stay in the C locale.
     std::setlocale(LC_NUMERIC, "C");

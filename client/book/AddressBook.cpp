@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 Guarded<DeviceBook> g_DeviceBook;
 Guarded<ChannelBook> g_ChannelBook;
@@ -154,7 +155,7 @@ bool FindChannelRow(const std::string& id, DeviceChannelNames& names) {
 }
 
 std::string DeviceColumn(const std::string& id, std::vector<std::string> DeviceBook::*column) {
-    auto book = g_DeviceBook.Lock();
+    auto book = std::as_const(g_DeviceBook).Lock();
     for (std::size_t i = 0; i < book->Count(); ++i) {
         if (book->Id[i] == id)
             return ((*book).*column)[i];
@@ -410,7 +411,7 @@ CentreUdpPeer GetCentreUdpAddress() {
 }
 
 DeviceBook CopyDeviceBook() {
-    return g_DeviceBook.With([](DeviceBook& b) { return b; });
+    return std::as_const(g_DeviceBook).With([](const DeviceBook& b) { return b; });
 }
 
 ChannelBook CopyChannelBook() {

@@ -91,8 +91,8 @@ CCDirectModeConfigDlg::CCDirectModeConfigDlg(QWidget* parent)
         ShowLinkModeControls();
         return 0;
     });
-    OnMessage(WM_LINK_STATE, [this](plat::WPARAM, plat::LPARAM state) -> plat::LRESULT {
-        OnLinkState(static_cast<int>(state));
+    OnMessage(WM_LINK_STATE, [this](plat::WPARAM refused, plat::LPARAM state) -> plat::LRESULT {
+        OnLinkState(static_cast<int>(state), refused);
         return 0;
     });
     OnMessage(WM_CONFIG_RELOAD, [this](plat::WPARAM, plat::LPARAM reload) -> plat::LRESULT {

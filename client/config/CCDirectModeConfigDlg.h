@@ -6,7 +6,8 @@
 // Messages it handles (register nothing else for them on the page):
 //   WM_CONFIG_MODE   (0, 0)      show the control set of g_Settings.LinkMode
 //   WM_CONFIG_RELOAD (0, 1 or 0) lParam 1: set the two address-book files again; then refresh
-//   WM_LINK_STATE    (0, state)  from the device link: 0 running, 1 stopped
+//   WM_LINK_STATE    (n, state)  from the device link: 0 running, 1 stopped, 2 running but
+//                                refusing loggers (n refused so far)
 // Messages it sends (synchronously) to the window given by SetMainWindow:
 //   WM_LINK_START (0, 0) after a successful Connect, WM_LINK_STOP (0, 0) on Disconnect.
 #pragma once
@@ -56,6 +57,7 @@ public:
         IDC_UPLOAD_PROTOCOL = 1355,
         IDC_UPLOAD_CONNECT = 1007,
         IDC_UPLOAD_DISCONNECT = 1041,
+        IDC_LINK_TROUBLE = 1390, // shown while the passive link refuses loggers
         // e-mail
         IDC_EMAIL_GROUP = 1071,
         IDC_EMAIL_SERVER_GROUP = 1072,
@@ -238,7 +240,7 @@ private:
     // link settings
     void InitLinkControls();
     void FillLocalAddresses();
-    void OnLinkState(int state);
+    void OnLinkState(int state, std::size_t refused = 0);
     void SendToMain(unsigned msg);
 
     // e-mail

@@ -50,6 +50,9 @@ void CCDirectModeConfigDlg::BuildLinkControls() {
     m_listenProtocolCombo = AddControl(IDC_LISTEN_PROTOCOL, new QComboBox, Dlu(277, 13, 40, 13));
     button(IDC_SERVER_CONNECT, "Connect", 336, 11);
     button(IDC_SERVER_DISCONNECT, "Disconnect", 394, 11);
+    label(IDC_LINK_TROUBLE, "", 450, 15, 185);
+    ItemAs<QLabel>(IDC_LINK_TROUBLE)->setStyleSheet(QStringLiteral("color: rgb(255, 80, 80);"));
+    ShowItem(IDC_LINK_TROUBLE, false);
 
     label(IDC_UPLOAD_INTERVAL_LABEL, "Upload Interval:", 11, 15, 72);
     AddControl(IDC_UPLOAD_INTERVAL, new QComboBox, Dlu(85, 13, 66, 13));
@@ -160,9 +163,15 @@ void CCDirectModeConfigDlg::OnDisconnect() {
         SendToMain(WM_LINK_STOP);
 }
 
-void CCDirectModeConfigDlg::OnLinkState(int state) {
+void CCDirectModeConfigDlg::OnLinkState(int state, std::size_t refused) {
+    if (state == 2) {
+        SetItemText(IDC_LINK_TROUBLE, "Loggers refused, no descriptor left: " + std::to_string(refused));
+        ShowItem(IDC_LINK_TROUBLE, true);
+        return;
+    }
     if (state != 0 && state != 1)
         return;
+    ShowItem(IDC_LINK_TROUBLE, false);
     const bool stopped = state == 1;
     if (g_Settings.LinkMode == 1) {
         for (int id : {IDC_UPLOAD_INTERVAL, IDC_UPLOAD_PROTOCOL, IDC_UPLOAD_CONNECT})

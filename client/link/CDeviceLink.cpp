@@ -3,20 +3,15 @@
 #include "client/book/AddressBook.h"
 #include "client/link/DeviceFrame.h"
 #include "client/link/LoggerReply.h"
+#include "client/link/PassiveLinkServer.h"
 #include "client/records/ClientGlobals.h"
 #include "platform/net/TcpConnection.h"
-#include "platform/net/TcpListener.h"
-#include "platform/net/UdpSocket.h"
 #include "platform/ui/MessagePort.h"
 #include "platform/ui/Prompt.h"
-#include "shared/protocol/FrameJoiner.h"
 #include "shared/protocol/LinkText.h"
 #include "shared/protocol/LinkWords.h"
 
 namespace {
-
-constexpr int kIdleRounds = 16; // 17 silent time-outs in a row end a connection
-constexpr std::size_t kReadSize = 8192;
 
 plat::LRESULT SendTo(const std::shared_ptr<plat::MessagePort>& port, unsigned msg, plat::WPARAM w,
                      plat::LPARAM l) {
@@ -49,6 +44,14 @@ CDeviceLink::CDeviceLink(plat::Window& mainWindow) : m_main(mainWindow) {
         MarkLinkRunning(static_cast<unsigned>(run));
         return 0;
     });
+    m_main.OnMessage(WM_LINK_RECORDS, [this](plat::WPARAM, plat::LPARAM records) -> plat::LRESULT {
+        DeliverRecords(*reinterpret_cast<const std::vector<tagdatastruct>*>(records));
+        return 0;
+    });
+    m_main.OnMessage(WM_LINK_TROUBLE, [this](plat::WPARAM run, plat::LPARAM failing) -> plat::LRESULT {
+        ShowAcceptTrouble(static_cast<unsigned>(run), failing != 0);
+        return 0;
+    });
 }
 
 CDeviceLink::~CDeviceLink() {
@@ -57,7 +60,12 @@ CDeviceLink::~CDeviceLink() {
     g_ActiveLinkRunning = false;
     RequestStop();
     m_workers.JoinAll();
-    m_main.OnMessage(WM_LINK_BOUND, nullptr);
+    {
+        std::lock_guard lock(m_socketMutex);
+        m_passive.reset();
+    }
+    for (unsigned msg : {WM_LINK_BOUND, WM_LINK_RECORDS, WM_LINK_TROUBLE})
+        m_main.OnMessage(msg, nullptr);
 }
 
 void CDeviceLink::SendLinkState(int state) {
@@ -67,10 +75,8 @@ void CDeviceLink::SendLinkState(int state) {
 void CDeviceLink::RequestStop() {
     std::lock_guard lock(m_socketMutex);
     m_stopRequested = true;
-    if (m_listener)
-        m_listener->Stop();
-    if (m_udp)
-        m_udp->Stop();
+    if (m_passive)
+        m_passive->Stop();
     for (auto* c : m_connections)
         c->Stop();
 }
@@ -91,11 +97,27 @@ void CDeviceLink::StartLink() {
         // The lamp, the flags and the configuration page change once the socket is bound
         // (MarkLinkRunning); a failed bind leaves them all as they are.
         PortPtr mainPort = m_main.Port();
-        bool started =
-            cfg.passiveProtocol == 0
-                ? m_workers.Start([this, run, cfg, mainPort] { UdpListenerThread(run, cfg, mainPort); })
-                : m_workers.Start([this, run, cfg, mainPort] { TcpListenerThread(run, cfg, mainPort); });
-        if (!started)
+        PassiveLinkServer::Setup setup;
+        setup.udp = cfg.passiveProtocol == 0;
+        setup.address = cfg.listenAddress;
+        setup.port = ParsePortText(cfg.passivePort).value_or(0);
+        setup.receiveTimeoutMs = m_receiveTimeoutMs.load();
+        auto server = std::make_shared<PassiveLinkServer>(setup, [this](std::string_view text,
+                                                                        const RecordSink& sink) {
+            if (liveView && !text.empty())
+                ParseDeviceFrame(sink, text, [this](const std::string& id) { RecordLiveCheckAnswer(id); });
+        });
+        // One wake-up of the UI thread per batch; the loop waits until the batch is taken.
+        server->SetDeliver([mainPort, run](const std::vector<tagdatastruct>& records) {
+            SendTo(mainPort, WM_LINK_RECORDS, run, reinterpret_cast<plat::LPARAM>(&records));
+        });
+        server->SetOnAcceptTrouble(
+            [mainPort, run](bool failing) { SendTo(mainPort, WM_LINK_TROUBLE, run, failing ? 1 : 0); });
+        {
+            std::lock_guard lock(m_socketMutex);
+            m_passive = server;
+        }
+        if (!m_workers.Start([this, run, server, mainPort] { PassiveThread(run, server, mainPort); }))
             plat::MessageBox(nullptr, "Create socket fail!");
     } else if (cfg.activeProtocol == 1) {
         m_modeRunning = 1;
@@ -135,6 +157,10 @@ void CDeviceLink::StopLink() {
     // Every link thread ends now: its socket was woken, and what it waits for on the UI thread
     // is served while we wait.
     m_workers.JoinAll();
+    {
+        std::lock_guard lock(m_socketMutex);
+        m_passive.reset();
+    }
     m_boundPort = 0;
     if (mode >= 0) {
         if (showLinkState)
@@ -161,7 +187,28 @@ void CDeviceLink::Untrack(plat::TcpConnection* connection) {
 
 std::size_t CDeviceLink::OpenConnections() const {
     std::lock_guard lock(m_socketMutex);
-    return m_connections.size();
+    return m_connections.size() + (m_passive ? m_passive->Sessions() : 0);
+}
+
+uint64_t CDeviceLink::RefusedConnections() const {
+    std::lock_guard lock(m_socketMutex);
+    return m_passive ? m_passive->Refused() : 0;
+}
+
+void CDeviceLink::DeliverRecords(const std::vector<tagdatastruct>& records) {
+    if (SendTo(liveView, WM_LIVE_RECORDS, 0, reinterpret_cast<plat::LPARAM>(&records)) != 0)
+        return;
+    // A view that takes records one at a time gets them so, here on its own thread.
+    for (const tagdatastruct& record : records)
+        SendTo(liveView, WM_LIVE_RECORD, 0, reinterpret_cast<plat::LPARAM>(&record));
+}
+
+void CDeviceLink::ShowAcceptTrouble(unsigned run, bool failing) {
+    if (run != m_run.load() || m_modeRunning != 0 || !g_PassiveLinkRunning.load())
+        return;
+    if (showLinkState)
+        showLinkState(failing ? 2 : 1);
+    SendTo(configPage, WM_LINK_STATE, failing ? RefusedConnections() : 0, failing ? 2 : 0);
 }
 
 void CDeviceLink::Deliver(const std::string& frame) {
@@ -179,109 +226,20 @@ void CDeviceLink::ReportListenFailure(bool createFailed) {
     plat::MessageBox(nullptr, createFailed ? "Create socket fail!" : "Port occupied!");
 }
 
-void CDeviceLink::TcpListenerThread(unsigned run, LinkConfig cfg, PortPtr mainPort) {
-    plat::TcpListener listener;
+void CDeviceLink::PassiveThread(unsigned run, std::shared_ptr<PassiveLinkServer> server, PortPtr mainPort) {
     {
         std::lock_guard lock(m_socketMutex);
         if (m_stopRequested)
             return;
-        m_listener = &listener;
     }
-    auto release = [this] {
-        std::lock_guard lock(m_socketMutex);
-        m_listener = nullptr;
-    };
-    uint16_t port = ParsePortText(cfg.passivePort).value_or(0);
-    plat::NetStatus status =
-        port ? listener.Listen(cfg.listenAddress, port, 10) : plat::NetStatus::BindFailed;
+    plat::NetStatus status = server->Bind();
     if (status != plat::NetStatus::Ok) {
-        release();
-        if (status != plat::NetStatus::Stopped)
-            ReportListenFailure(status == plat::NetStatus::CreateFailed);
+        ReportListenFailure(status == plat::NetStatus::CreateFailed);
         return;
     }
-    m_boundPort = listener.LocalPort();
+    m_boundPort = server->BoundPort();
     SendTo(mainPort, WM_LINK_BOUND, run, 0);
-    while (!g_LinkStopped.load()) {
-        plat::NetStatus acceptStatus;
-        std::shared_ptr<plat::TcpConnection> connection = listener.Accept(&acceptStatus);
-        if (!connection) {
-            if (acceptStatus == plat::NetStatus::TimedOut)
-                continue;
-            break;
-        }
-        if (g_LinkStopped.load())
-            break; // accepted while stopping: this thread closes it below
-        // The session thread owns the connection from here; when no thread can be made the
-        // connection is closed here, its only owner.
-        m_workers.Start([this, connection] { TcpSessionThread(connection); });
-    }
-    release();
-    // The listener closes with this thread, the one that owns it.
-}
-
-void CDeviceLink::TcpSessionThread(std::shared_ptr<plat::TcpConnection> connection) {
-    if (Track(connection.get())) {
-        connection->SetReceiveTimeout(m_receiveTimeoutMs.load());
-        FrameJoiner joiner(kReadSize);
-        int idle = kIdleRounds;
-        std::string bytes;
-        while (!g_LinkStopped.load()) {
-            plat::NetStatus status = connection->Receive(bytes, kReadSize);
-            if (status == plat::NetStatus::Ok) {
-                idle = kIdleRounds;
-                connection->Send(linkword::Acknowledgement);
-                for (const auto& frame : joiner.Feed(bytes).frames)
-                    Deliver(std::string(TextUpToZero(frame)));
-            } else if (status == plat::NetStatus::TimedOut) {
-                if (--idle < 0)
-                    break;
-            } else {
-                break;
-            }
-        }
-    }
-    Untrack(connection.get());
-    connection->Close();
-}
-
-void CDeviceLink::UdpListenerThread(unsigned run, LinkConfig cfg, PortPtr mainPort) {
-    plat::UdpSocket socket;
-    {
-        std::lock_guard lock(m_socketMutex);
-        if (m_stopRequested)
-            return;
-        m_udp = &socket;
-    }
-    auto release = [this] {
-        std::lock_guard lock(m_socketMutex);
-        m_udp = nullptr;
-    };
-    uint16_t port = ParsePortText(cfg.passivePort).value_or(0);
-    plat::NetStatus status = port ? socket.Bind(cfg.listenAddress, port) : plat::NetStatus::BindFailed;
-    if (status != plat::NetStatus::Ok) {
-        release();
-        if (status != plat::NetStatus::Stopped)
-            ReportListenFailure(status == plat::NetStatus::CreateFailed);
-        return;
-    }
-    m_boundPort = socket.LocalPort();
-    SendTo(mainPort, WM_LINK_BOUND, run, 0);
-    std::string bytes, fromIp;
-    uint16_t fromPort = 0;
-    while (!g_LinkStopped.load()) {
-        plat::NetStatus rs = socket.ReceiveFrom(bytes, fromIp, fromPort, kReadSize);
-        if (rs == plat::NetStatus::Stopped || rs == plat::NetStatus::NotOpen)
-            break;
-        if (rs != plat::NetStatus::Ok || bytes.empty())
-            continue;
-        socket.SendTo(linkword::Acknowledgement, fromIp, fromPort);
-        // A datagram stands alone: frames are never joined across datagrams.
-        FrameJoiner joiner(kReadSize);
-        for (const auto& frame : joiner.Feed(bytes).frames)
-            Deliver(std::string(TextUpToZero(frame)));
-    }
-    release();
+    server->Run();
 }
 
 void CDeviceLink::StartPollAll() {

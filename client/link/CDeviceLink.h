@@ -1,6 +1,9 @@
-// The device link: in passive mode a TCP listener with one thread per connection, or a UDP
-// receiver; in active mode a poll of every logger at the upload interval, and the Live Check.
-// Every text received is answered "@888" and its frames go to the frame parser.
+// The device link: in passive mode the TCP listener and its connections, or the UDP socket,
+// on one event loop (PassiveLinkServer), whose records reach the UI thread in batches and the
+// live view in WM_LIVE_RECORDS (or one by one in WM_LIVE_RECORD, where it takes no batches); in
+// active mode a poll of every logger at the upload interval, and the Live Check, whose records
+// reach it one at a time (WM_LIVE_RECORD). Every text received is answered "@888" and its
+// frames go to the frame parser.
 //
 // Sockets: each belongs to the thread that made or accepted it and is closed by that thread
 // alone; StopLink only wakes them (Stop), so no descriptor is closed twice or used after close.
@@ -9,6 +12,7 @@
 #pragma once
 
 #include "client/records/ClientMessages.h"
+#include "client/records/tagdatastruct.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WorkerSet.h"
 
@@ -24,9 +28,9 @@
 namespace plat {
 class MessagePort;
 class TcpConnection;
-class TcpListener;
-class UdpSocket;
 } // namespace plat
+
+class PassiveLinkServer;
 
 // What the link reads of the settings when it starts.
 struct LinkConfig {
@@ -82,8 +86,10 @@ public:
     // The port the passive listener bound (0 until bound).
     uint16_t BoundPort() const { return m_boundPort.load(); }
     std::size_t Threads() const { return m_workers.Running(); }
-    // TCP connections the link's threads hold open (passive sessions and polls).
+    // TCP connections the link holds open (passive sessions and polls).
     std::size_t OpenConnections() const;
+    // Loggers the passive listener took and closed because no descriptor was left for them.
+    uint64_t RefusedConnections() const;
     // Waits for every link thread to end (tests, exit).
     void JoinAll() { m_workers.JoinAll(); }
 
@@ -95,9 +101,9 @@ private:
     using PortPtr = std::shared_ptr<plat::MessagePort>;
 
     void MarkLinkRunning(unsigned run);
-    void TcpListenerThread(unsigned run, LinkConfig cfg, PortPtr mainPort);
-    void UdpListenerThread(unsigned run, LinkConfig cfg, PortPtr mainPort);
-    void TcpSessionThread(std::shared_ptr<plat::TcpConnection> connection);
+    void PassiveThread(unsigned run, std::shared_ptr<PassiveLinkServer> server, PortPtr mainPort);
+    void DeliverRecords(const std::vector<tagdatastruct>& records);
+    void ShowAcceptTrouble(unsigned run, bool failing);
     void PollAllThread(std::vector<LinkTarget> targets, int activeProtocol);
     void DevicePollThread(LinkTarget target);
     void StatusAllThread(std::vector<LinkTarget> devices, int activeProtocol, PortPtr mainPort);
@@ -119,10 +125,9 @@ private:
     std::atomic<int> m_receiveTimeoutMs{5000};
     int m_modeRunning = -1; // the mode StartLink started, for StopLink (UI thread only)
 
-    mutable std::mutex m_socketMutex; // guards the four below
+    mutable std::mutex m_socketMutex; // guards the three below
     std::set<plat::TcpConnection*> m_connections;
-    plat::TcpListener* m_listener = nullptr;
-    plat::UdpSocket* m_udp = nullptr;
+    std::shared_ptr<PassiveLinkServer> m_passive; // written on the UI thread only
     bool m_stopRequested = false;
 
     std::mutex m_checkMutex; // guards the two below

@@ -1,13 +1,34 @@
 // The frame parser's address-book test, kept in a file of its own so that a test may link the
-// parser with a stand-in of its own.
+// parser with a stand-in of its own. Every frame asks it, from every link thread at once: it
+// looks the ID up in a hashed copy of the book's IDs, made again only when the book changed,
+// instead of walking the book under its lock.
 #include "client/book/AddressBook.h"
 #include "client/link/DeviceFrame.h"
 
+#include <atomic>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+struct BookIds {
+    uint64_t version = 0;
+    std::unordered_set<std::string> ids;
+};
+std::atomic<std::shared_ptr<const BookIds>> g_BookIds;
+} // namespace
+
 bool DeviceBookHoldsId(const std::string& deviceId) {
-    auto book = g_DeviceBook.Lock();
-    for (const std::string& id : book->Id) {
-        if (id == deviceId)
-            return true;
+    std::shared_ptr<const BookIds> ids = g_BookIds.load(std::memory_order_acquire);
+    if (!ids || ids->version != g_DeviceBook.Version()) {
+        auto fresh = std::make_shared<BookIds>();
+        {
+            auto book = std::as_const(g_DeviceBook).Lock();
+            fresh->version = g_DeviceBook.Version(); // changes bump it before they unlock
+            fresh->ids.insert(book->Id.begin(), book->Id.end());
+        }
+        g_BookIds.store(fresh, std::memory_order_release);
+        ids = std::move(fresh);
     }
-    return false;
+    return ids->ids.count(deviceId) > 0;
 }

@@ -4,11 +4,19 @@
 
 #include "platform/ui/Messages.h"
 
-inline constexpr unsigned WM_LIVE_COMMAND = plat::WM_USER + 2;    // code in lParam
-inline constexpr unsigned WM_LINK_STATE = plat::WM_USER + 12;     // lParam 0 running, 1 stopped
+inline constexpr unsigned WM_LIVE_COMMAND = plat::WM_USER + 2; // code in lParam
+// lParam 0 running, 1 stopped, 2 running but refusing new loggers (no descriptor left, or
+// accepting has failed for a second and more; wParam: the loggers refused so far).
+inline constexpr unsigned WM_LINK_STATE = plat::WM_USER + 12;
 inline constexpr unsigned WM_LIVE_CHECK = plat::WM_USER + 17;     // lParam 0 began, 1 start one, 2 ended
 inline constexpr unsigned WM_PROGRESS_CLOSE = plat::WM_USER + 21; // lParam 1: every logger answered
 inline constexpr unsigned WM_LIVE_RECORD = plat::WM_USER + 101;   // lParam const tagdatastruct*
+// The passive link's records in batches, once per round of its event loop, sent on the UI
+// thread: lParam const std::vector<tagdatastruct>*, valid only during the call, the records in
+// arrival order (each logger's in its own order). A view that takes the batch whole returns 1;
+// when it returns 0 (or does not handle the message) it is sent the records one by one in
+// WM_LIVE_RECORD at once. Until the view has taken a batch the link reads nothing more.
+inline constexpr unsigned WM_LIVE_RECORDS = plat::WM_USER + 104;
 // lParam the reply point: const RelayReplyPoint* (RelayCommandSender.h), laid out as TimeData.
 inline constexpr unsigned WM_RELAY_RESULT = plat::WM_USER + 102;
 // A relay command that did not succeed (RelayCommandSender.h): wParam RelayFailure, lParam
@@ -22,6 +30,11 @@ inline constexpr unsigned WM_DOWNLOAD_PROGRESS = plat::WM_USER + 162;
 inline constexpr unsigned WM_HISTORY_DOWNLOAD = plat::WM_USER + 15;
 // The listener reports its bound socket to the main window (wParam: the link's run number).
 inline constexpr unsigned WM_LINK_BOUND = plat::WM_USER + 160;
+// The passive link to the main window (wParam: the run number): a batch of records for the live
+// view (lParam const std::vector<tagdatastruct>*); accepting loggers fails (lParam 1: they are
+// refused) or works again (lParam 0).
+inline constexpr unsigned WM_LINK_RECORDS = plat::WM_USER + 163;
+inline constexpr unsigned WM_LINK_TROUBLE = plat::WM_USER + 164;
 // Configuration page <-> main window.
 inline constexpr unsigned WM_LINK_START = plat::WM_USER + 11;    // to the main window, 0, 0
 inline constexpr unsigned WM_LINK_STOP = plat::WM_USER + 13;     // to the main window, 0, 0

@@ -38,7 +38,6 @@ void CCellCombo::keyPressEvent(QKeyEvent* event) {
         m_cancelled = event->key() == Qt::Key_Escape;
         event->accept();
         Finish();
-        m_list->setFocus(Qt::OtherFocusReason);
         return;
     }
     QComboBox::keyPressEvent(event);
@@ -47,8 +46,11 @@ void CCellCombo::keyPressEvent(QKeyEvent* event) {
 void CCellCombo::focusOutEvent(QFocusEvent* event) {
     QComboBox::focusOutEvent(event);
     // The drop-down taking the focus does not end the edit.
-    if (event->reason() != Qt::PopupFocusReason)
-        Finish();
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    if (event->reason() == Qt::MouseFocusReason && IsOpen())
+        m_list->EditEndedByClick();
+    Finish();
 }
 
 void CCellCombo::hidePopup() {
@@ -67,6 +69,9 @@ void CCellCombo::Finish() {
     CellEditResult result{m_row, m_column, m_cancelled ? m_initialText : plat::ComboBytes(*this)};
     m_row = -1;
     m_column = -1;
+    // The list takes the focus before the editor hides (see CCellEdit::Finish).
+    if (hasFocus())
+        m_list->setFocus(Qt::OtherFocusReason);
     hide();
     m_list->EndLabelEdit(result);
 }

@@ -43,7 +43,6 @@ void CCellEdit::keyPressEvent(QKeyEvent* event) {
         m_cancelled = event->key() == Qt::Key_Escape;
         event->accept();
         Finish();
-        m_list->setFocus(Qt::OtherFocusReason);
         return;
     }
     const bool allowedControl = event->key() == Qt::Key_Backspace || event->matches(QKeySequence::Copy) ||
@@ -58,6 +57,8 @@ void CCellEdit::keyPressEvent(QKeyEvent* event) {
 
 void CCellEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    if (event->reason() == Qt::MouseFocusReason && IsOpen())
+        m_list->EditEndedByClick();
     Finish();
 }
 
@@ -67,6 +68,10 @@ void CCellEdit::Finish() {
     CellEditResult result{m_row, m_column, m_cancelled ? m_initialText : plat::HeldBytes(*this, text())};
     m_row = -1;
     m_column = -1;
+    // The list takes the focus before the editor hides: a focused widget that hides hands the
+    // focus on as Tab does, which would move the list's current row.
+    if (hasFocus())
+        m_list->setFocus(Qt::OtherFocusReason);
     hide();
     m_list->EndLabelEdit(result);
 }

@@ -9,6 +9,10 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 CEditListCtrl::CEditListCtrl(QWidget* parent) : QTableWidget(parent), m_validChars(kMaxColumns) {
     setEditTriggers(QAbstractItemView::NoEditTriggers); // the list opens its own editors
@@ -123,12 +127,30 @@ bool CEditListCtrl::HitCell(const QPoint& point, int& row, int& column) const {
 
 QRect CEditListCtrl::PlaceEditor(int row, int column) {
     m_placing = true;
-    scrollTo(model()->index(row, column));
+    // The row into view; then the column: by its left edge when that is outside the client
+    // area, else by the part that overhangs the right edge.
+    scrollTo(model()->index(row, 0), QAbstractItemView::EnsureVisible);
+    const int clientWidth = viewport()->width();
+    const int left = columnViewportPosition(column);
+    const int right = left + columnWidth(column);
+    QScrollBar* bar = horizontalScrollBar();
+    if (left < 0 || left >= clientWidth)
+        bar->setValue(bar->value() + left);
+    else if (right > clientWidth)
+        bar->setValue(bar->value() + std::min(right - clientWidth, left));
     m_placing = false;
     QRect rect = visualRect(model()->index(row, column));
-    if (rect.right() > viewport()->width() - 1)
-        rect.setRight(viewport()->width() - 1);
+    if (rect.right() > clientWidth - 1)
+        rect.setRight(clientWidth - 1);
     return rect;
+}
+
+void CEditListCtrl::EditEndedByClick() {
+    // The click that took the focus from the editor reaches the list next, within the same
+    // event: it must end the edit only. A click that went elsewhere clears the mark once the
+    // event loop runs again.
+    m_editEndedByClick = true;
+    QTimer::singleShot(0, this, [this] { m_editEndedByClick = false; });
 }
 
 bool CEditListCtrl::IsEditing() const {
@@ -153,8 +175,9 @@ void CEditListCtrl::mousePressEvent(QMouseEvent* event) {
         event->accept(); // beside the rows: not even the selection changes
         return;
     }
-    // A click while a cell is edited only ends that edit (keeping its text).
-    const bool wasEditing = IsEditing();
+    // A click while a cell is edited only ends that edit (keeping its text). The focus moved to
+    // the list before this press arrived, so the editor may have ended already.
+    const bool wasEditing = IsEditing() || std::exchange(m_editEndedByClick, false);
     QTableWidget::mousePressEvent(event);
     if (wasEditing) {
         if (m_edit)

@@ -68,6 +68,8 @@ public:
     CCellCombo* CellCombo() const { return m_comboEditor; }
     // The editors report the end of an edit here; the text goes into the cell.
     void EndLabelEdit(const CellEditResult& result);
+    // An editor lost the focus to a mouse click.
+    void EditEndedByClick();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -86,6 +88,7 @@ private:
     bool m_labelEditing = false;
     plat::TextEncoding m_encoding = plat::TextEncoding::Utf8;
     bool m_placing = false;
+    bool m_editEndedByClick = false;
     CCellEdit* m_edit = nullptr;
     CCellCombo* m_comboEditor = nullptr;
 };

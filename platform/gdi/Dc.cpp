@@ -1,5 +1,7 @@
 #include "platform/gdi/Dc.h"
 
+#include "platform/ui/ColourKey.h"
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPaintDevice>
@@ -629,13 +631,9 @@ void Dc::TransparentBlt(int x, int y, int w, int h, const QImage& src, int sx, i
                         COLORREF key) {
     if (!IsValid() || w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || src.isNull())
         return;
-    QImage part = src.copy(sx, sy, sw, sh).convertToFormat(QImage::Format_ARGB32);
-    const QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key)) & 0xFFFFFFu;
-    for (int row = 0; row < part.height(); ++row) {
-        auto* line = reinterpret_cast<QRgb*>(part.scanLine(row));
-        for (int col = 0; col < part.width(); ++col)
-            line[col] = (line[col] & 0xFFFFFFu) == keyRgb ? 0u : (line[col] | 0xFF000000u);
-    }
+    // Keyed out before it is stretched, edges unmixed from the key (ColourKey.h).
+    const QImage part =
+        KeyOut(src.copy(sx, sy, sw, sh), qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
     m_painter->drawImage(QRect(x, y, w, h), part);
 }
 

@@ -172,7 +172,7 @@ bool CMailTransport::WaitReady(short events, int timeoutMs) {
     }
 }
 
-long CMailTransport::RecvSome(char* buffer, std::size_t size) {
+long CMailTransport::MoveBytes(short events, const std::function<ssize_t()>& step) {
     for (;;) {
         if (m_aborted.load()) {
             errno = ECANCELED;
@@ -184,39 +184,24 @@ long CMailTransport::RecvSome(char* buffer, std::size_t size) {
             errno = ETIMEDOUT;
             return -1;
         }
-        const ssize_t got = ::recv(m_fd, buffer, size, 0);
-        if (got >= 0)
-            return got;
+        const ssize_t moved = step();
+        if (moved >= 0)
+            return moved;
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return -1;
-        if (!WaitReady(POLLIN, m_ioTimeoutMs))
+        if (!WaitReady(events, m_ioTimeoutMs))
             return -1;
     }
 }
 
+long CMailTransport::RecvSome(char* buffer, std::size_t size) {
+    return MoveBytes(POLLIN, [&] { return ::recv(m_fd, buffer, size, 0); });
+}
+
 long CMailTransport::SendSome(const char* data, std::size_t size) {
-    for (;;) {
-        if (m_aborted.load()) {
-            errno = ECANCELED;
-            return -1;
-        }
-        if (m_hasDeadline && AllowedMs(1) == 0) {
-            m_deadlineHit = true;
-            errno = ETIMEDOUT;
-            return -1;
-        }
-        const ssize_t sent = ::send(m_fd, data, size, MSG_NOSIGNAL);
-        if (sent >= 0)
-            return sent;
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return -1;
-        if (!WaitReady(POLLOUT, m_ioTimeoutMs))
-            return -1;
-    }
+    return MoveBytes(POLLOUT, [&] { return ::send(m_fd, data, size, MSG_NOSIGNAL); });
 }
 
 bool CMailTransport::Connect(const std::string& host, int port, const std::string& bindAddress,

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <sys/socket.h>
@@ -65,6 +66,7 @@ private:
     // them. -1 with errno set on failure; 0 from RecvSome when the peer closed.
     long RecvSome(char* buffer, std::size_t size);
     long SendSome(const char* data, std::size_t size);
+    long MoveBytes(short events, const std::function<ssize_t()>& step);
     std::string TimeoutText(const char* what) const;
 
     int m_fd = -1;

@@ -34,6 +34,11 @@ bool IsAdministrator() {
     return false;
 }
 
+std::string AdministratorRightsText(const std::string& program) {
+    return program + " needs administrator rights: start it as root, or as a user who is a member of the "
+                     "sudo, wheel or admin group.";
+}
+
 void SetClipboardText(const std::string& text) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;

@@ -30,11 +30,14 @@ bool DeleteFile(const std::string& path);
 bool WriteFileAtomic(const std::string& path, const std::string& bytes);
 bool ReadFile(const std::string& path, std::string& bytes);
 
-// Single instance: holds a lock file (flock) named after `name` in the user's runtime folder
-// while the process lives. False when another live process holds it. The lock goes with the
-// process however it ends.
+// Single instance: holds a lock file (flock) in the user's runtime folder while the process
+// lives, named after `name` and the scope below. The lock goes with the process however it ends.
 // Lock files go to this folder instead of the user's runtime folder; empty restores it.
 void SetInstanceLockFolderForTest(const std::string& folder);
+
+// What one copy per user covers: the display the program's windows go to, or, without one (no
+// display, or the offscreen platform), the program folder.
+std::string InstanceScope();
 
 class InstanceLock {
 public:
@@ -42,15 +45,26 @@ public:
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
+    // True when another live process of this user holds the lock in the same scope.
     bool AlreadyRunning() const { return m_alreadyRunning; }
+    // That process as it wrote itself into the lock file (0 and empty when it could not be read).
+    long HolderProcessId() const { return m_holderPid; }
+    const std::string& HolderFolder() const { return m_holderFolder; }
+    // `text` followed by the running copy's process id and program folder.
+    std::string RunningText(const std::string& text) const;
 
 private:
+    void ReadHolder();
     int m_fd = -1;
     bool m_alreadyRunning = false;
+    long m_holderPid = 0;
+    std::string m_holderFolder;
 };
 
 // True for root and for members of the sudo, wheel or admin groups.
 bool IsAdministrator();
+// What tells a person without those rights how to get them here, for `program`.
+std::string AdministratorRightsText(const std::string& program);
 
 // Private-profile functions with the Windows rules: section and key names compared without
 // case, blanks around names and values trimmed, a new key goes to the end of its section and a

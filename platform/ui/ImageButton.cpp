@@ -1,5 +1,7 @@
 #include "platform/ui/ImageButton.h"
 
+#include "platform/ui/ColourKey.h"
+
 #include <QPainter>
 
 namespace plat {
@@ -13,15 +15,7 @@ ImageButton::ImageButton(const QString& text, QWidget* parent) : QAbstractButton
 QPixmap ImageButton::Keyed(const QImage& image, const QColor& transparent) {
     if (image.isNull())
         return {};
-    QImage copy = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = transparent.rgb() & 0xFFFFFF;
-    for (int y = 0; y < copy.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(copy.scanLine(y));
-        for (int x = 0; x < copy.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == key)
-                line[x] = 0;
-    }
-    return QPixmap::fromImage(copy);
+    return QPixmap::fromImage(KeyOut(image, transparent.rgb()));
 }
 
 void ImageButton::SetImages(const QImage& normal, const QImage& hover, const QColor& transparent) {

@@ -140,6 +140,16 @@ std::string EncodeAll(const QString& text, TextEncoding encoding) {
     return out;
 }
 
+// The bytes a text was made from while it is as shown; else the text in its typing encoding.
+std::string BytesOfText(const QVariant& shown, const QVariant& bytes, const QString& current,
+                        TextEncoding typing) {
+    if (shown.isValid() && shown.toString() == current) {
+        const QByteArray held = bytes.toByteArray();
+        return std::string(held.constData(), static_cast<std::size_t>(held.size()));
+    }
+    return EncodeAll(current, typing);
+}
+
 } // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -222,12 +232,8 @@ TextEncoding TypingEncoding(const QObject& widget) {
 }
 
 std::string HeldBytes(const QObject& widget, const QString& current) {
-    const QVariant shown = widget.property(kShownProperty);
-    if (shown.isValid() && shown.toString() == current) {
-        const QByteArray bytes = widget.property(kBytesProperty).toByteArray();
-        return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    }
-    return EncodeAll(current, TypingEncoding(widget));
+    return BytesOfText(widget.property(kShownProperty), widget.property(kBytesProperty), current,
+                       TypingEncoding(widget));
 }
 
 void SetCellBytes(QTableWidgetItem& cell, std::string_view bytes, TextEncoding declared) {
@@ -244,13 +250,7 @@ TextEncoding CellTypingEncoding(const QTableWidgetItem& cell) {
 }
 
 std::string CellBytes(const QTableWidgetItem& cell) {
-    const QString text = cell.text();
-    const QVariant shown = cell.data(kShownRole);
-    if (shown.isValid() && shown.toString() == text) {
-        const QByteArray bytes = cell.data(kBytesRole).toByteArray();
-        return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    }
-    return EncodeAll(text, CellTypingEncoding(cell));
+    return BytesOfText(cell.data(kShownRole), cell.data(kBytesRole), cell.text(), CellTypingEncoding(cell));
 }
 
 void AddComboBytes(QComboBox& combo, std::string_view bytes, TextEncoding declared) {

@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/ui/GroupBoxStyle.h"
 #include "platform/ui/MessagePort.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/TextCodec.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QThread>
@@ -111,6 +113,9 @@ void Window::ReopenPort() {
 
 void Window::RegisterControl(int id, QWidget* control, const QRect& rect) {
     control->setParent(this);
+    // Inside a group box the window's own background shows, as the dialogs have it.
+    if (auto* group = qobject_cast<QGroupBox*>(control))
+        group->setStyle(GroupBoxStyle::Instance());
     if (!rect.isNull())
         control->setGeometry(rect);
     control->setProperty("plat_id", id);
@@ -401,8 +406,33 @@ void Dialog::BeginRun() {
     if (!OnInitDialog()) {
         // OnInitDialog returning false only means it set the focus itself.
     }
-    if (m_running)
+    if (m_running) {
+        // Placed before it shows, and again once its frame is known.
+        const bool placed = CentreOnOwner();
         show();
+        if (placed)
+            CentreOnOwner();
+    }
+}
+
+bool Dialog::CentreOnOwner() {
+    // A dialog that placed itself (the main window fills the screen) stays where it is.
+    if (!isWindow() || testAttribute(Qt::WA_Moved))
+        return false;
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QRect area;
+    if (owner && owner->isVisible())
+        area = owner->frameGeometry();
+    else if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isEmpty())
+        return false;
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    move(frame.topLeft());
+    // Centred again at the next run, on wherever the owner is then.
+    setAttribute(Qt::WA_Moved, false);
+    return true;
 }
 
 int Dialog::FinishRun() {

@@ -158,6 +158,8 @@ protected:
     void OnClose() override;
 
 private:
+    // A dialog window opens centred on its owner's window (on the screen without one).
+    bool CentreOnOwner(); // false when it stays where it is
     bool m_running = false;
     bool m_modal = false;
     int m_result = IDCANCEL;

@@ -6,7 +6,7 @@
 bool CKelvaro_SetupApp::InitInstance() {
     m_instance = std::make_unique<plat::InstanceLock>("Kelmar_WiFi_Setup");
     if (m_instance->AlreadyRunning()) {
-        plat::MessageBox(nullptr, "Kelmar_WiFi_Setup is running");
+        plat::MessageBox(nullptr, m_instance->RunningText("Kelmar_WiFi_Setup is running"));
         return false;
     }
     CKelvaro_SetupDlg dialog;

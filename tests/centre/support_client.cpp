@@ -5,9 +5,13 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,6 +33,20 @@ bool TestClient::Connect(uint16_t port) {
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+bool TestClient::Prepare() {
+    Close();
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return m_fd >= 0;
+}
+
+bool TestClient::ConnectPrepared(uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }
 
 bool TestClient::Send(const std::string& bytes) {
@@ -117,6 +135,44 @@ bool ProcessUntil(const std::function<bool()>& done, int ms) {
 
 std::string LiveFrame(const std::string& id, const std::string& code) {
     return "#STA:" + id + "," + code + ";TM:250102030405;A01:12.5;A02:99.1;P01:17;K01:01;O01:10;#";
+}
+
+std::string NumberedFrame(int logger, int count) {
+    char text[96];
+    std::snprintf(text, sizeof text, "#STA:%06d,123;TM:250102030405;A01:%d;#", logger, count);
+    return text;
+}
+
+std::map<std::string, int> LoggedFrames(const std::string& folder, bool* whole,
+                                        const std::vector<std::string>& more) {
+    std::vector<std::string> files = more;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("Data_logs_", 0) == 0)
+            files.push_back(entry.path().string());
+    std::map<std::string, int> frames;
+    if (whole)
+        *whole = true;
+    for (const std::string& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        const std::string text = s.str();
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t headEnd = text.find("\r\n", at);
+            const std::size_t bodyEnd =
+                headEnd == std::string::npos ? headEnd : text.find("\r\n", headEnd + 2);
+            const std::size_t frame = bodyEnd == std::string::npos ? bodyEnd : text.find(":#ST", headEnd);
+            if (text.compare(at, 3, "-->") != 0 || frame == std::string::npos || frame > bodyEnd) {
+                if (whole)
+                    *whole = false;
+                break;
+            }
+            ++frames[text.substr(frame + 1, bodyEnd - frame - 1)];
+            at = bodyEnd + 2;
+        }
+    }
+    return frames;
 }
 
 } // namespace centretest

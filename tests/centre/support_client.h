@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace centretest {
 
@@ -16,6 +18,9 @@ public:
     TestClient& operator=(const TestClient&) = delete;
 
     bool Connect(uint16_t port);
+    // The socket now, the connection later: connecting needs no new descriptor.
+    bool Prepare();
+    bool ConnectPrepared(uint16_t port);
     bool Send(const std::string& bytes);
     // Reads until at least `bytes` bytes have come or `ms` passed; returns all that came.
     std::string Read(std::size_t bytes, int ms = 3000);
@@ -36,5 +41,11 @@ bool ProcessUntil(const std::function<bool()>& done, int ms = 5000);
 
 // A live frame with the given device ID and header code.
 std::string LiveFrame(const std::string& id, const std::string& code = "123");
+// A live frame that tells the logger and its count apart from every other.
+std::string NumberedFrame(int logger, int count);
+// How often each text of the data logs in `folder` (every Data_logs_ file, and the files named
+// in `more`) stands as the frame of a record; false in `whole` when a record is broken.
+std::map<std::string, int> LoggedFrames(const std::string& folder, bool* whole = nullptr,
+                                        const std::vector<std::string>& more = {});
 
 } // namespace centretest

@@ -20,7 +20,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace centre;
 using namespace centretest;
@@ -187,6 +189,7 @@ TEST_F(DialogTest, FramesAreAnsweredShownNewestFirstAndLogged) {
         // After a clear the first frame again heads the time and source lists with a blank.
         ASSERT_TRUE(c.Send(first));
         ASSERT_TRUE(ProcessUntil([&] { return d.List(IDC_TIME_LIST)->count() == 3; }));
+        EXPECT_EQ(c.Read(4), "@888"); // taken here, so the answer below is the next one
 
         QTest::mouseClick(d.ItemAs<QPushButton>(IDC_CONNECT), Qt::LeftButton);
         EXPECT_FALSE(d.IsListening());
@@ -463,4 +466,79 @@ TEST_F(DialogTest, EscapeAndEnterDoNotEndTheServer) {
         EXPECT_TRUE(c.ClosedByServer());
     });
     EXPECT_EQ(runs, 1);
+}
+
+// Past the descriptor limit a new logger is taken and closed at once, and the window counts it;
+// the connections held go on being served and logged.
+TEST_F(DialogTest, WhenDescriptorsRunOutNewConnectionsAreRefusedAndCounted) {
+    Run([&](CTollmarkDlg& d) {
+        uint16_t port = Connect(d);
+        std::vector<std::unique_ptr<TestClient>> held;
+        for (int i = 0; i < 3; ++i) {
+            held.push_back(std::make_unique<TestClient>());
+            ASSERT_TRUE(held.back()->Connect(port));
+            ASSERT_TRUE(held.back()->Send(NumberedFrame(i, 0)));
+            ASSERT_EQ(held.back()->Read(4), "@888");
+        }
+        std::vector<std::unique_ptr<TestClient>> late(5);
+        for (auto& c : late) {
+            c = std::make_unique<TestClient>();
+            ASSERT_TRUE(c->Prepare());
+        }
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit none = saved;
+        int lowest = dup(0);
+        close(lowest);
+        none.rlim_cur = static_cast<rlim_t>(lowest); // no descriptor is left
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        bool refused = true;
+        for (auto& c : late)
+            refused = c->ConnectPrepared(port) && c->ClosedByServer() && refused;
+        const bool counted = ProcessUntil([&] { return d.Listener().Refused() == late.size(); });
+        bool served = true;
+        for (int i = 0; i < 3; ++i)
+            served = held[i]->Send(NumberedFrame(i, 1)) && held[i]->Read(4) == "@888" && served;
+        setrlimit(RLIMIT_NOFILE, &saved);
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(counted);
+        EXPECT_TRUE(served);
+        d.OnTimer(IDT_CLOCK);
+        EXPECT_EQ(d.GetItemText(IDC_STATUS), "Connections refused, no descriptor left: 5");
+
+        TestClient fresh; // descriptors again: served as before
+        ASSERT_TRUE(fresh.Connect(port));
+        ASSERT_TRUE(fresh.Send(NumberedFrame(9, 0)));
+        EXPECT_EQ(fresh.Read(4), "@888");
+        d.close();
+        auto logged = LoggedFrames(Folder() + "/DataLog");
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 2; ++k)
+                EXPECT_EQ(logged[NumberedFrame(i, k)], 1) << i << " " << k;
+    });
+}
+
+// The lists keep the newest frames only; the first frame after a clear keeps its blank lines
+// until it leaves the bottom.
+TEST_F(DialogTest, TheListsKeepTheNewestFramesOnly) {
+    Run([&](CTollmarkDlg& d) {
+        std::vector<FrameMessage> frames;
+        auto batch = [&](int from, int to) {
+            frames.clear();
+            for (int k = from; k < to; ++k)
+                frames.push_back({WM_FRAME_RECEIVED, "127.0.0.1  (5000)", NumberedFrame(1, k), m_now});
+            d.ShowFrames(frames);
+        };
+        const int limit = static_cast<int>(CTollmarkDlg::DisplayedFrames);
+        batch(0, limit);
+        EXPECT_EQ(d.List(IDC_DATA_LIST)->count(), 2 * limit);
+        EXPECT_EQ(d.List(IDC_TIME_LIST)->count(), 2 * limit + 1);
+        EXPECT_EQ(Lines(d.List(IDC_DATA_LIST)).back(), NumberedFrame(1, 0));
+        batch(limit, limit + 3);
+        EXPECT_EQ(d.List(IDC_DATA_LIST)->count(), 2 * limit);
+        EXPECT_EQ(d.List(IDC_TIME_LIST)->count(), 2 * limit);
+        EXPECT_EQ(d.List(IDC_SOURCE_LIST)->count(), 2 * limit);
+        EXPECT_EQ(Lines(d.List(IDC_DATA_LIST)).back(), NumberedFrame(1, 3));
+        EXPECT_EQ(Lines(d.List(IDC_DATA_LIST))[1], NumberedFrame(1, limit + 2));
+    });
 }

@@ -18,9 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 8192) // one receive is at most 8192 bytes
         return 0;
     std::string text(reinterpret_cast<const char*>(data), size);
-    // The first byte picks the two flags the parser reads.
-    LiveFramesBlocked = size > 0 && (data[0] & 1);
-    g_LiveCheckRunning = size > 0 && (data[0] & 2);
+    // The length picks the two flags the parser reads, so every byte stays the frame's own (a
+    // frame must start with "#ST") and a frame of the seeds is read with each.
+    LiveFramesBlocked = size % 4 == 1;
+    g_LiveCheckRunning = size % 4 == 2;
     std::size_t records = 0;
     ParseDeviceFrame(
         [&](const tagdatastruct& r) {

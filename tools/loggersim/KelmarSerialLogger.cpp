@@ -589,6 +589,9 @@ std::string KelmarSerialLogger::AnswerSetting(const std::string& word) {
         return SetResult(code(arg, 2, 12) && SetEntry(name, arg));
     if (IndexedWord(name, "LP", 1, 4, 1, n))
         return SetResult(code(arg, 8, 99999999) && SetEntry(name, arg));
+    if (IndexedWord(name, "ZDAD", 1, 8, 1, n) || IndexedWord(name, "ZDPU", 1, 8, 1, n))
+        return SetResult(args.size() == 4 && code(args[0], 3, 999) && code(args[1], 5, 99999) &&
+                         code(args[2], 1, 8) && code(args[3], 1, 2) && SetEntry(name, arg));
     if (IndexedWord(name, "BTM", 1, m_shape.relays, 1, n) ||
         IndexedWord(name, "CTM", 1, m_shape.relays, 1, n))
         return SetResult(code(arg, 4, 9999) && SetEntry(name, arg));

@@ -12,6 +12,7 @@
 #include "setup/kelmar/KelmarPageHooks.h"
 #include "setup/kelmar/pages/CDeviceAnalog.h"
 #include "setup/kelmar/pages/CDeviceAnalogIN.h"
+#include "setup/kelmar/pages/CDeviceModbusMeter.h"
 #include "setup/kelmar/pages/CDeviceOutRelay.h"
 #include "setup/kelmar/pages/CDevicePulse.h"
 #include "setup/kelmar/pages/CDeviceSetup.h"
@@ -46,7 +47,8 @@ CKelvaroSetup::CKelvaroSetup(plat::Window* mainWindow, QWidget* parent)
     m_analogIn = new CDeviceAnalogIN(mainWindow, m_tab);
     m_pulse = new CDevicePulse(mainWindow, m_tab);
     m_relay = new CDeviceOutRelay(mainWindow, m_tab);
-    for (CDevicePage** page : {&m_modbus, &m_record, &m_batch})
+    m_modbus = new CDeviceModbusMeter(mainWindow, m_tab);
+    for (CDevicePage** page : {&m_record, &m_batch})
         *page = new CDevicePage(mainWindow, m_tab);
     m_dataLog = new CDataLog(m_tab);
 
@@ -192,6 +194,8 @@ void CKelvaroSetup::ClearTabPage(int tab) {
         m_pulse->ClearPage();
     else if (page == m_relay)
         m_relay->ResetRelayList();
+    else if (page == m_modbus)
+        m_modbus->ClearPage();
     else if (page == m_sensor)
         m_sensor->ClearPage();
     else if (page == m_dataLog)
@@ -210,6 +214,7 @@ void CKelvaroSetup::ClearAllPages() {
     m_analogIn->ClearPage();
     m_pulse->ClearPage();
     m_relay->ResetRelayList();
+    m_modbus->ClearPage();
     if (m_tab->GetItemCount() == 9)
         m_sensor->ClearPage();
 }
@@ -304,6 +309,10 @@ plat::LRESULT CKelvaroSetup::OnPageReply(int id, const std::string& text) {
     case CMD_GROUP5:
         if (m_currentTab == 4 && text.find("STC5:") != std::string::npos)
             m_relay->ParseRelaySettings(text);
+        break;
+    case CMD_GROUP6:
+        if (m_currentTab == 5)
+            m_modbus->ParseModbusReply(text);
         break;
     case CMD_RELAY_STATUS:
         if (m_currentTab == 4 && text.find("STA:") != std::string::npos)

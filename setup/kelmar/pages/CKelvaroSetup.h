@@ -12,6 +12,7 @@
 class CDataLog;
 class CDeviceAnalog;
 class CDeviceAnalogIN;
+class CDeviceModbusMeter;
 class CDeviceOutRelay;
 class CDevicePulse;
 class CDeviceSensor;
@@ -67,6 +68,7 @@ public:
     CDeviceAnalogIN* AnalogInputPage() const { return m_analogIn; }
     CDevicePulse* PulsePage() const { return m_pulse; }
     CDeviceOutRelay* RelayPage() const { return m_relay; }
+    CDeviceModbusMeter* ModbusPage() const { return m_modbus; }
     CDeviceSensor* SensorPage() const { return m_sensor; }
     CDataLog* DataLog() const { return m_dataLog; }
     // Whether the Ctrl key is down, as "Init" asks it (tests answer for the keyboard).
@@ -100,7 +102,7 @@ private:
     CDeviceAnalogIN* m_analogIn = nullptr;
     CDevicePulse* m_pulse = nullptr;
     CDeviceOutRelay* m_relay = nullptr;
-    CDevicePage* m_modbus = nullptr;
+    CDeviceModbusMeter* m_modbus = nullptr;
     CDeviceSensor* m_sensor = nullptr;
     CDevicePage* m_record = nullptr;
     CDevicePage* m_batch = nullptr;

@@ -96,7 +96,9 @@ TEST_P(ExitWithLink, LinkIsStoppedAndEveryThreadJoined) {
         ASSERT_TRUE(sim.Start());
         sim.UploadNow("700001");
         ASSERT_TRUE(WaitUntil([&] { return !records.empty(); }));
-        EXPECT_GE(dlg.Link().Threads(), 2u); // listener and the logger's connection
+        // The listener's event loop, which holds the logger's connection.
+        EXPECT_EQ(dlg.Link().Threads(), 1u);
+        EXPECT_EQ(dlg.Link().OpenConnections(), 1u);
         // Alt+F4 and the window's close box do nothing.
         EXPECT_FALSE(dlg.close());
         EXPECT_TRUE(dlg.IsRunning());

@@ -3,6 +3,8 @@
 // PNG files under the build folder.
 #include "MainWindowTestSupport.h"
 
+#include "platform/ui/FittedPicture.h"
+
 #include <QDir>
 #include <QPixmap>
 
@@ -38,6 +40,50 @@ TEST_F(MainWindowTest, RenderMainWindowAndConfigurationPage) {
             white = image.pixelColor(x, y) == QColor(255, 255, 255);
     EXPECT_TRUE(white);
     EXPECT_TRUE(dlg.IsItemVisible(M::IDC_LINK_LAMP));
+}
+
+// The About box opens centred on the main window, the start-up dialog centred on it too; both
+// are written out for a person to look at, with the bottom strip of the main window.
+TEST_F(MainWindowTest, DialogsOpenCentredOnTheMainWindowAndPicturesKeepTheirShape) {
+    Store(SystemSettings());
+    M& dlg = Open(LoginOk, QRect(0, 0, 1366, 768));
+    dlg.show();
+    QRect about;
+    m_prompts->modalScripts.push_back([&](plat::Dialog& box) {
+        about = box.frameGeometry();
+        ASSERT_TRUE(box.grab().save(QString::fromStdString(OutputFolder() + "/about_box.png")));
+        box.Fire(plat::IDOK);
+    });
+    dlg.ShowAbout();
+    EXPECT_LE((about.center() - dlg.frameGeometry().center()).manhattanLength(), 1)
+        << about.x() << "," << about.y();
+
+    QRect login;
+    m_prompts->modalScripts.push_back([&](plat::Dialog& box) {
+        login = box.frameGeometry();
+        const QImage shot = box.grab().toImage();
+        ASSERT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/startup_dialog.png")));
+        // Inside a group box the dialog's own grey shows.
+        const QRect group = box.ItemRect(CLoginDlg::IDC_GROUP_BOTTOM);
+        EXPECT_EQ(shot.pixelColor(group.left() + 8, group.bottom() - 4), QColor(240, 240, 240));
+        box.Fire(plat::IDCANCEL);
+    });
+    dlg.RunStartupDialog();
+    EXPECT_LE((login.center() - dlg.frameGeometry().center()).manhattanLength(), 1);
+
+    // The icon and the lamp are square pictures in controls that the two layout factors make
+    // wider than high: they are drawn square, centred.
+    for (int id : {M::IDC_ICON, M::IDC_LINK_LAMP}) {
+        auto* picture = dlg.ItemAs<plat::FittedPicture>(id);
+        ASSERT_NE(picture, nullptr) << id;
+        EXPECT_NE(picture->width(), picture->height()) << id;
+        const QRect shown = picture->PictureRect();
+        EXPECT_EQ(shown.width() * picture->Picture().height(), shown.height() * picture->Picture().width())
+            << id;
+        EXPECT_EQ(shown.center().x(), picture->rect().center().x()) << id;
+    }
+    const QPixmap window = dlg.grab(QRect(0, 768 - 60, 400, 60));
+    ASSERT_TRUE(window.save(QString::fromStdString(OutputFolder() + "/main_window_bottom.png")));
 }
 
 } // namespace

@@ -168,7 +168,10 @@ TEST(Startup, SecondInstanceIsRefusedUntilTheFirstDies) {
     app.runMainWindow = [&] { return ++mainRuns; };
     EXPECT_EQ(app.InitInstance(), 0);
     EXPECT_EQ(mainRuns, 0);
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Corvane is running"});
+    // The message names the running copy, so the person knows which one to look for.
+    EXPECT_EQ(prompts.Texts(),
+              std::vector<std::string>{"Corvane is running\n\nThe running copy is process " +
+                                       std::to_string(child) + ", program folder " + program.Path() + "."});
 
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);

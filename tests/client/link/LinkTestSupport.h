@@ -59,7 +59,7 @@ inline int LowestFreeDescriptor() {
     return fd;
 }
 
-// The live view: copies each record and each relay result it is sent.
+// The live view: copies each record (alone or in a batch) and each relay result it is sent.
 class RecordingLiveView : public plat::Window {
 public:
     struct RelayResult {
@@ -72,6 +72,14 @@ public:
         OnMessage(WM_LIVE_RECORD, [this](plat::WPARAM, plat::LPARAM lParam) -> plat::LRESULT {
             records.push_back(*reinterpret_cast<const tagdatastruct*>(lParam));
             return 0;
+        });
+        OnMessage(WM_LIVE_RECORDS, [this](plat::WPARAM, plat::LPARAM lParam) -> plat::LRESULT {
+            const auto& batch = *reinterpret_cast<const std::vector<tagdatastruct>*>(lParam);
+            records.insert(records.end(), batch.begin(), batch.end());
+            ++batches;
+            if (onBatch)
+                onBatch();
+            return 1; // taken whole
         });
         auto relay = [this](unsigned msg) {
             return [this, msg](plat::WPARAM wParam, plat::LPARAM lParam) -> plat::LRESULT {
@@ -94,6 +102,8 @@ public:
         return ids;
     }
     std::vector<tagdatastruct> records;
+    std::size_t batches = 0;       // WM_LIVE_RECORDS messages
+    std::function<void()> onBatch; // runs while the view holds a batch
     std::vector<RelayResult> relayResults;
 };
 

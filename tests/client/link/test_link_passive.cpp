@@ -9,7 +9,12 @@
 #include "tools/loggersim/NetFrame.h"
 #include "tools/loggersim/NetSimulator.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -337,3 +342,171 @@ TEST_F(PassiveLinkTest, StartingARunningLinkRestartsIt) {
 }
 
 } // namespace
+
+namespace {
+
+std::string NumberedFrame(const std::string& id, int n) {
+    return "#STA:" + id + ",001;TM:240305102030;A01:" + std::to_string(n) + ";#";
+}
+
+// A socket that the test makes first and connects later: connecting takes no descriptor.
+class LateSocket {
+public:
+    LateSocket() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+    ~LateSocket() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool Connect(uint16_t port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    // True when the peer closed the connection within a second.
+    bool Closed() {
+        pollfd p{m_fd, POLLIN, 0};
+        char byte;
+        return ::poll(&p, 1, 1000) == 1 && ::recv(m_fd, &byte, 1, 0) <= 0;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+TEST_F(PassiveLinkTest, TheFramesOfOneReadReachTheLiveViewAsOneBatchInOrder) {
+    AddIdsToBook({"AAA001"});
+    Configure(NetProtocol::Tcp, FreeTcpPort());
+    ASSERT_TRUE(StartAndWaitRunning());
+    RawPeer peer(m_link->BoundPort());
+    std::string burst;
+    for (int n = 0; n < 10; ++n)
+        burst += NumberedFrame("AAA001", n);
+    peer.Send(burst);
+    ASSERT_TRUE(WaitUntil([&] { return m_live.records.size() == 10; }));
+    EXPECT_EQ(m_live.batches, 1u);
+    for (int n = 0; n < 10; ++n)
+        EXPECT_EQ(m_live.records[static_cast<std::size_t>(n)].m_A[1], std::to_string(n));
+}
+
+// A live view that takes no batches is given the records one by one, in order.
+TEST_F(PassiveLinkTest, AViewThatTakesRecordsOneByOneGetsThemSo) {
+    AddIdsToBook({"AAA001"});
+    plat::Window oneByOne;
+    std::vector<std::string> values;
+    oneByOne.OnMessage(WM_LIVE_RECORD, [&](plat::WPARAM, plat::LPARAM record) -> plat::LRESULT {
+        values.push_back(reinterpret_cast<const tagdatastruct*>(record)->m_A[1]);
+        return 0;
+    });
+    m_link->liveView = oneByOne.Port();
+    Configure(NetProtocol::Tcp, FreeTcpPort());
+    ASSERT_TRUE(StartAndWaitRunning());
+    RawPeer peer(m_link->BoundPort());
+    std::string burst;
+    for (int n = 0; n < 5; ++n)
+        burst += NumberedFrame("AAA001", n);
+    peer.Send(burst);
+    ASSERT_TRUE(WaitUntil([&] { return values.size() == 5; }));
+    EXPECT_EQ(values, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+    m_link->StopLink();
+}
+
+// The synchronous hand-over's back-pressure: while the live view holds a batch, the link reads
+// nothing more, so a logger's next frame is neither answered nor parsed until the view is done.
+TEST_F(PassiveLinkTest, NothingMoreIsReadWhileTheLiveViewHoldsABatch) {
+    AddIdsToBook({"AAA001"});
+    Configure(NetProtocol::Tcp, FreeTcpPort());
+    ASSERT_TRUE(StartAndWaitRunning());
+    RawPeer peer(m_link->BoundPort());
+    std::string answeredMeanwhile = "not looked at";
+    bool first = true;
+    m_live.onBatch = [&] {
+        if (!first)
+            return;
+        first = false;
+        peer.Send(NumberedFrame("AAA001", 1));
+        std::string bytes;
+        peer.Connection().SetReceiveTimeout(300);
+        // The first frame's answer came before its batch; the second's must not come yet.
+        EXPECT_EQ(peer.Connection().Receive(bytes), plat::NetStatus::Ok);
+        answeredMeanwhile = bytes;
+        if (peer.Connection().Receive(bytes) == plat::NetStatus::Ok)
+            answeredMeanwhile += bytes;
+    };
+    peer.Send(NumberedFrame("AAA001", 0));
+    ASSERT_TRUE(WaitUntil([&] { return m_live.records.size() == 2; }));
+    EXPECT_EQ(answeredMeanwhile, "@888");
+    EXPECT_EQ(m_live.records[1].m_A[1], "1");
+    EXPECT_TRUE(peer.WaitAcks(1));
+}
+
+TEST_F(PassiveLinkTest, AUdpBurstIsAnsweredAndHandedOnWhole) {
+    AddIdsToBook({"UUU001"});
+    Configure(NetProtocol::Udp, FreeUdpPort());
+    ASSERT_TRUE(StartAndWaitRunning());
+    plat::UdpSocket logger;
+    ASSERT_EQ(logger.Bind("127.0.0.1", 0), plat::NetStatus::Ok);
+    logger.SetReceiveBuffer(4 << 20);
+    constexpr int Burst = 2000;
+    for (int n = 0; n < Burst; ++n)
+        ASSERT_EQ(logger.SendTo(NumberedFrame("UUU001", n), "127.0.0.1", m_link->BoundPort()),
+                  plat::NetStatus::Ok);
+    ASSERT_TRUE(WaitUntil([&] { return m_live.records.size() == Burst; }));
+    for (int n = 0; n < Burst; ++n)
+        ASSERT_EQ(m_live.records[static_cast<std::size_t>(n)].m_A[1], std::to_string(n));
+    EXPECT_LT(m_live.batches, static_cast<std::size_t>(Burst));
+    logger.SetReceiveTimeout(1000);
+    int answers = 0;
+    std::string bytes, ip;
+    uint16_t port = 0;
+    while (answers < Burst && logger.ReceiveFrom(bytes, ip, port) == plat::NetStatus::Ok && bytes == "@888")
+        ++answers;
+    EXPECT_EQ(answers, Burst);
+}
+
+// A failed accept never ends the listener: past the descriptor limit new loggers are taken and
+// closed, the lamp and the configuration page say so once it lasts, and the loggers held are
+// served on; with descriptors again, new loggers are served and the state is running again.
+TEST_F(PassiveLinkTest, RefusedLoggersShowAndTheListenerGoesOn) {
+    AddIdsToBook({"AAA001", "AAA002"});
+    Configure(NetProtocol::Tcp, FreeTcpPort());
+    ASSERT_TRUE(StartAndWaitRunning());
+    const uint16_t port = m_link->BoundPort();
+    RawPeer held(port);
+    held.Send(NumberedFrame("AAA001", 0));
+    ASSERT_TRUE(WaitUntil([&] { return m_live.records.size() == 1; }));
+    std::vector<std::unique_ptr<LateSocket>> late;
+    for (int i = 0; i < 3; ++i)
+        late.push_back(std::make_unique<LateSocket>());
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(LowestFreeDescriptor());
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    bool refused = true;
+    for (auto& s : late)
+        refused = s->Connect(port) && s->Closed() && refused;
+    const bool shown = WaitUntil([&] { return std::count(m_lamp.begin(), m_lamp.end(), 2) == 1; }, 5000);
+    held.Send(NumberedFrame("AAA001", 1));
+    const bool servedMeanwhile = WaitUntil([&] { return m_live.records.size() == 2; });
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(servedMeanwhile);
+    EXPECT_EQ(m_link->RefusedConnections(), 3u);
+    auto states = m_main.Of(WM_LINK_STATE);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().lParam, 2);
+    EXPECT_EQ(states.back().wParam, 3u);
+    EXPECT_TRUE(g_PassiveLinkRunning.load());
+
+    RawPeer fresh(port);
+    fresh.Send(NumberedFrame("AAA002", 0));
+    ASSERT_TRUE(WaitUntil([&] { return m_live.records.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_lamp.back() == 1; }));
+    EXPECT_EQ(m_main.Of(WM_LINK_STATE).back().lParam, 0);
+}

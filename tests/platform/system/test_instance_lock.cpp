@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,13 +20,16 @@ std::string UniqueName() {
 }
 
 // A child process that takes the lock, reports through the pipe and waits to be killed.
-pid_t StartHolder(const std::string& name) {
+// `prepare` runs in the child first (its display, its program folder).
+pid_t StartHolder(const std::string& name, const std::function<void()>& prepare = {}) {
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        if (prepare)
+            prepare();
         plat::InstanceLock lock(name);
         const char status = lock.AlreadyRunning() ? 'n' : 'y';
         if (write(fds[1], &status, 1) != 1)
@@ -50,19 +55,34 @@ pid_t StartHolder(const std::string& name) {
 class InstanceLock : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
-            m_old = old;
+        for (const char* name : kVariables)
+            if (const char* old = std::getenv(name))
+                m_old[name] = old;
         setenv("XDG_RUNTIME_DIR", m_dir.Path().c_str(), 1);
     }
     void TearDown() override {
-        if (m_old.empty())
-            unsetenv("XDG_RUNTIME_DIR");
+        for (const char* name : kVariables) {
+            if (m_old.count(name))
+                setenv(name, m_old[name].c_str(), 1);
+            else
+                unsetenv(name);
+        }
+        plat::SetExeFolderForTest("");
+    }
+    // The display a program of this process would show its windows on.
+    static void UseDisplay(const char* display) {
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("QT_QPA_PLATFORM");
+        if (display)
+            setenv("DISPLAY", display, 1);
         else
-            setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
+            unsetenv("DISPLAY");
     }
 
+    static constexpr const char* kVariables[] = {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY",
+                                                 "QT_QPA_PLATFORM"};
     TempFolder m_dir;
-    std::string m_old;
+    std::map<std::string, std::string> m_old;
 };
 
 TEST_F(InstanceLock, SecondProcessRefusedUntilHolderIsKilled) {
@@ -114,6 +134,63 @@ TEST_F(InstanceLock, PathCharactersInNameStayInside) {
     }
     EXPECT_EQ(entries, 1);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_dir.Path()).parent_path() / UniqueName()));
+}
+
+// One copy per user and display: a copy on another display does not block, one on the same
+// display (another screen of it) does, and the message names the running copy.
+TEST_F(InstanceLock, OneCopyPerDisplayNamingTheRunningOne) {
+    const std::string name = UniqueName();
+    TempFolder holderFolder;
+    const pid_t holder = StartHolder(name, [&] {
+        UseDisplay(":7");
+        plat::SetExeFolderForTest(holderFolder.Path());
+    });
+    ASSERT_GT(holder, 0);
+    UseDisplay(":8");
+    {
+        plat::InstanceLock other(name);
+        EXPECT_FALSE(other.AlreadyRunning()) << "another display";
+    }
+    UseDisplay(":7.1");
+    plat::InstanceLock same(name);
+    EXPECT_TRUE(same.AlreadyRunning());
+    EXPECT_EQ(same.HolderProcessId(), holder);
+    EXPECT_EQ(same.HolderFolder(), holderFolder.Path());
+    EXPECT_EQ(same.RunningText("Corvane is running"), "Corvane is running\n\nThe running copy is process " +
+                                                          std::to_string(holder) + ", program folder " +
+                                                          holderFolder.Path() + ".");
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+}
+
+// Without a display (none set, or the offscreen platform) the program folder is the scope.
+TEST_F(InstanceLock, WithoutADisplayOneCopyPerProgramFolder) {
+    const std::string name = UniqueName();
+    TempFolder a, b;
+    const pid_t holder = StartHolder(name, [&] {
+        UseDisplay(":7");
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        plat::SetExeFolderForTest(a.Path());
+    });
+    ASSERT_GT(holder, 0);
+    UseDisplay(nullptr);
+    plat::SetExeFolderForTest(b.Path());
+    {
+        plat::InstanceLock other(name);
+        EXPECT_FALSE(other.AlreadyRunning()) << "another program folder";
+    }
+    plat::SetExeFolderForTest(a.Path());
+    {
+        plat::InstanceLock same(name);
+        EXPECT_TRUE(same.AlreadyRunning());
+        EXPECT_EQ(same.HolderProcessId(), holder);
+    }
+    // A copy with a display does not meet one without.
+    UseDisplay(":7");
+    plat::InstanceLock shown(name);
+    EXPECT_FALSE(shown.AlreadyRunning());
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
 }
 
 } // namespace

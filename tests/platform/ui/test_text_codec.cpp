@@ -122,8 +122,9 @@ TEST_P(Typed, ChangedTextsAreEncodedAsShownAndWhatCannotBeHeldIsRefused) {
     EXPECT_EQ(edit->text(), c.after);
     EXPECT_EQ(window.GetItemText(1), c.bytes);
     EXPECT_EQ(prompts.Texts().size(), c.refused ? 1u : 0u);
-    if (c.refused)
+    if (c.refused) {
         EXPECT_EQ(prompts.Texts()[0], RefusalText(c.typed.right(1), TypingEncoding(*edit)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

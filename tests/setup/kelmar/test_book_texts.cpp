@@ -3,6 +3,7 @@
 // are (the logger tells its passwords again when it is next connected).
 #include "KelmarFixture.h"
 
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QTableWidgetItem>
 
@@ -91,6 +92,18 @@ TEST_F(BookTexts, TheCommandLogShowsBytesOfAnyOrigin) {
     EXPECT_NE(shown.indexOf(QString::fromUtf8("T\xC3\xBCr")), -1) << shown.toStdString();
     EXPECT_EQ(shown.indexOf(QChar(0xFFFD)), -1);
     EXPECT_NE(log->LogText(IDC_RECV_LOG).find("#STC1:M\xFC"), std::string::npos);
+}
+
+// The address book page as a person sees it, written under the build folder to look at.
+TEST_F(BookTexts, Screenshot) {
+    const std::string records =
+        "<Records Device_ID=\"000001\" Device_Type=\"Kelmar-A\" Enquiry_PWD=\"111111\" "
+        "Setup_PWD=\"222222\" Device_USBCom=\"COM3\" />\r\n";
+    ASSERT_TRUE(plat::WriteFileAtomic(Folder() + "/Addressbook.xml", BookText(records)));
+    Window().show();
+    const std::string folder = std::string(CORVANE_BIN_DIR) + "/../test-output";
+    QDir().mkpath(QString::fromStdString(folder));
+    EXPECT_TRUE(Window().grab().save(QString::fromStdString(folder + "/kelmar_address_book.png")));
 }
 
 } // namespace

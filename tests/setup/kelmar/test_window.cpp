@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include <unistd.h>
+
 namespace {
 void WriteBook(const std::string& folder, const std::string& records) {
     const std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<HEALTHCHECK>\r\n" +
@@ -185,7 +187,9 @@ TEST_F(MainWindow, OneInstanceOnly) {
     ASSERT_FALSE(other.AlreadyRunning());
     CKelvaro_SetupApp app;
     EXPECT_FALSE(app.InitInstance());
-    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{"Kelmar_WiFi_Setup is running"});
+    EXPECT_EQ(m_prompts.Texts(),
+              std::vector<std::string>{"Kelmar_WiFi_Setup is running\n\nThe running copy is process " +
+                                       std::to_string(getpid()) + ", program folder " + Folder() + "."});
 }
 
 TEST_F(MainWindow, TheBookIsListedAndWrittenInDescendingOrder) {
