@@ -2,6 +2,8 @@
 // the command message, the profile buttons and the switching of a profile's display mode.
 #include "client/live/CLiveDataDlg.h"
 
+#include "client/live/ListingRowsModel.h"
+
 #include "client/book/AddressBook.h"
 #include "client/charts/CChartChInfoDisplay.h"
 #include "client/charts/CDrawChartEx.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTableWidget>
@@ -123,9 +126,11 @@ void CLiveDataDlg::BuildControls() {
     labelPalette.setColor(QPalette::WindowText, QColor(0, 236, 0));
     label->setPalette(labelPalette);
 
-    m_listingTable = AddControl(IDC_LISTING_TABLE, new QTableWidget);
+    m_listingTable = AddControl(IDC_LISTING_TABLE, new QTableView);
+    m_listingRows = new ListingRowsModel(m_listingTable);
+    m_listingTable->setModel(m_listingRows);
     m_listingDevices = AddControl(IDC_LISTING_DEVICES, new QTableWidget);
-    for (QTableWidget* table : {m_listingTable, m_listingDevices}) {
+    for (QTableView* table : {m_listingTable, static_cast<QTableView*>(m_listingDevices)}) {
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->verticalHeader()->hide();
     }
@@ -256,6 +261,11 @@ void CLiveDataDlg::RedrawNow() {
 void CLiveDataDlg::RedrawRect(const plat::Rect& r) {
     if (!r.IsEmpty())
         repaint(r.ToQRect());
+}
+
+void CLiveDataDlg::paintEvent(QPaintEvent* event) {
+    m_paintRegion = event->region();
+    plat::Dialog::paintEvent(event);
 }
 
 void CLiveDataDlg::OnPaint(QPainter& painter) {
@@ -505,7 +515,7 @@ void CLiveDataDlg::SwitchToListing() {
     ShowListingControls(true);
     ShowItem(IDC_CHART, false);
     ShowItem(IDC_LEGEND, false);
-    if (m_listingTable->columnCount() > 0)
+    if (m_listingRows->ColumnCount() > 0)
         RemoveListingColumns();
     InitListingColumns();
     SendMessage(WM_LIVE_COMMAND, 0, g_Settings.RunMode != 0 ? 2 : 0);

@@ -26,6 +26,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QSize>
 
 #include <array>
@@ -36,6 +37,8 @@
 class CChartChInfoDisplay;
 class CDrawChartEx;
 class QPainter;
+class ListingRowsModel;
+class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 struct RelayReplyPoint;
@@ -183,7 +186,7 @@ public:
     void RemoveListingId(const std::string& deviceId);
     void ClearListingIds();
     void LoadListingSelection(int profile);
-    QTableWidget* ListingTable() const { return m_listingTable; }
+    ListingRowsModel& ListingRows() const { return *m_listingRows; }
     CDrawChartEx& Chart() const { return *m_chart; }
     CChartChInfoDisplay& Legend() const { return *m_legend; }
     QTableWidget* ListingDevices() const { return m_listingDevices; }
@@ -252,6 +255,7 @@ public:
 
 protected:
     void OnPaint(QPainter& painter) override;
+    void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -274,7 +278,6 @@ private:
     void ChartGraphicsIntake(int profile, const tagdatastruct& record);
     void QueueAlarmMail(const tagdatastruct& record, const std::vector<std::string>& alarms);
     void ClearListingRows();
-    void DeleteListingColumns(QTableWidget* table);
     void CheckDeviceRow(int row, bool checked);
     bool DeviceRowChecked(int row) const;
     int PaneAt(const QPoint& point, bool singleForZoom) const;
@@ -293,7 +296,8 @@ private:
 
     // ---- controls
     std::array<plat::ImageButton*, 10> m_profileButtons{};
-    QTableWidget* m_listingTable = nullptr;
+    QTableView* m_listingTable = nullptr;
+    ListingRowsModel* m_listingRows = nullptr;
     QTableWidget* m_listingDevices = nullptr;
     CDrawChartEx* m_chart = nullptr;
     CChartChInfoDisplay* m_legend = nullptr;
@@ -336,4 +340,5 @@ private:
     plat::Rect m_chartRect;
     plat::Rect m_legendRect;
     bool m_firstPaintDone = false;
+    QRegion m_paintRegion; // what the paint in progress covers
 };
