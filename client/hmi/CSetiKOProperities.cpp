@@ -3,23 +3,10 @@
 #include "client/hmi/HmiPictures.h"
 #include "client/settings/Settings.h"
 #include "platform/gdi/Resources.h"
+#include "platform/ui/ColourKey.h"
 
 #include <QGroupBox>
 #include <QLabel>
-
-namespace {
-
-// A lamp picture as the lamps draw it: its pure black pixels transparent.
-QImage WithoutBlack(const QImage& picture) {
-    QImage keyed = picture.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < keyed.height(); ++y)
-        for (int x = 0; x < keyed.width(); ++x)
-            if ((keyed.pixel(x, y) & 0xFFFFFFu) == 0)
-                keyed.setPixel(x, y, 0);
-    return keyed;
-}
-
-} // namespace
 
 CSetiKOProperities::CSetiKOProperities(QWidget* parent) : CElementPropertyDlg(parent) {
     resize(Dlu(0, 0, 415, 255).size());
@@ -52,7 +39,8 @@ CSetiKOProperities::CSetiKOProperities(QWidget* parent) : CElementPropertyDlg(pa
     for (const LegendRow& row : rows) {
         auto* icon = new QLabel(this);
         icon->setGeometry(Dlu(160, row.y - 4, 20, 20));
-        icon->setPixmap(QPixmap::fromImage(WithoutBlack(plat::LoadBitmapResource(row.picture))));
+        icon->setPixmap(
+            QPixmap::fromImage(plat::KeyOut(plat::LoadBitmapResource(row.picture), qRgb(0, 0, 0))));
         AddLabel(row.id, row.text, Dlu(184, row.y, 215, 10));
     }
 

@@ -1,5 +1,6 @@
 #include "client/hmi/CTemperature.h"
 
+#include "client/charts/GradientBitmap.h"
 #include "client/hmi/ElementText.h"
 
 #include <algorithm>
@@ -25,8 +26,11 @@ void CTemperature::Draw(plat::Dc& dc) {
 
     // The tube: normal up to high alarm above the high limit, low alarm up to normal below it.
     const int yHigh = std::clamp(TruncToInt(BarY(b, m_highLimit, m_minLimit, m_maxLimit)), b.top, b.bottom);
-    dc.GradientFillV(plat::Rect(b.left, b.top, b.right, yHigh), m_highAlarmColor, m_normalColor);
-    dc.GradientFillV(plat::Rect(b.left, yHigh, b.right, b.bottom), m_normalColor, m_lowAlarmColor);
+    const int w = b.right - b.left;
+    dc.BitBlt(b.left, b.top, w, yHigh - b.top,
+              CreateGradientBitmap(m_highAlarmColor, m_normalColor, w, yHigh - b.top), 0, 0);
+    dc.BitBlt(b.left, yHigh, w, b.bottom - yHigh,
+              CreateGradientBitmap(m_normalColor, m_lowAlarmColor, w, b.bottom - yHigh), 0, 0);
     dc.SetTextColor(m_textColor);
 
     dc.SelectFont(m_smallFont);

@@ -1,21 +1,13 @@
-// A push button that shows a colour as its background in every state, with its caption in grey,
-// as the property dialogs' colour choices do.
+// The property dialogs' colour choice: the client's colour button with its caption drawn in grey
+// over the colour, in every state.
 #pragma once
 
-#include "platform/gdi/Colour.h"
+#include "client/widgets/CColourButton.h"
 
-#include <QPushButton>
-
-class ColourButton : public QPushButton {
+class ColourButton : public CColourButton {
 public:
     explicit ColourButton(const QString& caption, QWidget* parent = nullptr);
 
-    void SetColour(plat::COLORREF colour);
-    plat::COLORREF Colour() const { return m_colour; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    plat::COLORREF m_colour = plat::RGB(255, 255, 255);
 };

@@ -18,6 +18,10 @@ void SetExeFolderForTest(const std::string& folder); // empty restores the real 
 // paths) are turned into '/'.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// A name that stays a file in the folder it is joined to: not empty, not "." or "..", at most
+// 200 bytes, without a path separator, a control byte or a character Windows refuses in names.
+bool IsPlainFileName(const std::string& name);
+
 bool FileExists(const std::string& path);
 // A plain file (not a folder, pipe or device), which can be read to its end.
 bool IsRegularFile(const std::string& path);

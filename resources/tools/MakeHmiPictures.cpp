@@ -1,6 +1,8 @@
 // The HMI pages' pictures: the lamp states, the element kind chooser's buttons, the page
 // editor's toolbar, and the buttons of the element dialogs. The numbers are those of
 // client/hmi/HmiPictures.h.
+#include "resources/tools/MakeHmiPictures.h"
+
 #include "resources/tools/PictureKit.h"
 
 #include <QLinearGradient>
@@ -9,7 +11,7 @@
 
 #include <cmath>
 
-namespace pictures {
+using namespace pictures;
 
 namespace {
 
@@ -439,25 +441,25 @@ QString Bitmap(int id) {
 
 } // namespace
 
-void MakeHmiPictures() {
+void MakeHmiPictures(const std::function<void(const QImage&, const QString&)>& save) {
     // Lamps: grey, green, red on dark red (alarm), red (acknowledged).
     const struct {
         LampKind kind;
         int first;
     } digital[] = {{LampKind::Ring, 600}, {LampKind::Flat, 604}};
     for (const auto& d : digital) {
-        Save(LampPicture(d.kind, kLampGrey, false), Bitmap(d.first));
-        Save(LampPicture(d.kind, kLampGreen, false), Bitmap(d.first + 1));
-        Save(LampPicture(d.kind, kLampRed, true), Bitmap(d.first + 2));
-        Save(LampPicture(d.kind, kLampRed, false), Bitmap(d.first + 3));
+        save(LampPicture(d.kind, kLampGrey, false), Bitmap(d.first));
+        save(LampPicture(d.kind, kLampGreen, false), Bitmap(d.first + 1));
+        save(LampPicture(d.kind, kLampRed, true), Bitmap(d.first + 2));
+        save(LampPicture(d.kind, kLampRed, false), Bitmap(d.first + 3));
     }
     // Relay lamps: unknown, off, on.
-    Save(LampPicture(LampKind::Power, kLampGrey, false), Bitmap(608));
-    Save(LampPicture(LampKind::Power, kLampGreen, false), Bitmap(609));
-    Save(LampPicture(LampKind::Power, kLampRed, false), Bitmap(610));
-    Save(LampPicture(LampKind::Switch, kLampGrey, false), Bitmap(611));
-    Save(LampPicture(LampKind::Switch, kLampGreen, false, QStringLiteral("OFF")), Bitmap(612));
-    Save(LampPicture(LampKind::Switch, kLampRed, false, QStringLiteral("ON")), Bitmap(613));
+    save(LampPicture(LampKind::Power, kLampGrey, false), Bitmap(608));
+    save(LampPicture(LampKind::Power, kLampGreen, false), Bitmap(609));
+    save(LampPicture(LampKind::Power, kLampRed, false), Bitmap(610));
+    save(LampPicture(LampKind::Switch, kLampGrey, false), Bitmap(611));
+    save(LampPicture(LampKind::Switch, kLampGreen, false, QStringLiteral("OFF")), Bitmap(612));
+    save(LampPicture(LampKind::Switch, kLampRed, false, QStringLiteral("ON")), Bitmap(613));
 
     // The kind chooser: kind k at 620 + k - 1.
     const char* const captions[17] = {
@@ -465,26 +467,24 @@ void MakeHmiPictures() {
         "Area",        "Colour Scale", "Wind",        "Meter",        "Compass",      "Graduated Bar",
         "Thermometer", "Tube Gauge",   "Flat Lamp",   "Power Button", "Rocker Switch"};
     for (int kind = 1; kind <= 17; ++kind)
-        Save(KindButton(kind, QString::fromLatin1(captions[kind - 1])), Bitmap(620 + kind - 1));
+        save(KindButton(kind, QString::fromLatin1(captions[kind - 1])), Bitmap(620 + kind - 1));
 
     // Toolbar: Move and Zoom, Add Chart, Add Background Picture; normal then pointed at.
     for (int which = 0; which < 3; ++which) {
-        Save(ToolButton(which, kToolGrey), Bitmap(640 + 2 * which));
-        Save(ToolButton(which, kToolBlue), Bitmap(641 + 2 * which));
+        save(ToolButton(which, kToolGrey), Bitmap(640 + 2 * which));
+        save(ToolButton(which, kToolBlue), Bitmap(641 + 2 * which));
     }
 
     // Dialog buttons on green; the lamp dialog's alarm types on white (blue when chosen).
     const QColor green(0, 255, 0), white(255, 255, 255);
-    Save(Button(76, 26, "Delete", false, green), Bitmap(650));
-    Save(Button(76, 26, "Delete", true, green), Bitmap(651));
-    Save(Button(76, 26, "Apply", false, green), Bitmap(652));
-    Save(Button(76, 26, "Apply", true, green), Bitmap(653));
-    Save(Button(100, 20, "Open / Loss", false, white, 12), Bitmap(656));
-    Save(Button(100, 20, "Open / Loss", true, white, 12), Bitmap(657));
-    Save(Button(100, 20, "Close / Resume", false, white, 12), Bitmap(658));
-    Save(Button(100, 20, "Close / Resume", true, white, 12), Bitmap(659));
-    Save(StepButton(false), Bitmap(660));
-    Save(StepButton(true), Bitmap(661));
+    save(Button(76, 26, "Delete", false, green), Bitmap(650));
+    save(Button(76, 26, "Delete", true, green), Bitmap(651));
+    save(Button(76, 26, "Apply", false, green), Bitmap(652));
+    save(Button(76, 26, "Apply", true, green), Bitmap(653));
+    save(Button(100, 20, "Open / Loss", false, white, 12), Bitmap(656));
+    save(Button(100, 20, "Open / Loss", true, white, 12), Bitmap(657));
+    save(Button(100, 20, "Close / Resume", false, white, 12), Bitmap(658));
+    save(Button(100, 20, "Close / Resume", true, white, 12), Bitmap(659));
+    save(StepButton(false), Bitmap(660));
+    save(StepButton(true), Bitmap(661));
 }
-
-} // namespace pictures

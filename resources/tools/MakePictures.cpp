@@ -1,10 +1,11 @@
 // Draws the client's numbered pictures into resources/: image buttons, the start-up dialog's
-// banner and close button, page badges, the logo, the two animations and (MakeHmiPictures.cpp)
-// the HMI pages' pictures.
+// banner and close button, page badges, the logo, the two animations, and (LivePictures.cpp,
+// MakeHmiPictures.cpp) the live view's and the HMI pages' pictures.
 // Run: corvane_make_pictures <resources folder>
 #include "resources/tools/GifEncoder.h"
 #include "resources/tools/HistoryPictures.h"
 #include "resources/tools/LivePictures.h"
+#include "resources/tools/MakeHmiPictures.h"
 #include "resources/tools/PictureKit.h"
 
 #include <QDir>
@@ -24,6 +25,15 @@
 namespace {
 
 using namespace pictures;
+
+QString g_Out;
+
+void Save(const QImage& image, const QString& rel) {
+    QString path = g_Out + QLatin1Char('/') + rel;
+    QDir().mkpath(QFileInfo(path).path());
+    if (!image.save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
 
 QImage CloseButtons() {
     // Three 32 x 16 images: normal, hover, pressed; silver is the mask colour.
@@ -290,7 +300,6 @@ void ProgressAnimation() {
 } // namespace
 
 int main(int argc, char** argv) {
-    using namespace pictures;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 2) {
@@ -400,7 +409,7 @@ int main(int argc, char** argv) {
     LinkStoppedAnimation();
     ProgressAnimation();
     MakeLivePictures(Save);
-    MakeHmiPictures();
+    MakeHmiPictures(Save);
     MakeHistoryPictures(Save);
     return 0;
 }

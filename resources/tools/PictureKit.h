@@ -1,20 +1,14 @@
-// What the picture generators share: the output folder, the text face, saving, and the rounded
-// picture button on a key colour.
+// Drawing helpers the picture generators share: the programs' face and the rounded button on a
+// key colour.
 #pragma once
 
-#include <QDir>
-#include <QFileInfo>
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 
-#include <cstdio>
-
 namespace pictures {
-
-// Where Save writes: the resources folder given on the command line.
-inline QString g_Out;
 
 inline const QColor kGreyFill(225, 225, 225);
 inline const QColor kGreyBorder(160, 160, 160);
@@ -28,13 +22,6 @@ inline QFont Face(int pixels, bool bold) {
     f.setBold(bold);
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
-}
-
-inline void Save(const QImage& image, const QString& rel) {
-    QString path = g_Out + QLatin1Char('/') + rel;
-    QDir().mkpath(QFileInfo(path).path());
-    if (!image.save(path))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
 // A rounded button on a key colour that the program keys out. Kept away from the key colour
@@ -66,8 +53,5 @@ inline QImage Button(int w, int h, const QString& text, bool accent, const QColo
                 image.setPixel(x, y, qRgb(qRed(k) ^ 1, qGreen(k) ^ 1, qBlue(k) ^ 1));
     return image;
 }
-
-// Draws the HMI pages' pictures (MakeHmiPictures.cpp).
-void MakeHmiPictures();
 
 } // namespace pictures
