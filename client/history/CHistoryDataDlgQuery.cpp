@@ -202,6 +202,7 @@ void CHistoryDataDlg::QueryDevices(int mode) {
     dialog.m_layoutMode = 6;
     if (!listing) {
         dialog.m_queryKind = 2;
+        dialog.m_chartGrouping = m_chart->Block(p).m_grouping;
         dialog.m_style = m_chartDrawStyle[pi];
     }
     if (dialog.DoModal() != plat::IDOK)
