@@ -3,12 +3,14 @@
 #include "client/book/AddressBook.h"
 #include "client/link/DeviceFrame.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 std::atomic<unsigned long long> g_AllocBytes{0};
@@ -54,11 +56,15 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
-std::string LiveFrame() {
+// `longValues`: analog values of 20 characters, past the strings' short buffer (15).
+std::string LiveFrame(bool longValues = false) {
     std::string f = "#STA:000123,456;TM:240315123045;";
-    char item[32];
+    char item[48];
     for (int n = 1; n <= 11; ++n) {
-        std::snprintf(item, sizeof item, "A%02d:%d.%02d;", n, 20 + n, n * 7 % 100);
+        if (longValues)
+            std::snprintf(item, sizeof item, "A%02d:%011d.%08d;", n, 20 + n, n * 7);
+        else
+            std::snprintf(item, sizeof item, "A%02d:%d.%02d;", n, 20 + n, n * 7 % 100);
         f += item;
     }
     for (int n = 1; n <= 8; ++n) {
@@ -98,6 +104,8 @@ std::string BatchFrame(int samples) {
     return f + ";#";
 }
 
+// A second of parsing in slices of 10 ms: the median slice gives the rate, the best slice the
+// rate without the other work of the machine (which a busy build machine has plenty of).
 void Run(const char* name, const std::string& frame) {
     unsigned long long records = 0;
     const RecordSink sink = [&records](const tagdatastruct& r) { records += !r.m_deviceId.empty(); };
@@ -107,20 +115,30 @@ void Run(const char* name, const std::string& frame) {
     g_AllocBytes = 0;
     g_AllocCount = 0;
     unsigned long long frames = 0;
+    std::vector<double> rates;
     const auto start = std::chrono::steady_clock::now();
-    std::chrono::duration<double> elapsed{};
-    do {
-        for (int i = 0; i < 256; ++i)
-            ParseDeviceFrame(sink, frame);
-        frames += 256;
-        elapsed = std::chrono::steady_clock::now() - start;
-    } while (elapsed.count() < 1.0);
-    const double seconds = elapsed.count();
-    std::printf("%-22s %6zu bytes  %10.0f frames/s  %10.0f records/s  %7.1f MB/s  %8.1f bytes and %5.2f "
-                "allocations per frame\n",
-                name, frame.size(), frames / seconds, records / seconds,
-                frames * frame.size() / seconds / 1e6, double(g_AllocBytes) / frames,
-                double(g_AllocCount) / frames);
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+        const auto sliceStart = std::chrono::steady_clock::now();
+        unsigned long long sliceFrames = 0;
+        std::chrono::duration<double> slice{};
+        do {
+            for (int i = 0; i < 64; ++i)
+                ParseDeviceFrame(sink, frame);
+            sliceFrames += 64;
+            slice = std::chrono::steady_clock::now() - sliceStart;
+        } while (slice.count() < 0.01);
+        frames += sliceFrames;
+        rates.push_back(static_cast<double>(sliceFrames) / slice.count());
+    }
+    std::sort(rates.begin(), rates.end());
+    const double median = rates[rates.size() / 2];
+    const double best = rates.back();
+    const double perFrameRecords = static_cast<double>(records) / static_cast<double>(frames);
+    std::printf(
+        "%-22s %6zu bytes  %10.0f frames/s (best %10.0f)  %10.0f records/s  %7.1f MB/s  %8.1f bytes and "
+        "%5.2f allocations per frame\n",
+        name, frame.size(), median, best, median * perFrameRecords, median * frame.size() / 1e6,
+        double(g_AllocBytes) / frames, double(g_AllocCount) / frames);
 }
 
 } // namespace
@@ -131,8 +149,10 @@ int main() {
         for (int i = 0; i < 20; ++i)
             book.Id.push_back(i == 19 ? "000123" : "9" + std::to_string(10000 + i));
     });
-    std::printf("ParseDeviceFrame, one core, records to a sink that only counts them\n");
+    std::printf("ParseDeviceFrame, one core, records to a sink that only counts them (target: 1,000,000 live "
+                "frames/s)\n");
     Run("live frame", LiveFrame());
+    Run("live, long values", LiveFrame(true));
     Run("batch frame, 24", BatchFrame(24));
     Run("batch frame, 4", BatchFrame(4));
     std::string foreign = LiveFrame();

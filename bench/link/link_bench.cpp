@@ -3,6 +3,7 @@
 // active poll round of 1,000 loggers. The loggers are plain sockets driven by one epoll
 // thread each, so the load generator never is the bottleneck. Prints figures; passes or fails
 // nothing.
+#include "../intake/LiveBenchProfiles.h"
 #include "client/book/AddressBook.h"
 #include "client/link/CDeviceLink.h"
 #include "client/records/ClientGlobals.h"
@@ -237,7 +238,48 @@ void PrintLoad(const char* name, LoadResult& r, long delivered, double kbPerConn
         std::printf("  resident memory / connection: %.1f KiB\n", kbPerConnection);
 }
 
-void PassiveRun(plat::Window& main, CountingLiveView& live, bool udp) {
+// The real live view with all ten profiles bound to loggers of the load, counting what it takes.
+class RealLiveView {
+public:
+    RealLiveView() : m_page(livebench::MakePage()) {
+        std::vector<std::string> ids;
+        for (int i = 0; i < 9; ++i)
+            ids.push_back(Id(i));
+        livebench::BindProfiles(*m_page, ids);
+        CLiveDataDlg& page = *m_page;
+        page.OnMessage(WM_LIVE_RECORD, [this, &page](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
+            ++records;
+            page.OnLiveRecord(*reinterpret_cast<const tagdatastruct*>(l));
+            return 0;
+        });
+    }
+    std::shared_ptr<plat::MessagePort> Port() const { return m_page->Port(); }
+    long records = 0;
+
+private:
+    std::unique_ptr<CLiveDataDlg> m_page;
+};
+
+// The longest time the UI thread did not come back to its event loop, seen by a 1 ms timer.
+class StretchWatch {
+public:
+    StretchWatch() {
+        m_last = Clock::now();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(now - m_last).count());
+            m_last = now;
+        });
+        m_timer.start(1);
+    }
+    double longestMs = 0;
+
+private:
+    QTimer m_timer;
+    Clock::time_point m_last;
+};
+
+template <class View> double PassiveRun(plat::Window& main, View& live, bool udp, const char* name) {
     const uint16_t port = FreePort(udp ? SOCK_DGRAM : SOCK_STREAM);
     CDeviceLink link(main);
     link.liveView = live.Port();
@@ -280,6 +322,7 @@ void PassiveRun(plat::Window& main, CountingLiveView& live, bool udp) {
     }
 
     std::atomic<bool> done{false};
+    StretchWatch stretch;
     std::thread load([&] {
         DriveLoad(peers, udp, port, result);
         done = true;
@@ -288,12 +331,13 @@ void PassiveRun(plat::Window& main, CountingLiveView& live, bool udp) {
     load.join();
     // Records of answered frames may still be on their way to the live view.
     RunUntil([&] { return live.records >= result.sent; }, 3000);
-    PrintLoad(udp ? "passive UDP, 1000 loggers" : "passive TCP, 1000 loggers", result, live.records,
-              kbPerConnection);
+    PrintLoad(name, result, live.records, kbPerConnection);
+    std::printf("  longest UI thread stretch:   %.1f ms\n", stretch.longestMs);
     for (auto& p : peers)
         close(p.fd);
     link.StopLink();
     std::printf("  threads after stop:          %zu\n", link.Threads());
+    return static_cast<double>(live.records) / result.seconds;
 }
 
 // 1000 loggers listening for the poll: each answers "#STATUS#" with its frame and closes
@@ -421,8 +465,14 @@ int main(int argc, char** argv) {
     plat::Window main;
     CountingLiveView live;
     FillBook({});
-    PassiveRun(main, live, false);
-    PassiveRun(main, live, true);
+    const double stub = PassiveRun(main, live, false, "passive TCP, 1000 loggers");
+    {
+        RealLiveView page;
+        FillBook({}); // the page read the (empty) book file when it was created
+        const double real = PassiveRun(main, page, false, "passive TCP, 1000 loggers, the real live view");
+        std::printf("  records / s against the bare page: %.0f%%\n", 100.0 * real / stub);
+    }
+    PassiveRun(main, live, true, "passive UDP, 1000 loggers");
     ActiveRun(main, live);
 
     plat::SetExeFolderForTest("");

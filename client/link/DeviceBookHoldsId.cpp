@@ -6,20 +6,30 @@
 #include "client/link/DeviceFrame.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 
 namespace {
+// A hash of its own: the standard one makes small sets search from end to end instead.
+struct IdHash {
+    std::size_t operator()(const std::string& id) const noexcept { return std::hash<std::string_view>{}(id); }
+};
 struct BookIds {
     uint64_t version = 0;
-    std::unordered_set<std::string> ids;
+    std::unordered_set<std::string, IdHash> ids;
 };
 std::atomic<std::shared_ptr<const BookIds>> g_BookIds;
 } // namespace
 
 bool DeviceBookHoldsId(const std::string& deviceId) {
-    std::shared_ptr<const BookIds> ids = g_BookIds.load(std::memory_order_acquire);
+    // Each thread keeps the copy it last used, so a look-up touches no shared counter at all
+    // while the book stays as it is.
+    thread_local std::shared_ptr<const BookIds> ids;
+    if (!ids || ids->version != g_DeviceBook.Version())
+        ids = g_BookIds.load(std::memory_order_acquire);
     if (!ids || ids->version != g_DeviceBook.Version()) {
         auto fresh = std::make_shared<BookIds>();
         {

@@ -1,10 +1,10 @@
 #include "client/link/DeviceFrame.h"
 
+#include "client/link/FrameKeyIndex.h"
 #include "client/link/FrameText.h"
 #include "client/records/ClientGlobals.h"
 #include "platform/system/LocalTime.h"
 #include "platform/ui/MessagePort.h"
-#include "shared/protocol/LinkText.h"
 
 #include <array>
 #include <cstring>
@@ -18,22 +18,25 @@ constexpr int PulseCount = 17;  // batch channels P00..P16
 constexpr int DigitalLast = 28; // K[1..28]
 constexpr int RelayLast = 8;    // O[1..8]
 
-// Keys built once: "A00:".."A28:", "P00:".."P16:".
-struct ChannelKeys {
-    std::array<std::array<char, 5>, AnalogCount> analog{};
-    std::array<std::array<char, 5>, PulseCount> pulse{};
-    ChannelKeys() {
-        auto fill = [](std::array<char, 5>& key, char letter, int n) {
-            key = {letter, static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10), ':', 0};
-        };
-        for (int n = 0; n < AnalogCount; ++n)
-            fill(analog[n], 'A', n);
-        for (int n = 0; n < PulseCount; ++n)
-            fill(pulse[n], 'P', n);
+// The moment of the parse in local time, read from the clock only for a frame that needs it
+// (one without a time of a known form): the clock and the time zone cost more than the parse.
+class ParseMoment {
+public:
+    explicit ParseMoment(std::optional<std::time_t> given) : m_given(given) {}
+    const std::tm& Local() {
+        if (!m_read) {
+            const std::time_t clock = m_given ? *m_given : std::time(nullptr);
+            localtime_r(&clock, &m_local);
+            m_read = true;
+        }
+        return m_local;
     }
-    static std::string_view View(const std::array<char, 5>& key) { return {key.data(), 4}; }
+
+private:
+    std::optional<std::time_t> m_given;
+    std::tm m_local{};
+    bool m_read = false;
 };
-const ChannelKeys g_Keys;
 
 bool IsDigits(std::string_view s) {
     if (s.empty())
@@ -59,7 +62,7 @@ int FieldNumber(std::string_view s, std::size_t at, std::size_t len) {
 
 // Upload date (DD-MM-YYYY) and time (HH:MM:SS) from a "TM:" value by the forms of its length;
 // any other value gives the moment of the parse.
-void UploadStamp(std::string_view tm, const std::tm& now, tagdatastruct& record) {
+void UploadStamp(std::string_view tm, ParseMoment& now, tagdatastruct& record) {
     char date[10];
     char time[8];
     auto put = [](char* at, std::string_view from, std::size_t pos) {
@@ -97,8 +100,8 @@ void UploadStamp(std::string_view tm, const std::tm& now, tagdatastruct& record)
     } else {
         // The clock's time in the same HH:MM:SS form as a frame's own, so that the time keys of
         // records with and without a time sort and read alike.
-        std::memcpy(date, plat::FormatTime("%d-%m-%Y", now).c_str(), 10);
-        std::memcpy(time, plat::FormatTime("%H:%M:%S", now).c_str(), 8);
+        std::memcpy(date, plat::FormatTime("%d-%m-%Y", now.Local()).c_str(), 10);
+        std::memcpy(time, plat::FormatTime("%H:%M:%S", now.Local()).c_str(), 8);
     }
     record.m_uploadDate.assign(date, 10);
     record.m_uploadTime.assign(time, 8);
@@ -137,10 +140,9 @@ private:
 void SetCharacters(std::string_view chars, std::string* out, int last) {
     // out[0] stays empty; out[1..last] take one character each, empty beyond the text.
     for (int i = 1; i <= last; ++i) {
+        out[i].clear();
         if (static_cast<std::size_t>(i - 1) < chars.size())
-            out[i].assign(1, chars[i - 1]);
-        else
-            out[i].clear();
+            out[i].push_back(chars[i - 1]); // no call into the string library for one character
     }
 }
 
@@ -163,35 +165,49 @@ int IntervalSeconds(std::string_view code) {
     }
 }
 
-void ParseLive(const RecordSink& sink, std::string_view text, std::string_view code,
-               const std::string& deviceId, const std::tm& now, const LiveCheckAnswer& answer) {
+// A logger sends the same code frame after frame: its display code is made once for each run.
+const std::string& DisplayCodeOf(std::string_view code) {
+    thread_local bool made = false;
+    thread_local std::string lastCode;
+    thread_local std::string lastDisplay;
+    if (!made || code != lastCode) {
+        lastDisplay = DeviceDisplayCode(code);
+        lastCode.assign(code);
+        made = true;
+    }
+    return lastDisplay;
+}
+
+void ParseLive(const RecordSink& sink, std::string_view text, const FrameKeyIndex& keys,
+               std::string_view code, const std::string& deviceId, ParseMoment& now,
+               const LiveCheckAnswer& answer) {
     if (LiveFramesBlocked.load())
         return;
     tagdatastruct record;
     if (text.substr(0, 4) == "#STA" && g_LiveCheckRunning.load() && answer)
         answer(deviceId);
     record.m_header.assign(text.substr(1, 3));
-    record.m_clientCode = DeviceDisplayCode(code);
+    record.m_clientCode = DisplayCodeOf(code);
     record.m_deviceId = deviceId;
-    UploadStamp(ValueAfterKey(text, ";TM:"), now, record);
+    UploadStamp(keys.Value(FrameKeyIndex::LiveTime), now, record);
     for (int n = 1; n <= LiveAnalogLast; ++n) {
-        std::string_view value = ValueAfterKey(text, ChannelKeys::View(g_Keys.analog[n]));
+        std::string_view value = keys.Value(FrameKeyIndex::Analog(n));
         if (value == "99999")
             return; // a frame with a missing reading is dropped whole
         record.m_A[n].assign(value);
     }
     for (int n = 1; n <= LivePulseLast; ++n)
-        record.m_P[n].assign(ValueAfterKey(text, ChannelKeys::View(g_Keys.pulse[n])));
-    SetCharacters(ValueAfterKey(text, "K01:"), record.m_K.data(), DigitalLast);
-    SetCharacters(ValueAfterKey(text, "O01:"), record.m_O.data(), RelayLast);
+        record.m_P[n].assign(keys.Value(FrameKeyIndex::Pulse(n)));
+    SetCharacters(keys.Value(FrameKeyIndex::Digital), record.m_K.data(), DigitalLast);
+    SetCharacters(keys.Value(FrameKeyIndex::Relays), record.m_O.data(), RelayLast);
     sink(record);
 }
 
-void ParseBatch(const RecordSink& sink, std::string_view text, std::string_view code,
-                const std::string& deviceId, const std::tm& now) {
+void ParseBatch(const RecordSink& sink, std::string_view text, const FrameKeyIndex& keys,
+                std::string_view code, const std::string& deviceId, ParseMoment& now) {
     // A batch cannot carry more samples than it has bytes; a larger or unreadable count means
     // a broken frame, and the count never drives a loop or an allocation beyond the text.
-    std::string_view count = ValueAfterKey(text, ";T:");
+    std::string_view count = keys.Value(FrameKeyIndex::SampleCount);
     if (!IsDigits(count) || count.size() > 9)
         return;
     std::size_t samples = 0;
@@ -201,10 +217,10 @@ void ParseBatch(const RecordSink& sink, std::string_view text, std::string_view 
         return;
     if (samples == 0)
         return;
-    const int interval = IntervalSeconds(ValueAfterKey(text, ";D:"));
+    const int interval = IntervalSeconds(keys.Value(FrameKeyIndex::Interval));
 
     tagdatastruct record;
-    UploadStamp(ValueAfterKey(text, "TM:"), now, record);
+    UploadStamp(keys.Value(FrameKeyIndex::BatchTime), now, record);
     const std::string& date = record.m_uploadDate;
     const std::string& time = record.m_uploadTime;
     std::tm first{};
@@ -228,13 +244,13 @@ void ParseBatch(const RecordSink& sink, std::string_view text, std::string_view 
     std::array<ItemCursor, AnalogCount> analog;
     std::array<ItemCursor, PulseCount> pulse;
     for (int n = 0; n < AnalogCount; ++n)
-        analog[n].Reset(ValueAfterKey(text, ChannelKeys::View(g_Keys.analog[n])), "NULL");
+        analog[n].Reset(keys.Value(FrameKeyIndex::Analog(n)), "NULL");
     for (int n = 0; n < PulseCount; ++n)
-        pulse[n].Reset(ValueAfterKey(text, ChannelKeys::View(g_Keys.pulse[n])), "NULL");
+        pulse[n].Reset(keys.Value(FrameKeyIndex::Pulse(n)), "NULL");
     ItemCursor digital;
     ItemCursor relays;
-    digital.Reset(ValueAfterKey(text, "K01:"), {});
-    relays.Reset(ValueAfterKey(text, "O01:"), {});
+    digital.Reset(keys.Value(FrameKeyIndex::Digital), {});
+    relays.Reset(keys.Value(FrameKeyIndex::Relays), {});
 
     record.m_header = "STB";
     record.m_clientCode = DeviceDisplayCode(code);
@@ -312,18 +328,15 @@ void ParseDeviceFrame(const RecordSink& sink, std::string_view text, const LiveC
     std::string deviceId(frametext::FrameId(text));
     if (!IsBookDevice(deviceId))
         return;
-    std::time_t clock = now ? *now : std::time(nullptr);
-    std::tm local{};
-    localtime_r(&clock, &local);
-
     // Nothing is trimmed: a text with anything after its closing "#" is not a frame.
     if (text.size() < 5 || text.back() != '#')
         return;
+    ParseMoment moment(now);
     std::string_view kind = text.substr(0, 4);
     if (kind == "#STA" || kind == "#STH" || kind == "#STG")
-        ParseLive(sink, text, code, deviceId, local, liveCheckAnswer);
+        ParseLive(sink, text, FrameKeyIndex(text), code, deviceId, moment, liveCheckAnswer);
     else if (kind == "#STB")
-        ParseBatch(sink, text, code, deviceId, local);
+        ParseBatch(sink, text, FrameKeyIndex(text), code, deviceId, moment);
 }
 
 void ParseDeviceFrame(plat::MessagePort& liveView, std::string_view text,

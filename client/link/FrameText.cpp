@@ -8,8 +8,9 @@ namespace frametext {
 
 std::string_view Between(std::string_view text, std::string_view startMark, std::string_view endMark,
                          std::size_t from) {
-    std::size_t s = text.find(startMark, from);
-    std::size_t e = text.find(endMark, from);
+    // One-character marks (as the frame's code has) by the character search.
+    std::size_t s = startMark.size() == 1 ? text.find(startMark[0], from) : text.find(startMark, from);
+    std::size_t e = endMark.size() == 1 ? text.find(endMark[0], from) : text.find(endMark, from);
     if (s == std::string_view::npos || e == std::string_view::npos)
         return {};
     std::size_t begin = s + startMark.size();

@@ -2,7 +2,11 @@
 // the command message, the profile buttons and the switching of a profile's display mode.
 #include "client/live/CLiveDataDlg.h"
 
+#include "client/live/ListingRowsModel.h"
+
 #include "client/book/AddressBook.h"
+#include "client/charts/CChartChInfoDisplay.h"
+#include "client/charts/CDrawChartEx.h"
 #include "client/link/RelayCommandSender.h"
 #include "client/records/ChartSlot.h"
 #include "client/records/ClientGlobals.h"
@@ -21,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTableWidget>
@@ -121,9 +126,11 @@ void CLiveDataDlg::BuildControls() {
     labelPalette.setColor(QPalette::WindowText, QColor(0, 236, 0));
     label->setPalette(labelPalette);
 
-    m_listingTable = AddControl(IDC_LISTING_TABLE, new QTableWidget);
+    m_listingTable = AddControl(IDC_LISTING_TABLE, new QTableView);
+    m_listingRows = new ListingRowsModel(m_listingTable);
+    m_listingTable->setModel(m_listingRows);
     m_listingDevices = AddControl(IDC_LISTING_DEVICES, new QTableWidget);
-    for (QTableWidget* table : {m_listingTable, m_listingDevices}) {
+    for (QTableView* table : {m_listingTable, static_cast<QTableView*>(m_listingDevices)}) {
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->verticalHeader()->hide();
     }
@@ -141,6 +148,14 @@ void CLiveDataDlg::BuildControls() {
     OnCommand(IDC_SELECT_ALL, [this] { OnSelectAllDevices(); });
     AddControl(IDC_CLEAR_LIST, new plat::ImageButton(QStringLiteral("Clear List")));
     OnCommand(IDC_CLEAR_LIST, [this] { OnClearList(); });
+
+    // The pointer over the chart and its legend belongs to the page (tooltips, drags, clicks).
+    m_chart = AddControl(IDC_CHART, new CDrawChartEx);
+    m_legend = AddControl(IDC_LEGEND, new CChartChInfoDisplay);
+    for (QWidget* w : {static_cast<QWidget*>(m_chart), static_cast<QWidget*>(m_legend)}) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->hide();
+    }
 }
 
 bool CLiveDataDlg::OnInitDialog() {
@@ -248,6 +263,11 @@ void CLiveDataDlg::RedrawRect(const plat::Rect& r) {
         repaint(r.ToQRect());
 }
 
+void CLiveDataDlg::paintEvent(QPaintEvent* event) {
+    m_paintRegion = event->region();
+    plat::Dialog::paintEvent(event);
+}
+
 void CLiveDataDlg::OnPaint(QPainter& painter) {
     if (!m_firstPaintDone) {
         m_firstPaintDone = true;
@@ -321,6 +341,7 @@ void CLiveDataDlg::OnTimer(unsigned id) {
     } else if (id == kChartTimer) {
         if (mode == ModeChart && m_newDataFlag) {
             ReloadChartGraphics();
+            InvalidateWindow(m_chart);
             m_newDataFlag = 0;
         }
     } else if (id == kAlarmSoundTimer) {
@@ -381,6 +402,8 @@ void CLiveDataDlg::OnProfileButton(int profile) {
 }
 
 void CLiveDataDlg::SelectProfile(int profile) {
+    ShowItem(IDC_LEGEND, false);
+    ShowItem(IDC_CHART, false);
     ShowListingControls(false);
     LayoutProfileToolbar(profile);
     ShowProfile(profile);
@@ -420,7 +443,10 @@ void CLiveDataDlg::LeaveMode(int oldMode) {
         ClearElementData(p);
         break;
     case ModeChart:
-        ClearChartSamples(p);
+        if (m_chart->Block(p).m_grouping == 0)
+            ClearChartSamples(p);
+        else
+            ClearChartChannels(p);
         break;
     case ModeListing:
         --ListingProfileCount();
@@ -441,6 +467,8 @@ void CLiveDataDlg::SwitchToSplitScreen() {
     HideEditorButtons();
     WriteChartMode(ModeSplit);
     ShowListingControls(false);
+    ShowItem(IDC_CHART, false);
+    ShowItem(IDC_LEGEND, false);
     ReloadPanes();
     RedrawNow();
 }
@@ -453,6 +481,8 @@ void CLiveDataDlg::SwitchToHmiPage() {
     mode = ModeHmi;
     WriteChartMode(ModeHmi);
     ShowListingControls(false);
+    ShowItem(IDC_CHART, false);
+    ShowItem(IDC_LEGEND, false);
     RedrawNow();
 }
 
@@ -464,7 +494,15 @@ void CLiveDataDlg::SwitchToChartGraphics() {
     mode = ModeChart;
     WriteChartMode(ModeChart);
     ShowListingControls(false);
+    const int p = CurrentLiveProfile;
+    m_chart->m_currentProfile = p;
+    m_legend->m_shownProfile = p;
+    m_chart->Block(p).m_grouping = 0;
+    m_chart->Block(p).m_view = 0;
     ReloadChartGraphics();
+    InvalidateWindow(m_chart);
+    ShowItem(IDC_CHART, true);
+    ShowItem(IDC_LEGEND, true);
     RedrawNow();
 }
 
@@ -475,7 +513,9 @@ void CLiveDataDlg::SwitchToListing() {
     mode = ModeListing;
     WriteChartMode(ModeListing);
     ShowListingControls(true);
-    if (m_listingTable->columnCount() > 0)
+    ShowItem(IDC_CHART, false);
+    ShowItem(IDC_LEGEND, false);
+    if (m_listingRows->ColumnCount() > 0)
         RemoveListingColumns();
     InitListingColumns();
     SendMessage(WM_LIVE_COMMAND, 0, g_Settings.RunMode != 0 ? 2 : 0);

@@ -26,6 +26,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QSize>
 
 #include <array>
@@ -33,7 +34,11 @@
 #include <string>
 #include <vector>
 
+class CChartChInfoDisplay;
+class CDrawChartEx;
 class QPainter;
+class ListingRowsModel;
+class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 struct RelayReplyPoint;
@@ -181,7 +186,9 @@ public:
     void RemoveListingId(const std::string& deviceId);
     void ClearListingIds();
     void LoadListingSelection(int profile);
-    QTableWidget* ListingTable() const { return m_listingTable; }
+    ListingRowsModel& ListingRows() const { return *m_listingRows; }
+    CDrawChartEx& Chart() const { return *m_chart; }
+    CChartChInfoDisplay& Legend() const { return *m_legend; }
     QTableWidget* ListingDevices() const { return m_listingDevices; }
 
     // ---- toolbar
@@ -204,6 +211,8 @@ public:
     void OnRButtonDown(const QPoint& point);
     void OnRButtonDblClk(const QPoint& point);
     void DragPane(int x, int y);
+    // (x, y) relative to the chart.
+    void DragChartGraphics(int x, int y);
 
     // ---- relay commands
     // The relay command dialog and its consequence for LED row `row` of the current profile.
@@ -222,6 +231,7 @@ public:
     int ZoomedPane() const { return m_zoomedPane; }
     int ActivePane() const { return m_activePane; }
     const std::string& PaneTipText() const { return m_paneTipText; }
+    const std::string& GraphicTipText() const { return m_graphicTipText; }
     const std::string& DefaultPageStyle() const { return m_defaultPageStyle; }
     const plat::Rect& LedColumn() const { return m_ledColumn; }
     int LedRowHeight() const { return m_ledRowHeight; }
@@ -245,6 +255,7 @@ public:
 
 protected:
     void OnPaint(QPainter& painter) override;
+    void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -267,13 +278,16 @@ private:
     void ChartGraphicsIntake(int profile, const tagdatastruct& record);
     void QueueAlarmMail(const tagdatastruct& record, const std::vector<std::string>& alarms);
     void ClearListingRows();
-    void DeleteListingColumns(QTableWidget* table);
     void CheckDeviceRow(int row, bool checked);
     bool DeviceRowChecked(int row) const;
     int PaneAt(const QPoint& point, bool singleForZoom) const;
     int LedRowAt(const QPoint& point) const;
     std::string LedTipText(int row) const;
     void SetPaneTip(const std::string& tip);
+    void SetGraphicTip(const std::string& tip);
+    void PlaceChart(bool fillsPage);
+    void ResetChartGraphicsBlock(int profile);
+    void OpenChartGraphicsSetup();
     void AcknowledgePane(int pane);
     void OpenLedCellSetup(int row);
     void OpenChartCellSetup(int pane);
@@ -282,8 +296,11 @@ private:
 
     // ---- controls
     std::array<plat::ImageButton*, 10> m_profileButtons{};
-    QTableWidget* m_listingTable = nullptr;
+    QTableView* m_listingTable = nullptr;
+    ListingRowsModel* m_listingRows = nullptr;
     QTableWidget* m_listingDevices = nullptr;
+    CDrawChartEx* m_chart = nullptr;
+    CChartChInfoDisplay* m_legend = nullptr;
     bool m_fillingDevices = false; // the page itself changes check boxes
 
     // ---- state
@@ -323,4 +340,5 @@ private:
     plat::Rect m_chartRect;
     plat::Rect m_legendRect;
     bool m_firstPaintDone = false;
+    QRegion m_paintRegion; // what the paint in progress covers
 };

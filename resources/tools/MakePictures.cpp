@@ -1,9 +1,11 @@
 // Draws the client's numbered pictures into resources/: image buttons, the start-up dialog's
-// banner and close button, page badges, the logo and the two animations.
+// banner and close button, page badges, the logo, the two animations, and (LivePictures.cpp,
+// MakeHmiPictures.cpp) the live view's and the HMI pages' pictures.
 // Run: corvane_make_pictures <resources folder>
 #include "resources/tools/GifEncoder.h"
 #include "resources/tools/HistoryPictures.h"
 #include "resources/tools/LivePictures.h"
+#include "resources/tools/MakeHmiPictures.h"
 #include "resources/tools/PictureKit.h"
 
 #include <QDir>
@@ -407,6 +409,7 @@ int main(int argc, char** argv) {
     LinkStoppedAnimation();
     ProgressAnimation();
     MakeLivePictures(Save);
+    MakeHmiPictures(Save);
     MakeHistoryPictures(Save);
     return 0;
 }
