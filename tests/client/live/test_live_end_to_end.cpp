@@ -156,6 +156,28 @@ TEST_F(LiveInMainWindow, PassiveFramesReachThePanesAndAnAlarmMailsOneText) {
 
 // The demo of the README: its three loggers polled by the active link, the first profile's
 // 3 x 3 panes filling, the boiler's flow temperature in alarm.
+// The books of a program folder are read when the window opens, before the live page is rebuilt:
+// the listing's stored device choice is kept, not dropped as unknown.
+TEST_F(LiveInMainWindow, AStartKeepsTheListingChoiceOfTheDemoProfile) {
+    const std::string demo = m_folder + "/demo";
+    const std::string command =
+        "bash '" + std::string(CORVANE_SOURCE_DIR) + "/scripts/demo-setup' '" + demo + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string corvane = demo + "/corvane";
+    plat::SetExeFolderForTest(corvane);
+    const std::string listing = corvane + "/Direct_Mode/ProfilePage_One/ListingID1.ini";
+    const std::string stored = ReadFile(listing);
+    ASSERT_NE(stored.find("100001=100001"), std::string::npos);
+    M& dlg = Make(QRect(0, 0, 1366, 768));
+    CLiveDataDlg& live = dlg.LiveView();
+    live.OnMessage(WM_LIVE_COMMAND, [&live](plat::WPARAM w, plat::LPARAM l) -> plat::LRESULT {
+        return live.OnLiveCommand(w, l);
+    });
+    Open(LoginOk, QRect(0, 0, 1366, 768));
+    EXPECT_EQ(ReadFile(listing), stored);
+    EXPECT_EQ(ListingSelection.size(), 3u);
+}
+
 TEST_F(LiveInMainWindow, DemoLivePageForTheReadme) {
     const std::string demo = m_folder + "/demo";
     const std::string command =
