@@ -39,7 +39,7 @@ bool WriteBatchCfg(const std::string& path, const std::vector<BatchCfgRow>& rows
     if (!doc.AddElement("DateTime", "", CXmlDocument::BlankBeforeSlash) ||
         !doc.SetAttribute(doc.GetCurrentPosition(), "DateTime", plat::FormatLocalTime("%m/%d/%Y %X", when)))
         return false;
-    return plat::WriteFileAtomic(path, doc.FileBytes());
+    return plat::WriteFileAtomic(path, doc.GetText());
 }
 
 bool ReadBatchCfg(const std::string& path, BatchCfgContents& contents) {
