@@ -56,14 +56,17 @@ bool RunUntil(const std::function<bool()>& done, int ms = 30000) {
 
 // A request to the loggers, answered while the window's thread runs on.
 bench::LoadReport Load(bench::LoadGenerator& loggers, const bench::LoadRequest& request,
-                       std::vector<int32_t>* answered = nullptr, const std::function<void()>& meanwhile = {}) {
+                       std::vector<int32_t>* answered = nullptr,
+                       const std::function<void()>& meanwhile = {}) {
     loggers.Begin(request);
     bench::LoadReport report;
-    RunUntil([&] {
-        if (meanwhile)
-            meanwhile();
-        return loggers.Poll(report, answered, 0);
-    }, 600000);
+    RunUntil(
+        [&] {
+            if (meanwhile)
+                meanwhile();
+            return loggers.Poll(report, answered, 0);
+        },
+        600000);
     return report;
 }
 
@@ -97,7 +100,8 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const auto now = Clock::now();
             if (m_last != Clock::time_point{})
-                m_longest = std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+                m_longest =
+                    std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
             m_last = now;
         });
         m_timer.start(10);
@@ -225,7 +229,8 @@ LogCheck CheckLog(const std::string& folder, const std::map<int, int>& expected)
             const std::size_t frame = text.find(":#STA:", head);
             int id = 0, count = 0;
             if (text.compare(at, 3, "-->") != 0 || frame == std::string::npos || frame > body ||
-                !bench::ReadLoggerFrame(std::string_view(text).substr(frame + 1, body - frame - 1), id, count))
+                !bench::ReadLoggerFrame(std::string_view(text).substr(frame + 1, body - frame - 1), id,
+                                        count))
                 ++c.broken;
             else
                 ++seen[{id, count}];
@@ -244,7 +249,8 @@ LogCheck CheckLog(const std::string& folder, const std::map<int, int>& expected)
     return c;
 }
 
-void Row(const char* what, const std::string& centre, const std::string& bare, const std::string& ratio = "") {
+void Row(const char* what, const std::string& centre, const std::string& bare,
+         const std::string& ratio = "") {
     std::printf("  %-62s %18s %18s %8s\n", what, centre.c_str(), bare.c_str(), ratio.c_str());
 }
 
@@ -281,8 +287,9 @@ int main(int argc, char** argv) {
     const std::string folder = ::mkdtemp(folderTemplate);
     plat::SetExeFolderForTest(folder);
 
-    std::printf("bench_centre: Tollmere's window (CTollmarkDlg, offscreen: listener, event loops, log writer, "
-                "lists) against a bare epoll server, loopback; loggers in a process of their own\n");
+    std::printf(
+        "bench_centre: Tollmere's window (CTollmarkDlg, offscreen: listener, event loops, log writer, "
+        "lists) against a bare epoll server, loopback; loggers in a process of their own\n");
     std::printf("%s; descriptor limit %ld\n\n", bench::MachineLoad().c_str(), descriptors);
 
     Figures centre, bare;
@@ -346,20 +353,22 @@ int main(int argc, char** argv) {
             std::printf("bare server: cannot listen\n");
             return 1;
         }
-        Scenarios(loggers, server.Port(), [&] { return server.Connections(); }, bare, nullptr);
+        Scenarios(
+            loggers, server.Port(), [&] { return server.Connections(); }, bare, nullptr);
     }
 
     uint64_t answeredTotal = 0;
     for (const auto& [id, count] : expected)
         answeredTotal += static_cast<uint64_t>(count);
     std::printf("  %-62s %18s %18s %8s\n", "", "Tollmere", "bare server", "ratio");
-    Row("1,000 loggers, closed loop: frames answered / s", Num(centre.framesPerSecond), Num(bare.framesPerSecond),
-        Ratio(centre.framesPerSecond, bare.framesPerSecond));
-    Row("  the same, server pinned to one core", Num(centre.pinnedFramesPerSecond), Num(bare.pinnedFramesPerSecond),
-        Ratio(centre.pinnedFramesPerSecond, bare.pinnedFramesPerSecond));
+    Row("1,000 loggers, closed loop: frames answered / s", Num(centre.framesPerSecond),
+        Num(bare.framesPerSecond), Ratio(centre.framesPerSecond, bare.framesPerSecond));
+    Row("  the same, server pinned to one core", Num(centre.pinnedFramesPerSecond),
+        Num(bare.pinnedFramesPerSecond), Ratio(centre.pinnedFramesPerSecond, bare.pinnedFramesPerSecond));
     Row("  CPU time per answered frame (server process, us)", Num(centre.cpuUsPerFrame, "%.1f"),
         Num(bare.cpuUsPerFrame, "%.1f"), Ratio(centre.cpuUsPerFrame, bare.cpuUsPerFrame));
-    Row("  send to \"@888\" p50 / p99 (ms)", Num(centre.p50Us / 1000, "%.2f") + " / " + Num(centre.p99Us / 1000, "%.2f"),
+    Row("  send to \"@888\" p50 / p99 (ms)",
+        Num(centre.p50Us / 1000, "%.2f") + " / " + Num(centre.p99Us / 1000, "%.2f"),
         Num(bare.p50Us / 1000, "%.2f") + " / " + Num(bare.p99Us / 1000, "%.2f"));
     Row("opening 1,000 connections one after another (s)", Num(centre.openSeconds, "%.3f"),
         Num(bare.openSeconds, "%.3f"));
@@ -372,12 +381,12 @@ int main(int argc, char** argv) {
         Num(centre.manyP50Us / 1000, "%.2f") + " / " + Num(centre.manyP99Us / 1000, "%.2f"),
         Num(bare.manyP50Us / 1000, "%.2f") + " / " + Num(bare.manyP99Us / 1000, "%.2f"));
     Row("  frames answered of frames sent (connections closed meanwhile)",
-        Num(static_cast<double>(centre.manyAnswered)) + " / " + Num(static_cast<double>(centre.manySent)) + " (" +
-            Num(centre.manyClosed) + ")",
+        Num(static_cast<double>(centre.manyAnswered)) + " / " + Num(static_cast<double>(centre.manySent)) +
+            " (" + Num(centre.manyClosed) + ")",
         Num(static_cast<double>(bare.manyAnswered)) + " / " + Num(static_cast<double>(bare.manySent)) + " (" +
             Num(bare.manyClosed) + ")");
-    Row("memory per idle connection: heap of the server process (KiB)", Num(centre.kbPerIdleConnection, "%.2f"),
-        Num(bare.kbPerIdleConnection, "%.2f"));
+    Row("memory per idle connection: heap of the server process (KiB)",
+        Num(centre.kbPerIdleConnection, "%.2f"), Num(bare.kbPerIdleConnection, "%.2f"));
     Row("\"Buffer Clear\" / \"Disconnect\" under load (ms)",
         Num(clearMs, "%.1f") + " / " + Num(disconnectMs, "%.1f"), "-");
     Row("longest wait of the window's thread under load (ms)", Num(stallMs, "%.0f"), "-");
@@ -385,14 +394,15 @@ int main(int argc, char** argv) {
                 centre::CTollmarkDlg::DisplayedFrames);
 
     const bool equal = log.broken == 0 && log.missing == 0 && log.duplicates == 0;
-    std::printf("log records %llu against frames answered %llu: %s\n", static_cast<unsigned long long>(log.records),
-                static_cast<unsigned long long>(answeredTotal),
+    std::printf("log records %llu against frames answered %llu: %s\n",
+                static_cast<unsigned long long>(log.records), static_cast<unsigned long long>(answeredTotal),
                 equal && log.records == answeredTotal + log.unanswered ? "every answered frame logged once"
-                                                                        : "NOT EQUAL");
-    std::printf("  answered but not logged %llu, logged twice %llu, broken records %llu, logged and closed before "
-                "the answer %llu\n",
-                static_cast<unsigned long long>(log.missing), static_cast<unsigned long long>(log.duplicates),
-                static_cast<unsigned long long>(log.broken), static_cast<unsigned long long>(log.unanswered));
+                                                                       : "NOT EQUAL");
+    std::printf(
+        "  answered but not logged %llu, logged twice %llu, broken records %llu, logged and closed before "
+        "the answer %llu\n",
+        static_cast<unsigned long long>(log.missing), static_cast<unsigned long long>(log.duplicates),
+        static_cast<unsigned long long>(log.broken), static_cast<unsigned long long>(log.unanswered));
     for (const auto& box : prompts.Boxes())
         std::printf("message box: %s\n", box.text.c_str());
     std::filesystem::remove_all(folder);

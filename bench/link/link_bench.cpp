@@ -1,26 +1,29 @@
-// The device link under load: 1,000 loggers on the passive TCP link and on the passive UDP
-// link, each sending its next frame as soon as the last one was answered "@888", and one
-// active poll round of 1,000 loggers. The loggers are plain sockets driven by one epoll
-// thread each, so the load generator never is the bottleneck. Prints figures; passes or fails
-// nothing.
+// Corvane's device link under load: the passive TCP link and the passive UDP link (one event
+// loop, the records handed to a live view on the window's thread) against a bare epoll server
+// and a bare UDP server in the same run, with the loggers in a process of their own; then one
+// active poll round of 1,000 loggers. Prints the figures and fails (exit code 1) when a frame
+// that was answered did not reach the live view.
+#include "bench/support/BareServers.h"
+#include "bench/support/LoadGenerator.h"
+#include "bench/support/ProcessFigures.h"
 #include "client/book/AddressBook.h"
 #include "client/link/CDeviceLink.h"
 #include "client/records/ClientGlobals.h"
 #include "client/records/ClientMessages.h"
+#include "platform/net/DescriptorLimit.h"
 #include "platform/system/System.h"
 #include "platform/ui/MessagePort.h"
+#include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/epoll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,9 +33,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -42,33 +43,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kLoggers = 1000;
-constexpr auto kRunTime = std::chrono::seconds(4);
+constexpr double kRunSeconds = 3;
+constexpr int kTcpIds = 0;        // the passive TCP loggers' IDs count up from here
+constexpr int kBurstIds = 100000; // those connecting all at once
+constexpr int kUdpIds = 200000;
+constexpr int kActiveIds = 300000;
 
-std::string Id(int i) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "D%05d", i);
-    return buf;
-}
-
-std::string Frame(int i) {
-    return "#STA:" + Id(i) + ",001;TM:240305102030;A01:21.5;A02:3.20;A03:0.75;P01:12;K01:10;O01:0000;#";
-}
-
-long ResidentKb() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return 0;
-}
-
-void RaiseFileLimit() {
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-    std::printf("descriptor limit: %llu\n", static_cast<unsigned long long>(limit.rlim_cur));
+int ActiveId(int index) {
+    return kActiveIds + index;
 }
 
 sockaddr_in Loopback(uint16_t port) {
@@ -89,28 +71,41 @@ uint16_t FreePort(int type) {
     return ntohs(a.sin_port);
 }
 
-double Percentile(std::vector<double>& v, double p) {
-    if (v.empty())
-        return 0;
-    std::size_t k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
-    return v[k];
-}
-
-// Waits as the program's UI thread does: in the Qt event loop, which runs the workers' sends as
-// they are posted. A timer wakes the loop so `done` is looked at even when nothing is posted.
-bool RunUntil(const std::function<bool()>& done, int timeoutMs = -1) {
+// Waits as the program's UI thread does: in the Qt event loop, which runs the link's hand-overs
+// as they come; a short timer makes it look at `done` now and then.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs = 600000) {
     QTimer tick;
-    tick.start(5);
+    tick.start(2);
     const auto start = Clock::now();
     while (!done()) {
-        if (timeoutMs >= 0 && Clock::now() - start > std::chrono::milliseconds(timeoutMs))
+        if (Clock::now() - start > std::chrono::milliseconds(timeoutMs))
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
 
+bench::LoadReport Load(bench::LoadGenerator& loggers, const bench::LoadRequest& request,
+                       std::vector<int32_t>* answered = nullptr) {
+    loggers.Begin(request);
+    bench::LoadReport report;
+    RunUntil([&] { return loggers.Poll(report, answered, 0); });
+    return report;
+}
+
+bench::LoadRequest Request(bench::LoadRequest::Kind kind, uint16_t port = 0, int count = 0, int firstId = 0,
+                           double seconds = 0) {
+    bench::LoadRequest r;
+    r.kind = kind;
+    r.port = port;
+    r.count = count;
+    r.firstId = firstId;
+    r.seconds = seconds;
+    return r;
+}
+
+// The live view as the program's takes its records today: one by one (WM_LIVE_RECORD), on the
+// window's thread; it counts them.
 class CountingLiveView : public plat::Window {
 public:
     CountingLiveView() {
@@ -119,181 +114,105 @@ public:
             return 0;
         });
     }
-    long records = 0;
+    uint64_t records = 0;
 };
 
 void FillBook(const std::vector<uint16_t>& pollPorts) {
     g_DeviceBook.With([&](DeviceBook& book) {
         book = DeviceBook();
-        for (int i = 0; i < kLoggers; ++i) {
-            book.Id.push_back(Id(i));
+        auto add = [&](int id, const std::string& port) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%06d", id);
+            book.Id.push_back(text);
             book.Name.push_back("Logger");
             book.DataType.push_back("WIFI");
             book.SetupPassword.push_back("000000");
             book.EnquiryPassword.push_back("000000");
             book.DeviceIp.push_back("127.0.0.1");
-            book.DevicePort.push_back(
-                pollPorts.empty() ? "" : std::to_string(pollPorts[static_cast<std::size_t>(i)]));
+            book.DevicePort.push_back(port);
+        };
+        for (int i = 0; i < kLoggers; ++i) {
+            add(kTcpIds + i, "");
+            add(kBurstIds + i, "");
+            add(kUdpIds + i, "");
+            add(ActiveId(i), pollPorts.empty() ? "" : std::to_string(pollPorts[static_cast<std::size_t>(i)]));
         }
     });
 }
 
-// One logger of the load: its socket, the frame it waits to have answered, and when it sent it.
-struct Peer {
-    int fd = -1;
-    int index = 0;
-    bool waiting = false;
-    Clock::time_point sentAt;
+struct Figures {
+    double openSeconds = 0;
+    double framesPerSecond = 0;
+    double recordsPerSecond = 0;
+    double cpuUsPerFrame = 0;
+    double p50Us = 0, p99Us = 0;
+    double pinnedFramesPerSecond = 0;
+    double allAtOnceSeconds = 0;
+    int allAtOnceAnswered = 0;
+    double kbPerIdleConnection = 0;
+    uint64_t answered = 0; // frames answered in all the TCP runs
+    double udpFramesPerSecond = 0;
+    uint64_t udpSent = 0, udpUnanswered = 0, udpAnswered = 0;
 };
 
-struct LoadResult {
-    long sent = 0;
-    long resent = 0; // UDP frames sent again after 200 ms without an answer
-    long acked = 0;
-    long held = 0;
-    std::vector<double> latencyUs;
-    double seconds = 0;
-};
-
-// Sends as fast as answered, for kRunTime, then waits for the last answers.
-void DriveLoad(std::vector<Peer>& peers, bool udp, uint16_t port, LoadResult& out) {
-    int ep = epoll_create1(0);
-    for (auto& p : peers) {
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.ptr = &p;
-        epoll_ctl(ep, EPOLL_CTL_ADD, p.fd, &ev);
+void ClosedLoop(bench::LoadGenerator& loggers, double& framesPerSecond, Figures* f) {
+    const double cpuBefore = bench::ProcessCpuSeconds();
+    bench::LoadReport r = Load(loggers, Request(bench::LoadRequest::ClosedLoop, 0, 0, 0, kRunSeconds));
+    const double cpu = bench::ProcessCpuSeconds() - cpuBefore;
+    framesPerSecond = static_cast<double>(r.inWindow) / r.windowSeconds;
+    if (f) {
+        f->cpuUsPerFrame = r.answered ? cpu / static_cast<double>(r.answered) * 1e6 : 0;
+        f->p50Us = r.p50Us;
+        f->p99Us = r.p99Us;
     }
-    const sockaddr_in target = Loopback(port);
-    auto send = [&](Peer& p) {
-        const std::string frame = Frame(p.index);
-        p.sentAt = Clock::now();
-        ssize_t n = udp ? sendto(p.fd, frame.data(), frame.size(), 0,
-                                 reinterpret_cast<const sockaddr*>(&target), sizeof target)
-                        : ::send(p.fd, frame.data(), frame.size(), MSG_NOSIGNAL);
-        if (n == static_cast<ssize_t>(frame.size())) {
-            p.waiting = true;
-            ++out.sent;
-        }
-    };
-    const auto start = Clock::now();
-    for (auto& p : peers)
-        send(p);
-    std::vector<epoll_event> events(1024);
-    char buf[256];
-    auto lastAnswer = Clock::now();
-    for (;;) {
-        const auto now = Clock::now();
-        const bool sending = now - start < kRunTime;
-        long outstanding = 0;
-        for (auto& p : peers)
-            outstanding += p.waiting;
-        if (!sending && (outstanding == 0 || now - lastAnswer > std::chrono::seconds(2)))
-            break;
-        if (udp) {
-            // A datagram the kernel dropped before the link read it is never answered.
-            for (auto& p : peers)
-                if (p.waiting && now - p.sentAt > std::chrono::milliseconds(200)) {
-                    --out.sent;
-                    ++out.resent;
-                    if (sending)
-                        send(p);
-                    else
-                        p.waiting = false;
-                }
-        }
-        int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), 50);
-        for (int i = 0; i < n; ++i) {
-            Peer& p = *static_cast<Peer*>(events[static_cast<std::size_t>(i)].data.ptr);
-            ssize_t got = recv(p.fd, buf, sizeof buf, MSG_DONTWAIT);
-            if (got <= 0 || !p.waiting)
-                continue;
-            p.waiting = false;
-            ++out.acked;
-            lastAnswer = Clock::now();
-            out.latencyUs.push_back(std::chrono::duration<double, std::micro>(lastAnswer - p.sentAt).count());
-            if (Clock::now() - start < kRunTime)
-                send(p);
-        }
-    }
-    out.seconds =
-        std::chrono::duration<double>(std::min(Clock::now() - start, Clock::duration(kRunTime))).count();
-    close(ep);
 }
 
-void PrintLoad(const char* name, LoadResult& r, long delivered, double kbPerConnection) {
-    std::printf("%s\n", name);
-    if (r.held >= 0)
-        std::printf("  connections held:           %ld\n", r.held);
-    std::printf("  frames sent:                 %ld\n", r.sent);
-    std::printf("  frames acknowledged / s:     %.0f\n", static_cast<double>(r.acked) / r.seconds);
-    std::printf("  records delivered / s:       %.0f\n", static_cast<double>(delivered) / r.seconds);
-    std::printf("  send to \"@888\" p50 / p99:   %.0f us / %.0f us\n", Percentile(r.latencyUs, 0.5),
-                Percentile(r.latencyUs, 0.99));
-    std::printf("  frames lost:                 %ld\n", r.sent - delivered);
-    if (r.resent > 0)
-        std::printf("  datagrams dropped before the link read them (sent again): %ld\n", r.resent);
-    if (kbPerConnection >= 0)
-        std::printf("  resident memory / connection: %.1f KiB\n", kbPerConnection);
+uint64_t Sum(const std::vector<int32_t>& v) {
+    uint64_t sum = 0;
+    for (int32_t n : v)
+        sum += static_cast<uint64_t>(n);
+    return sum;
 }
 
-void PassiveRun(plat::Window& main, CountingLiveView& live, bool udp) {
-    const uint16_t port = FreePort(udp ? SOCK_DGRAM : SOCK_STREAM);
-    CDeviceLink link(main);
-    link.liveView = live.Port();
-    link.config = [port, udp] {
-        LinkConfig c;
-        c.linkMode = 0;
-        c.passiveProtocol = udp ? 0 : 1;
-        c.passivePort = std::to_string(port);
-        c.listenAddress = "127.0.0.1";
-        return c;
-    };
-    live.records = 0;
-    const long rssBefore = ResidentKb();
-    link.StartLink();
-    RunUntil([] { return g_PassiveLinkRunning.load(); }, 5000);
+// The TCP scenarios, the same for both servers; `records` counts what reached the window.
+void TcpScenarios(bench::LoadGenerator& loggers, uint16_t port, const std::function<std::size_t()>& held,
+                  const std::function<uint64_t()>& records, Figures& f) {
+    std::vector<int32_t> answered;
+    const double heapBefore = bench::HeapBytesInUse();
+    auto start = Clock::now();
+    Load(loggers, Request(bench::LoadRequest::OpenTcp, port, kLoggers, kTcpIds));
+    RunUntil([&] { return held() >= kLoggers; }, 30000);
+    f.openSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    RunUntil([] { return false; }, 200);
+    f.kbPerIdleConnection = (bench::HeapBytesInUse() - heapBefore) / 1024 / kLoggers;
 
-    std::vector<Peer> peers(kLoggers);
-    for (int i = 0; i < kLoggers; ++i) {
-        Peer& p = peers[static_cast<std::size_t>(i)];
-        p.index = i;
-        p.fd = socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, 0);
-        if (!udp) {
-            sockaddr_in a = Loopback(port);
-            if (connect(p.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-                std::printf("connect %d failed: %s\n", i, std::strerror(errno));
-            int one = 1;
-            setsockopt(p.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        }
-        // The listener's backlog is 10: let it take the connections as they come.
-        if (!udp && i % 10 == 9)
-            RunUntil([&] { return link.OpenConnections() >= static_cast<std::size_t>(i + 1); }, 2000);
-    }
-    LoadResult result;
-    double kbPerConnection = -1;
-    result.held = -1;
-    if (!udp) {
-        RunUntil([&] { return link.OpenConnections() >= kLoggers; }, 10000);
-        result.held = static_cast<long>(link.OpenConnections());
-        kbPerConnection = static_cast<double>(ResidentKb() - rssBefore) / kLoggers;
-    }
+    const uint64_t recordsBefore = records();
+    ClosedLoop(loggers, f.framesPerSecond, &f);
+    f.recordsPerSecond = static_cast<double>(records() - recordsBefore) / kRunSeconds;
+    bench::PinProcess({0});
+    ClosedLoop(loggers, f.pinnedFramesPerSecond, nullptr);
+    bench::PinProcess({});
+    Load(loggers, Request(bench::LoadRequest::Close), &answered);
+    f.answered += Sum(answered);
+    RunUntil([&] { return held() == 0; }, 30000);
 
-    std::atomic<bool> done{false};
-    std::thread load([&] {
-        DriveLoad(peers, udp, port, result);
-        done = true;
-    });
-    RunUntil([&] { return done.load(); });
-    load.join();
-    // Records of answered frames may still be on their way to the live view.
-    RunUntil([&] { return live.records >= result.sent; }, 3000);
-    PrintLoad(udp ? "passive UDP, 1000 loggers" : "passive TCP, 1000 loggers", result, live.records,
-              kbPerConnection);
-    for (auto& p : peers)
-        close(p.fd);
-    link.StopLink();
-    std::printf("  threads after stop:          %zu\n", link.Threads());
+    bench::LoadReport burst =
+        Load(loggers, Request(bench::LoadRequest::AllAtOnce, port, kLoggers, kBurstIds));
+    f.allAtOnceSeconds = burst.openSeconds;
+    f.allAtOnceAnswered = static_cast<int>(burst.answered);
+    Load(loggers, Request(bench::LoadRequest::Close), &answered);
+    f.answered += Sum(answered);
+    RunUntil([&] { return held() == 0; }, 30000);
+}
+
+void UdpScenario(bench::LoadGenerator& loggers, uint16_t port, Figures& f) {
+    Load(loggers, Request(bench::LoadRequest::OpenUdp, port, kLoggers, kUdpIds));
+    bench::LoadReport r = Load(loggers, Request(bench::LoadRequest::ClosedLoop, 0, 0, 0, kRunSeconds));
+    Load(loggers, Request(bench::LoadRequest::Close));
+    f.udpFramesPerSecond = static_cast<double>(r.inWindow) / r.windowSeconds;
+    f.udpSent = r.sent;
+    f.udpAnswered = r.answered;
+    f.udpUnanswered = r.unanswered;
 }
 
 // 1000 loggers listening for the poll: each answers "#STATUS#" with its frame and closes
@@ -356,7 +275,7 @@ private:
                 ssize_t got = recv(s->fd, buf, sizeof buf, 0);
                 if (got > 0 &&
                     std::string(buf, static_cast<std::size_t>(got)).find("#STATUS#") != std::string::npos) {
-                    const std::string frame = Frame(s->index);
+                    const std::string frame = bench::LoggerFrame(ActiveId(s->index), 0);
                     ::send(s->fd, frame.data(), frame.size(), MSG_NOSIGNAL);
                 } else if (got == 0 ||
                            (got > 0 && std::string(buf, static_cast<std::size_t>(got)).find("@888") !=
@@ -379,6 +298,20 @@ private:
     std::thread m_thread;
 };
 
+void Row(const char* what, const std::string& link, const std::string& bare, const std::string& ratio = "") {
+    std::printf("  %-62s %18s %18s %8s\n", what, link.c_str(), bare.c_str(), ratio.c_str());
+}
+
+std::string Num(double v, const char* format = "%.0f") {
+    char text[64];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
+std::string Ratio(double a, double b) {
+    return b > 0 ? Num(a / b, "%.2f x") : std::string("-");
+}
+
 void ActiveRun(plat::Window& main, CountingLiveView& live) {
     PollServer server;
     FillBook(server.ports);
@@ -390,16 +323,23 @@ void ActiveRun(plat::Window& main, CountingLiveView& live) {
         c.activeProtocol = 1;
         return c;
     };
+    link.bookTargets = [] {
+        std::vector<LinkTarget> targets = BookLinkTargets();
+        targets.erase(std::remove_if(targets.begin(), targets.end(),
+                                     [](const LinkTarget& t) { return t.port.empty(); }),
+                      targets.end());
+        return targets;
+    };
     link.StartLink();
-    std::printf("active poll, 1000 loggers\n");
+    std::printf("active poll, %d loggers\n", kLoggers);
     for (int round = 1; round <= 3; ++round) {
         live.records = 0;
         const auto start = Clock::now();
         link.StartPollAll();
         bool complete = RunUntil([&] { return live.records >= kLoggers && link.Threads() == 0; }, 20000);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        std::printf("  round %d: %.0f ms, %ld records%s\n", round, ms, live.records,
-                    complete ? "" : " (incomplete)");
+        std::printf("  round %d: %.0f ms, %llu records%s\n", round, ms,
+                    static_cast<unsigned long long>(live.records), complete ? "" : " (incomplete)");
     }
     link.StopLink();
 }
@@ -407,25 +347,133 @@ void ActiveRun(plat::Window& main, CountingLiveView& live) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The loggers' process first, before any thread, on every core but the first (where the
+    // pinned runs put the server).
+    std::vector<int> loggerCores;
+    for (int c = 1; c < bench::CoreCount(); ++c)
+        loggerCores.push_back(c);
+    bench::LoadGenerator loggers;
+    if (!loggers.Start(loggerCores)) {
+        std::printf("bench_link: cannot start the loggers' process\n");
+        return 1;
+    }
+    const long descriptors = plat::RaiseDescriptorLimit();
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    RaiseFileLimit();
+    plat::ScriptedPrompts prompts;
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("corvane-bench-link-" + std::to_string(getpid())))
             .string();
     std::filesystem::create_directories(folder);
     plat::SetExeFolderForTest(folder);
+    FillBook({});
+
+    std::printf("bench_link: Corvane's passive link (one event loop, records to a live view on the window's "
+                "thread) against bare servers, loopback; loggers in a process of their own\n");
+    std::printf("%s; descriptor limit %ld\n\n", bench::MachineLoad().c_str(), descriptors);
 
     plat::Window main;
     CountingLiveView live;
-    FillBook({});
-    PassiveRun(main, live, false);
-    PassiveRun(main, live, true);
+    Figures link, bare;
+    uint64_t tcpRecords = 0, udpRecords = 0;
+    {
+        const uint16_t port = FreePort(SOCK_STREAM);
+        CDeviceLink device(main);
+        device.liveView = live.Port();
+        device.config = [port] {
+            LinkConfig c;
+            c.linkMode = 0;
+            c.passiveProtocol = 1;
+            c.passivePort = std::to_string(port);
+            c.listenAddress = "127.0.0.1";
+            return c;
+        };
+        device.StartLink();
+        RunUntil([] { return g_PassiveLinkRunning.load(); }, 5000);
+        live.records = 0;
+        TcpScenarios(
+            loggers, port, [&] { return device.OpenConnections(); }, [&] { return live.records; }, link);
+        device.StopLink();
+        tcpRecords = live.records;
+    }
+    {
+        const uint16_t port = FreePort(SOCK_DGRAM);
+        CDeviceLink device(main);
+        device.liveView = live.Port();
+        device.config = [port] {
+            LinkConfig c;
+            c.linkMode = 0;
+            c.passiveProtocol = 0;
+            c.passivePort = std::to_string(port);
+            c.listenAddress = "127.0.0.1";
+            return c;
+        };
+        device.StartLink();
+        RunUntil([] { return g_PassiveLinkRunning.load(); }, 5000);
+        live.records = 0;
+        UdpScenario(loggers, port, link);
+        RunUntil([&] { return live.records >= link.udpAnswered; }, 3000);
+        device.StopLink();
+        udpRecords = live.records;
+    }
+    {
+        bench::BareTcpServer server(1);
+        if (!server.Start())
+            return 1;
+        TcpScenarios(
+            loggers, server.Port(), [&] { return server.Connections(); }, [] { return uint64_t{0}; }, bare);
+    }
+    {
+        bench::BareUdpServer server;
+        if (!server.Start())
+            return 1;
+        UdpScenario(loggers, server.Port(), bare);
+    }
+
+    std::printf("  %-62s %18s %18s %8s\n", "", "Corvane", "bare server", "ratio");
+    Row("passive TCP, 1,000 loggers, closed loop: frames answered / s", Num(link.framesPerSecond),
+        Num(bare.framesPerSecond), Ratio(link.framesPerSecond, bare.framesPerSecond));
+    Row("  records handed to the live view / s", Num(link.recordsPerSecond), "-");
+    Row("  the same, server pinned to one core", Num(link.pinnedFramesPerSecond),
+        Num(bare.pinnedFramesPerSecond), Ratio(link.pinnedFramesPerSecond, bare.pinnedFramesPerSecond));
+    Row("  CPU time per answered frame (server process, us)", Num(link.cpuUsPerFrame, "%.1f"),
+        Num(bare.cpuUsPerFrame, "%.1f"), Ratio(link.cpuUsPerFrame, bare.cpuUsPerFrame));
+    Row("  send to \"@888\" p50 / p99 (ms)",
+        Num(link.p50Us / 1000, "%.2f") + " / " + Num(link.p99Us / 1000, "%.2f"),
+        Num(bare.p50Us / 1000, "%.2f") + " / " + Num(bare.p99Us / 1000, "%.2f"));
+    Row("opening 1,000 connections one after another (s)", Num(link.openSeconds, "%.3f"),
+        Num(bare.openSeconds, "%.3f"));
+    Row("1,000 loggers connecting at the same moment: all answered in (s)",
+        Num(link.allAtOnceSeconds, "%.3f") + " (" + Num(link.allAtOnceAnswered) + ")",
+        Num(bare.allAtOnceSeconds, "%.3f") + " (" + Num(bare.allAtOnceAnswered) + ")");
+    Row("memory per idle connection: heap of the server process (KiB)", Num(link.kbPerIdleConnection, "%.2f"),
+        Num(bare.kbPerIdleConnection, "%.2f"));
+    Row("passive UDP, 1,000 loggers: frames answered / s", Num(link.udpFramesPerSecond),
+        Num(bare.udpFramesPerSecond), Ratio(link.udpFramesPerSecond, bare.udpFramesPerSecond));
+    auto share = [](const Figures& f) {
+        return Num(f.udpSent ? 100.0 * static_cast<double>(f.udpUnanswered) / static_cast<double>(f.udpSent)
+                             : 0,
+                   "%.2f %%");
+    };
+    Row("  datagrams unanswered (counted, never sent again)", share(link), share(bare));
+    std::printf("\n");
+
     ActiveRun(main, live);
 
+    const bool tcpEqual = tcpRecords == link.answered;
+    const bool udpEqual = udpRecords == link.udpAnswered;
+    std::printf(
+        "\nrecords handed to the live view against frames answered: TCP %llu / %llu, UDP %llu / %llu: %s\n",
+        static_cast<unsigned long long>(tcpRecords), static_cast<unsigned long long>(link.answered),
+        static_cast<unsigned long long>(udpRecords), static_cast<unsigned long long>(link.udpAnswered),
+        tcpEqual && udpEqual ? "equal" : "NOT EQUAL");
     plat::SetExeFolderForTest("");
     std::filesystem::remove_all(folder);
+    if (!tcpEqual || !udpEqual) {
+        std::printf("FAILED: an answered frame did not reach the live view\n");
+        return 1;
+    }
     return 0;
 }

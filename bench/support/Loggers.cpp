@@ -65,15 +65,14 @@ double Percentile(std::vector<float>& v, double p) {
 std::string LoggerFrame(int id, int count) {
     char text[128];
     std::snprintf(text, sizeof text,
-                  "#STA:%06d,123;TM:250102030405;A01:%d;A02:99.1;A03:0.0;P01:17;K01:01000000000;O01:1000;#", id,
-                  count);
+                  "#STA:%06d,123;TM:250102030405;A01:%d;A02:99.1;A03:0.0;P01:17;K01:01000000000;O01:1000;#",
+                  id, count);
     return text;
 }
 
 bool ReadLoggerFrame(std::string_view frame, int& id, int& count) {
-    return frame.size() > 20 &&
-           std::sscanf(std::string(frame.substr(0, 40)).c_str(), "#STA:%d,123;TM:250102030405;A01:%d;", &id,
-                       &count) == 2;
+    return frame.size() > 20 && std::sscanf(std::string(frame.substr(0, 40)).c_str(),
+                                            "#STA:%d,123;TM:250102030405;A01:%d;", &id, &count) == 2;
 }
 
 struct Loggers::State {
@@ -140,7 +139,8 @@ struct Loggers::State {
                     Peer& p = *share[cursor];
                     if (!p.dead)
                         Send(p, t);
-                    p.due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(steadyPeriod));
+                    p.due += std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::duration<double>(steadyPeriod));
                     cursor = (cursor + 1) % share.size();
                 }
             }
@@ -159,7 +159,8 @@ struct Loggers::State {
             int wait = 10;
             if (steady && sending)
                 wait = static_cast<int>(std::clamp<long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(share[cursor]->due - now).count(), 0, 10));
+                    std::chrono::duration_cast<std::chrono::milliseconds>(share[cursor]->due - now).count(),
+                    0, 10));
             int n = ::epoll_wait(ep, events.data(), static_cast<int>(events.size()), wait);
             for (int i = 0; i < n; ++i) {
                 Peer& p = *static_cast<Peer*>(events[static_cast<std::size_t>(i)].data.ptr);
@@ -177,8 +178,8 @@ struct Loggers::State {
                 while (p.partial >= 4 && !p.waiting.empty()) {
                     p.partial -= 4;
                     const Clock::time_point at = Clock::now();
-                    t.latencyUs.push_back(
-                        static_cast<float>(std::chrono::duration<double, std::micro>(at - p.waiting.front()).count()));
+                    t.latencyUs.push_back(static_cast<float>(
+                        std::chrono::duration<double, std::micro>(at - p.waiting.front()).count()));
                     p.waiting.pop_front();
                     ++p.answered;
                     ++t.answered;
@@ -210,7 +211,8 @@ struct Loggers::State {
         }
         std::vector<Tally> tallies(Workers);
         std::vector<std::thread> threads;
-        const Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        const Clock::time_point end =
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         for (int w = 0; w < Workers; ++w)
             threads.emplace_back([&, w] { Run(shares[w], end, steady, tallies[w]); });
         for (auto& t : threads)
