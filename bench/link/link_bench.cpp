@@ -1,8 +1,11 @@
 // Corvane's device link under load: the passive TCP link and the passive UDP link (one event
-// loop, the records handed to a live view on the window's thread) against a bare epoll server
-// and a bare UDP server in the same run, with the loggers in a process of their own; then one
-// active poll round of 1,000 loggers. Prints the figures and fails (exit code 1) when a frame
-// that was answered did not reach the live view.
+// loop, the records handed to the real live view on the window's thread, its ten profiles bound
+// to loggers of the load) against a bare epoll server and a bare UDP server in the same run,
+// with the loggers in a process of their own; the live view against a page that only counts
+// (as the page did before it showed anything); then one active poll round of 1,000 loggers.
+// Prints the figures and fails (exit code 1) when a frame that was answered did not reach the
+// live view.
+#include "../intake/LiveBenchProfiles.h"
 #include "bench/support/BareServers.h"
 #include "bench/support/LoadGenerator.h"
 #include "bench/support/ProcessFigures.h"
@@ -43,11 +46,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kLoggers = 1000;
+constexpr int kManyLoggers = 10000;
 constexpr double kRunSeconds = 3;
 constexpr int kTcpIds = 0;        // the passive TCP loggers' IDs count up from here
 constexpr int kBurstIds = 100000; // those connecting all at once
 constexpr int kUdpIds = 200000;
 constexpr int kActiveIds = 300000;
+constexpr int kManyIds = 400000;
+// Descriptors the link's process needs besides its connections (the window's, the reserve).
+constexpr long kSpareDescriptors = 256;
 
 int ActiveId(int index) {
     return kActiveIds + index;
@@ -104,8 +111,14 @@ bench::LoadRequest Request(bench::LoadRequest::Kind kind, uint16_t port = 0, int
     return r;
 }
 
-// The live view as the program's takes its records today: one by one (WM_LIVE_RECORD), on the
-// window's thread; it counts them.
+std::string Id(int id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06d", id);
+    return text;
+}
+
+// A page that takes its records one by one (WM_LIVE_RECORD) on the window's thread and only
+// counts them, as the live view's page did before it showed anything.
 class CountingLiveView : public plat::Window {
 public:
     CountingLiveView() {
@@ -117,13 +130,60 @@ public:
     uint64_t records = 0;
 };
 
+// The real live view, shown, with all ten profiles bound to the first nine TCP loggers; it
+// counts what it takes before it takes it.
+class RealLiveView {
+public:
+    RealLiveView() : m_page(livebench::MakePage()) {
+        std::vector<std::string> ids;
+        for (int i = 0; i < 9; ++i)
+            ids.push_back(Id(kTcpIds + i));
+        livebench::BindProfiles(*m_page, ids);
+        // The loggers' readings grow with every frame; no pane alarms, so what is measured is
+        // the intake, not the alarm sound and mail.
+        for (auto& profile : ChartSlotConfig)
+            for (ChartSlot& slot : profile) {
+                slot.m_highLimit = 1e12;
+                slot.m_lowLimit = -1e12;
+            }
+        CLiveDataDlg& page = *m_page;
+        page.OnMessage(WM_LIVE_RECORD, [this, &page](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
+            ++records;
+            page.OnLiveRecord(*reinterpret_cast<const tagdatastruct*>(l));
+            return 0;
+        });
+    }
+    std::shared_ptr<plat::MessagePort> Port() const { return m_page->Port(); }
+    uint64_t records = 0;
+
+private:
+    std::unique_ptr<CLiveDataDlg> m_page;
+};
+
+// The longest time the UI thread did not come back to its event loop, seen by a 1 ms timer.
+class StretchWatch {
+public:
+    StretchWatch() {
+        m_last = Clock::now();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(now - m_last).count());
+            m_last = now;
+        });
+        m_timer.start(1);
+    }
+    double longestMs = 0;
+
+private:
+    QTimer m_timer;
+    Clock::time_point m_last;
+};
+
 void FillBook(const std::vector<uint16_t>& pollPorts) {
     g_DeviceBook.With([&](DeviceBook& book) {
         book = DeviceBook();
         auto add = [&](int id, const std::string& port) {
-            char text[16];
-            std::snprintf(text, sizeof text, "%06d", id);
-            book.Id.push_back(text);
+            book.Id.push_back(Id(id));
             book.Name.push_back("Logger");
             book.DataType.push_back("WIFI");
             book.SetupPassword.push_back("000000");
@@ -137,8 +197,36 @@ void FillBook(const std::vector<uint16_t>& pollPorts) {
             add(kUdpIds + i, "");
             add(ActiveId(i), pollPorts.empty() ? "" : std::to_string(pollPorts[static_cast<std::size_t>(i)]));
         }
+        for (int i = 0; i < kManyLoggers; ++i)
+            add(kManyIds + i, "");
     });
 }
+
+// Corvane's passive link as the configuration page starts it, handing records to `view`.
+class PassiveLink {
+public:
+    PassiveLink(plat::Window& main, std::shared_ptr<plat::MessagePort> view, bool udp)
+        : m_port(FreePort(udp ? SOCK_DGRAM : SOCK_STREAM)), m_device(main) {
+        m_device.liveView = std::move(view);
+        m_device.config = [this, udp] {
+            LinkConfig c;
+            c.linkMode = 0;
+            c.passiveProtocol = udp ? 0 : 1;
+            c.passivePort = std::to_string(m_port);
+            c.listenAddress = "127.0.0.1";
+            return c;
+        };
+        m_device.StartLink();
+        RunUntil([] { return g_PassiveLinkRunning.load(); }, 5000);
+    }
+    ~PassiveLink() { m_device.StopLink(); }
+    uint16_t Port() const { return m_port; }
+    std::size_t Held() const { return m_device.OpenConnections(); }
+
+private:
+    uint16_t m_port;
+    CDeviceLink m_device;
+};
 
 struct Figures {
     double openSeconds = 0;
@@ -146,25 +234,46 @@ struct Figures {
     double recordsPerSecond = 0;
     double cpuUsPerFrame = 0;
     double p50Us = 0, p99Us = 0;
+    double stretchMs = 0; // the longest the UI thread was away from its event loop, closed loop
     double pinnedFramesPerSecond = 0;
     double allAtOnceSeconds = 0;
     int allAtOnceAnswered = 0;
     double kbPerIdleConnection = 0;
+    double manyOpenSeconds = 0;
+    double manyKbPerIdleConnection = 0;
+    double manyP50Us = 0, manyP99Us = 0;
+    uint64_t manyAnswered = 0, manySent = 0;
+    int manyClosed = 0;
     uint64_t answered = 0; // frames answered in all the TCP runs
     double udpFramesPerSecond = 0;
+    double udpCpuUsPerFrame = 0;
     uint64_t udpSent = 0, udpUnanswered = 0, udpAnswered = 0;
 };
 
-void ClosedLoop(bench::LoadGenerator& loggers, double& framesPerSecond, Figures* f) {
+struct LoopFigures {
+    double framesPerSecond = 0;
+    double cpuUsPerFrame = 0;
+    double recordsPerSecond = 0;
+    double stretchMs = 0;
+    bench::LoadReport report;
+};
+
+// One closed-loop run on the loggers held, with the UI thread watched.
+LoopFigures ClosedLoop(bench::LoadGenerator& loggers, const std::function<uint64_t()>& records) {
+    LoopFigures f;
+    const uint64_t recordsBefore = records();
     const double cpuBefore = bench::ProcessCpuSeconds();
-    bench::LoadReport r = Load(loggers, Request(bench::LoadRequest::ClosedLoop, 0, 0, 0, kRunSeconds));
-    const double cpu = bench::ProcessCpuSeconds() - cpuBefore;
-    framesPerSecond = static_cast<double>(r.inWindow) / r.windowSeconds;
-    if (f) {
-        f->cpuUsPerFrame = r.answered ? cpu / static_cast<double>(r.answered) * 1e6 : 0;
-        f->p50Us = r.p50Us;
-        f->p99Us = r.p99Us;
+    {
+        StretchWatch stretch;
+        f.report = Load(loggers, Request(bench::LoadRequest::ClosedLoop, 0, 0, 0, kRunSeconds));
+        f.stretchMs = stretch.longestMs;
     }
+    const double cpu = bench::ProcessCpuSeconds() - cpuBefore;
+    const bench::LoadReport& r = f.report;
+    f.framesPerSecond = static_cast<double>(r.inWindow) / r.windowSeconds;
+    f.recordsPerSecond = static_cast<double>(records() - recordsBefore) / r.windowSeconds;
+    f.cpuUsPerFrame = r.answered ? cpu / static_cast<double>(r.answered) * 1e6 : 0;
+    return f;
 }
 
 uint64_t Sum(const std::vector<int32_t>& v) {
@@ -174,11 +283,20 @@ uint64_t Sum(const std::vector<int32_t>& v) {
     return sum;
 }
 
-// The TCP scenarios, the same for both servers; `records` counts what reached the window.
-void TcpScenarios(bench::LoadGenerator& loggers, uint16_t port, const std::function<std::size_t()>& held,
-                  const std::function<uint64_t()>& records, Figures& f) {
+// Closes the loggers held and waits until the server has let them go; returns the frames
+// answered since they opened.
+uint64_t CloseAll(bench::LoadGenerator& loggers, const std::function<std::size_t()>& held) {
     std::vector<int32_t> answered;
-    const double heapBefore = bench::HeapBytesInUse();
+    Load(loggers, Request(bench::LoadRequest::Close), &answered);
+    RunUntil([&] { return held() == 0; }, 30000);
+    return Sum(answered);
+}
+
+// The TCP scenarios, the same for both servers; `records` counts what reached the window.
+// `many`: also 10,000 loggers at a frame a second each.
+void TcpScenarios(bench::LoadGenerator& loggers, uint16_t port, const std::function<std::size_t()>& held,
+                  const std::function<uint64_t()>& records, bool many, Figures& f) {
+    double heapBefore = bench::HeapBytesInUse();
     auto start = Clock::now();
     Load(loggers, Request(bench::LoadRequest::OpenTcp, port, kLoggers, kTcpIds));
     RunUntil([&] { return held() >= kLoggers; }, 30000);
@@ -186,33 +304,66 @@ void TcpScenarios(bench::LoadGenerator& loggers, uint16_t port, const std::funct
     RunUntil([] { return false; }, 200);
     f.kbPerIdleConnection = (bench::HeapBytesInUse() - heapBefore) / 1024 / kLoggers;
 
-    const uint64_t recordsBefore = records();
-    ClosedLoop(loggers, f.framesPerSecond, &f);
-    f.recordsPerSecond = static_cast<double>(records() - recordsBefore) / kRunSeconds;
+    const LoopFigures loop = ClosedLoop(loggers, records);
+    f.framesPerSecond = loop.framesPerSecond;
+    f.recordsPerSecond = loop.recordsPerSecond;
+    f.cpuUsPerFrame = loop.cpuUsPerFrame;
+    f.p50Us = loop.report.p50Us;
+    f.p99Us = loop.report.p99Us;
+    f.stretchMs = loop.stretchMs;
     bench::PinProcess({0});
-    ClosedLoop(loggers, f.pinnedFramesPerSecond, nullptr);
+    f.pinnedFramesPerSecond = ClosedLoop(loggers, records).framesPerSecond;
     bench::PinProcess({});
-    Load(loggers, Request(bench::LoadRequest::Close), &answered);
-    f.answered += Sum(answered);
-    RunUntil([&] { return held() == 0; }, 30000);
+    f.answered += CloseAll(loggers, held);
 
     bench::LoadReport burst =
         Load(loggers, Request(bench::LoadRequest::AllAtOnce, port, kLoggers, kBurstIds));
     f.allAtOnceSeconds = burst.openSeconds;
     f.allAtOnceAnswered = static_cast<int>(burst.answered);
-    Load(loggers, Request(bench::LoadRequest::Close), &answered);
-    f.answered += Sum(answered);
-    RunUntil([&] { return held() == 0; }, 30000);
+    f.answered += CloseAll(loggers, held);
+
+    if (!many)
+        return;
+    heapBefore = bench::HeapBytesInUse();
+    start = Clock::now();
+    Load(loggers, Request(bench::LoadRequest::OpenTcp, port, kManyLoggers, kManyIds));
+    RunUntil([&] { return held() >= kManyLoggers; }, 60000);
+    f.manyOpenSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    RunUntil([] { return false; }, 200);
+    f.manyKbPerIdleConnection = (bench::HeapBytesInUse() - heapBefore) / 1024 / kManyLoggers;
+    bench::LoadRequest steady = Request(bench::LoadRequest::Steady, 0, 0, 0, 5);
+    steady.rate = 1;
+    bench::LoadReport r = Load(loggers, steady);
+    f.manyP50Us = r.p50Us;
+    f.manyP99Us = r.p99Us;
+    f.manyAnswered = r.answered;
+    f.manySent = r.sent;
+    f.manyClosed = r.closedByServer;
+    f.answered += CloseAll(loggers, held);
 }
 
-void UdpScenario(bench::LoadGenerator& loggers, uint16_t port, Figures& f) {
+void UdpScenario(bench::LoadGenerator& loggers, uint16_t port, const std::function<uint64_t()>& records,
+                 Figures& f) {
     Load(loggers, Request(bench::LoadRequest::OpenUdp, port, kLoggers, kUdpIds));
-    bench::LoadReport r = Load(loggers, Request(bench::LoadRequest::ClosedLoop, 0, 0, 0, kRunSeconds));
+    const LoopFigures loop = ClosedLoop(loggers, records);
     Load(loggers, Request(bench::LoadRequest::Close));
-    f.udpFramesPerSecond = static_cast<double>(r.inWindow) / r.windowSeconds;
-    f.udpSent = r.sent;
-    f.udpAnswered = r.answered;
-    f.udpUnanswered = r.unanswered;
+    f.udpFramesPerSecond = loop.framesPerSecond;
+    f.udpCpuUsPerFrame = loop.cpuUsPerFrame;
+    f.udpSent = loop.report.sent;
+    f.udpAnswered = loop.report.answered;
+    f.udpUnanswered = loop.report.unanswered;
+}
+
+// Records per second one closed loop of 1,000 TCP loggers hands to `view`, on a link of its
+// own; adds the frames answered to `answered`.
+template <class View>
+LoopFigures RecordsRun(bench::LoadGenerator& loggers, plat::Window& main, View& view, uint64_t& answered) {
+    PassiveLink link(main, view.Port(), false);
+    Load(loggers, Request(bench::LoadRequest::OpenTcp, link.Port(), kLoggers, kTcpIds));
+    RunUntil([&] { return link.Held() >= kLoggers; }, 30000);
+    const LoopFigures loop = ClosedLoop(loggers, [&] { return view.records; });
+    answered += CloseAll(loggers, [&] { return link.Held(); });
+    return loop;
 }
 
 // 1000 loggers listening for the poll: each answers "#STATUS#" with its frame and closes
@@ -358,6 +509,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const long descriptors = plat::RaiseDescriptorLimit();
+    const bool many = descriptors >= kManyLoggers + kSpareDescriptors;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
@@ -368,88 +520,101 @@ int main(int argc, char** argv) {
             .string();
     std::filesystem::create_directories(folder);
     plat::SetExeFolderForTest(folder);
-    FillBook({});
 
-    std::printf("bench_link: Corvane's passive link (one event loop, records to a live view on the window's "
-                "thread) against bare servers, loopback; loggers in a process of their own\n");
+    std::printf("bench_link: Corvane's passive link (one event loop, records to the live view with ten bound "
+                "profiles on the window's thread) against bare servers, loopback; loggers in a process of "
+                "their own\n");
     std::printf("%s; descriptor limit %ld\n\n", bench::MachineLoad().c_str(), descriptors);
 
     plat::Window main;
-    CountingLiveView live;
     Figures link, bare;
-    uint64_t tcpRecords = 0, udpRecords = 0;
+    uint64_t records = 0;  // taken by the pages in the passive runs
+    uint64_t answered = 0; // answered by the link in those runs
+    LoopFigures stub[2], real[2];
     {
-        const uint16_t port = FreePort(SOCK_STREAM);
-        CDeviceLink device(main);
-        device.liveView = live.Port();
-        device.config = [port] {
-            LinkConfig c;
-            c.linkMode = 0;
-            c.passiveProtocol = 1;
-            c.passivePort = std::to_string(port);
-            c.listenAddress = "127.0.0.1";
-            return c;
-        };
-        device.StartLink();
-        RunUntil([] { return g_PassiveLinkRunning.load(); }, 5000);
-        live.records = 0;
-        TcpScenarios(
-            loggers, port, [&] { return device.OpenConnections(); }, [&] { return live.records; }, link);
-        device.StopLink();
-        tcpRecords = live.records;
-    }
-    {
-        const uint16_t port = FreePort(SOCK_DGRAM);
-        CDeviceLink device(main);
-        device.liveView = live.Port();
-        device.config = [port] {
-            LinkConfig c;
-            c.linkMode = 0;
-            c.passiveProtocol = 0;
-            c.passivePort = std::to_string(port);
-            c.listenAddress = "127.0.0.1";
-            return c;
-        };
-        device.StartLink();
-        RunUntil([] { return g_PassiveLinkRunning.load(); }, 5000);
-        live.records = 0;
-        UdpScenario(loggers, port, link);
-        RunUntil([&] { return live.records >= link.udpAnswered; }, 3000);
-        device.StopLink();
-        udpRecords = live.records;
+        RealLiveView page;
+        FillBook({}); // the page read the (empty) book file when it was created
+        auto taken = [&] { return page.records; };
+        {
+            PassiveLink tcp(main, page.Port(), false);
+            TcpScenarios(
+                loggers, tcp.Port(), [&] { return tcp.Held(); }, taken, many, link);
+            RunUntil([&] { return page.records >= link.answered; }, 3000);
+        }
+        {
+            PassiveLink udp(main, page.Port(), true);
+            UdpScenario(loggers, udp.Port(), taken, link);
+            RunUntil([&] { return page.records >= link.answered + link.udpAnswered; }, 3000);
+        }
+        answered += link.answered + link.udpAnswered;
+        // The real page against the counting page, in turns, so that a change of the machine's
+        // load meets both.
+        CountingLiveView counting;
+        uint64_t countingAnswered = 0, pageAnswered = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            stub[turn] = RecordsRun(loggers, main, counting, countingAnswered);
+            real[turn] = RecordsRun(loggers, main, page, pageAnswered);
+        }
+        RunUntil([&] { return counting.records >= countingAnswered; }, 3000);
+        RunUntil([&] { return page.records >= link.answered + link.udpAnswered + pageAnswered; }, 3000);
+        answered += countingAnswered + pageAnswered;
+        records = page.records + counting.records;
     }
     {
         bench::BareTcpServer server(1);
         if (!server.Start())
             return 1;
         TcpScenarios(
-            loggers, server.Port(), [&] { return server.Connections(); }, [] { return uint64_t{0}; }, bare);
+            loggers, server.Port(), [&] { return server.Connections(); }, [] { return uint64_t{0}; }, many,
+            bare);
     }
     {
         bench::BareUdpServer server;
         if (!server.Start())
             return 1;
-        UdpScenario(loggers, server.Port(), bare);
+        UdpScenario(
+            loggers, server.Port(), [] { return uint64_t{0}; }, bare);
     }
 
     std::printf("  %-62s %18s %18s %8s\n", "", "Corvane", "bare server", "ratio");
     Row("passive TCP, 1,000 loggers, closed loop: frames answered / s", Num(link.framesPerSecond),
         Num(bare.framesPerSecond), Ratio(link.framesPerSecond, bare.framesPerSecond));
-    Row("  records handed to the live view / s", Num(link.recordsPerSecond), "-");
-    Row("  the same, server pinned to one core", Num(link.pinnedFramesPerSecond),
+    Row("  records taken by the live view / s", Num(link.recordsPerSecond), "-");
+    Row("  the same, both pinned to one core: frames answered / s", Num(link.pinnedFramesPerSecond),
         Num(bare.pinnedFramesPerSecond), Ratio(link.pinnedFramesPerSecond, bare.pinnedFramesPerSecond));
     Row("  CPU time per answered frame (server process, us)", Num(link.cpuUsPerFrame, "%.1f"),
         Num(bare.cpuUsPerFrame, "%.1f"), Ratio(link.cpuUsPerFrame, bare.cpuUsPerFrame));
     Row("  send to \"@888\" p50 / p99 (ms)",
         Num(link.p50Us / 1000, "%.2f") + " / " + Num(link.p99Us / 1000, "%.2f"),
         Num(bare.p50Us / 1000, "%.2f") + " / " + Num(bare.p99Us / 1000, "%.2f"));
+    Row("  longest UI thread stretch away from its event loop (ms)", Num(link.stretchMs, "%.1f"),
+        Num(bare.stretchMs, "%.1f"));
     Row("opening 1,000 connections one after another (s)", Num(link.openSeconds, "%.3f"),
         Num(bare.openSeconds, "%.3f"));
     Row("1,000 loggers connecting at the same moment: all answered in (s)",
         Num(link.allAtOnceSeconds, "%.3f") + " (" + Num(link.allAtOnceAnswered) + ")",
         Num(bare.allAtOnceSeconds, "%.3f") + " (" + Num(bare.allAtOnceAnswered) + ")");
-    Row("memory per idle connection: heap of the server process (KiB)", Num(link.kbPerIdleConnection, "%.2f"),
-        Num(bare.kbPerIdleConnection, "%.2f"));
+    Row("memory per idle connection, 1,000: heap of the server process (KiB)",
+        Num(link.kbPerIdleConnection, "%.2f"), Num(bare.kbPerIdleConnection, "%.2f"));
+    if (many) {
+        Row("opening 10,000 connections one after another (s)", Num(link.manyOpenSeconds, "%.3f"),
+            Num(bare.manyOpenSeconds, "%.3f"));
+        Row("memory per idle connection, 10,000: heap of the server process (KiB)",
+            Num(link.manyKbPerIdleConnection, "%.2f"), Num(bare.manyKbPerIdleConnection, "%.2f"));
+        Row("10,000 loggers, a frame a second each: send to \"@888\" p50 / p99 (ms)",
+            Num(link.manyP50Us / 1000, "%.2f") + " / " + Num(link.manyP99Us / 1000, "%.2f"),
+            Num(bare.manyP50Us / 1000, "%.2f") + " / " + Num(bare.manyP99Us / 1000, "%.2f"));
+        Row("  frames answered of frames sent (connections closed meanwhile)",
+            Num(static_cast<double>(link.manyAnswered)) + " / " + Num(static_cast<double>(link.manySent)) +
+                " (" + Num(link.manyClosed) + ")",
+            Num(static_cast<double>(bare.manyAnswered)) + " / " + Num(static_cast<double>(bare.manySent)) +
+                " (" + Num(bare.manyClosed) + ")");
+    } else {
+        std::printf(
+            "  10,000 loggers: not run, the descriptor limit %ld is below %ld (10,000 connections and "
+            "the program's own)\n",
+            descriptors, kManyLoggers + kSpareDescriptors);
+    }
     Row("passive UDP, 1,000 loggers: frames answered / s", Num(link.udpFramesPerSecond),
         Num(bare.udpFramesPerSecond), Ratio(link.udpFramesPerSecond, bare.udpFramesPerSecond));
     auto share = [](const Figures& f) {
@@ -458,21 +623,33 @@ int main(int argc, char** argv) {
                    "%.2f %%");
     };
     Row("  datagrams unanswered (counted, never sent again)", share(link), share(bare));
+    Row("  CPU time per answered datagram (server process, us)", Num(link.udpCpuUsPerFrame, "%.1f"),
+        Num(bare.udpCpuUsPerFrame, "%.1f"), Ratio(link.udpCpuUsPerFrame, bare.udpCpuUsPerFrame));
+    std::printf("\n  %-62s %18s %18s %8s\n", "", "live view", "counting page", "ratio");
+    for (int turn = 0; turn < 2; ++turn) {
+        char what[80];
+        std::snprintf(what, sizeof what, "passive TCP, 1,000 loggers, records taken / s, turn %d", turn + 1);
+        Row(what, Num(real[turn].recordsPerSecond), Num(stub[turn].recordsPerSecond),
+            Ratio(real[turn].recordsPerSecond, stub[turn].recordsPerSecond));
+        Row("  longest UI thread stretch away from its event loop (ms)", Num(real[turn].stretchMs, "%.1f"),
+            Num(stub[turn].stretchMs, "%.1f"));
+    }
     std::printf("\n");
 
+    CountingLiveView live;
     ActiveRun(main, live);
 
-    const bool tcpEqual = tcpRecords == link.answered;
-    const bool udpEqual = udpRecords == link.udpAnswered;
+    const bool equal = records == answered;
     std::printf(
-        "\nrecords handed to the live view against frames answered: TCP %llu / %llu, UDP %llu / %llu: %s\n",
-        static_cast<unsigned long long>(tcpRecords), static_cast<unsigned long long>(link.answered),
-        static_cast<unsigned long long>(udpRecords), static_cast<unsigned long long>(link.udpAnswered),
-        tcpEqual && udpEqual ? "equal" : "NOT EQUAL");
+        "\nrecords taken by the live view against frames answered (passive TCP and UDP): %llu / %llu: "
+        "%s\n",
+        static_cast<unsigned long long>(records), static_cast<unsigned long long>(answered),
+        equal ? "equal" : "NOT EQUAL");
     plat::SetExeFolderForTest("");
     std::filesystem::remove_all(folder);
-    if (!tcpEqual || !udpEqual) {
-        std::printf("FAILED: an answered frame did not reach the live view\n");
+    if (!equal) {
+        std::printf("FAILED: %s\n", records < answered ? "an answered frame did not reach the live view"
+                                                       : "a frame reached the live view twice");
         return 1;
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,12 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 }
 
 [[noreturn]] void Serve(int fd) {
+    // Every logger is a descriptor here.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
     Loggers loggers;
     std::vector<int32_t> answered;
     for (;;) {

@@ -51,6 +51,7 @@ CDatalogClientDlg::CDatalogClientDlg(QWidget* parent) : plat::Dialog(parent), m_
     setPalette(pal);
     BuildControls();
     m_configPage.SetMainWindow(this);
+    m_historyView.SetMainWindow(this);
     m_dataInfo.RecordListPage().SetMainWindow(this);
     m_centre.SetHistoryView(&m_historyView, [] { return true; });
     m_centre.SetRecordListPage(&m_dataInfo.RecordListPage(),

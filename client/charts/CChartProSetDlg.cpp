@@ -376,7 +376,7 @@ void CChartProSetDlg::OnOK() {
         return;
     }
     const std::string subject = CutSubject(m_values.subject);
-    if (!IsPlainFileName(subject)) {
+    if (!plat::IsPlainFileName(subject)) {
         Message("\"" + subject + "\" cannot be the name of a settings file.");
         return;
     }

@@ -21,13 +21,8 @@ std::string GraphicsFolderPath(int profile) {
                           "GraphicsFolder" + std::to_string(profile));
 }
 
-bool IsPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
-
 std::string SubjectFilePath(int profile, const std::string& subject) {
-    if (!IsPlainFileName(subject))
+    if (!plat::IsPlainFileName(subject))
         return {};
     return plat::JoinPath(GraphicsFolderPath(profile), subject + ".ini");
 }

@@ -24,8 +24,6 @@ struct ChartSubjectFile {
 };
 
 std::string GraphicsFolderPath(int profile);
-// True for a name that stays a file of its folder: not empty, no "/" or "\", not "." or "..".
-bool IsPlainFileName(const std::string& name);
 // The subject's file; empty when the subject is not a plain file name, so that no text from a
 // file or a person can name a file outside the folder.
 std::string SubjectFilePath(int profile, const std::string& subject);

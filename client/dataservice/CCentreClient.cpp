@@ -177,7 +177,7 @@ std::string CCentreClient::ResultFileName(int kind, const std::string& requestTe
         const std::size_t from = at + mark.size();
         const std::size_t end = requestText.find('$', from);
         const std::string type = requestText.substr(from, end == std::string::npos ? end : end - from);
-        return IsPlainFileName(type) ? type + "_Type.xml" : std::string();
+        return plat::IsPlainFileName(type) ? type + "_Type.xml" : std::string();
     }
     default:
         return {};

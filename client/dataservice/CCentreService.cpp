@@ -315,7 +315,7 @@ void CCentreService::DeviceListThread() {
 
     for (const std::string& type : types) {
         // A type name becomes a file name: one that is not a plain file name is not fetched.
-        if (m_stop || !IsPlainFileName(type))
+        if (m_stop || !plat::IsPlainFileName(type))
             continue;
         if (plat::FileExists(plat::JoinPath(folder, type + ".xml"))) {
             const std::string reply = plat::JoinPath(folder, type + "_Type.xml");

@@ -350,7 +350,7 @@ void CHistorySortDataDlg::OnExport() {
     m_exportFolder = *folder;
     // The device ID comes from the data service and must stay a file name in that folder.
     const std::string name = m_deviceId + "_" + m_startTime + "_" + m_endTime + ".xlsx";
-    if (!IsPlainFileName(name)) {
+    if (!plat::IsPlainFileName(name)) {
         SetItemText(IDC_TIP, "exported failed.");
         return;
     }

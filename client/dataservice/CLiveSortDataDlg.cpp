@@ -1,6 +1,7 @@
 // The setup page as a whole (controls, initialisation, layout, colours) and its channel
 // settings: channel names of the data service's device types and cofactors of its devices.
 #include "client/dataservice/CLiveSortDataDlg.h"
+#include "platform/system/System.h"
 
 #include "client/dataservice/DataServiceGlobals.h"
 #include "client/dataservice/PageXml.h"
@@ -528,7 +529,7 @@ void CLiveSortDataDlg::OnChannelSave() {
 
 void CLiveSortDataDlg::WriteTypeNames(const std::string& typeName, int group) {
     // The type name comes from the data service: only a plain file name chooses a file.
-    if (!IsPlainFileName(typeName))
+    if (!plat::IsPlainFileName(typeName))
         return;
     const auto type = g_DeviceTypes.find(typeName);
     if (type == g_DeviceTypes.end())

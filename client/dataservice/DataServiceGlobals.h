@@ -27,9 +27,3 @@ struct HostMailAccountRecord {
 };
 extern Guarded<HostMailAccountRecord> HostMailAccount;
 extern Guarded<std::string> AlarmRecipients;
-
-// True for a text that names a file in a folder and nothing else: not empty, not "." or "..",
-// without a path separator, "$", a control character or a character a file name cannot hold
-// on the other systems the files travel to. Names that come from the data service and become
-// file names must pass it.
-bool IsPlainFileName(const std::string& name);

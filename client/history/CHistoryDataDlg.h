@@ -1,19 +1,223 @@
-// The history view's page (template 134) as far as the main window needs it: a page of the tab
-// sheet that takes the history commands. The view itself (query, chart, data list) is not
-// built yet; until it is, the commands are accepted and dropped.
+// The history view (template 134): the third page of the main window's tab sheet. For one of
+// the ten user profiles at a time it shows the stored records that a query downloaded from the
+// loggers or that the user imported from a .log file, by the profile's display mode: the nine
+// chart panes (split screen), the trend chart with its legend (chart graphics) or the data list
+// (data listing); in HMI mode and without a mode only a message.
+//
+// WM_HISTORY_COMMAND (sent synchronously, code in lParam):
+//   0 (0)     the pane query's records are in the profile's record list: load the panes
+//   1 (0)     reset all profiles (the start-up dialog closed with OK)
+//   2 (0)     select the current profile again (the page is being shown)
+//   3 (0)     a download ended: refresh the chart
+//   4 (1/2)   load the data list from Tmp_Query.txt (1) or dataqs.xml (2)
+//   5 (1/2)   load the trend chart from Tmp_Query.txt (1) or dataqs.xml (2)
+//   7 (0)     rebuild the data list's columns for the run mode
+// It sends WM_HISTORY_DOWNLOAD (0, 1) to the main window to start a download.
 #pragma once
 
+#include "client/charts/ChartWindow.h"
 #include "client/records/ClientMessages.h"
+#include "client/settings/CIniFile.h"
+#include "platform/gdi/Rect.h"
 #include "platform/ui/Window.h"
+
+#include <QPoint>
+#include <QSize>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QTableWidget;
+class CChartChInfoDisplay;
+class CDrawChartEx;
+
+namespace plat {
+class Dc;
+class ImageButton;
+} // namespace plat
 
 class CHistoryDataDlg : public plat::Dialog {
     Q_OBJECT
 public:
-    enum : int { IDD = 134 };
+    enum : int {
+        IDD = 134,
+        IDC_LIST = 1002,
+        IDC_PROFILE_1 = 1024, // 1024-1027, then 1029-1034 (1028 is not used)
+        IDC_LABEL = 1061,
+        IDC_SNAPSHOT = 1229,
+        IDC_QUERY = 1230,
+        IDC_SELECT_CHART = 1231,
+        IDC_EXPORT = 1232,
+        IDC_IMPORT = 1233,
+        IDC_LEGEND = 1286,
+        IDC_CHART = 1287,
+    };
+    // The display modes of ProfileDisplayModes.
+    enum Mode : int { ModeSplit = 0, ModeHmi = 1, ModeChart = 2, ModeListing = 3, ModeNone = 4 };
+    static constexpr int kBarHeight = 28;
 
     explicit CHistoryDataDlg(QWidget* parent = nullptr);
+    ~CHistoryDataDlg() override;
 
+    bool OnInitDialog() override;
     // A page does not close on Enter or Escape.
     void OnOK() override {}
     void OnCancel() override {}
+
+    // Where WM_HISTORY_DOWNLOAD goes (the main window). Not owned.
+    void SetMainWindow(plat::Window* window) { m_mainWindow = window; }
+    // The screen the layout is computed for; the top-level window's size by default (the main
+    // window fills the screen). Set before the page is created.
+    void SetScreenSize(const QSize& size) { m_screenOverride = size; }
+
+    plat::LRESULT OnHistoryCommand(plat::WPARAM wParam, plat::LPARAM lParam);
+
+    // ---- the view
+    void LayoutListAndChart();
+    void LayoutToolbar();
+    void SetProfileButtonImages(int profile);
+    void OnProfileButton(int profile);
+    void SelectProfile(int profile);
+    void OnSelectChart();
+    void ResetAllProfiles();
+    // True when no download runs; otherwise says so.
+    bool CheckHistoryIdle();
+    void LayoutPanes(int kind);
+
+    // ---- query
+    void OnQuery();
+    // The loggers the current profile names for a chart or listing query; false when none.
+    bool CollectQueryIds(int mode, std::map<int, std::string>& ids);
+    bool CollectChartQueryIds(std::map<int, std::string>& ids);
+    bool CollectListingQueryIds(std::map<int, std::string>& ids);
+
+    // ---- data list
+    void BuildListColumns();
+    void BuildDirectListColumns();
+    void BuildServerListColumns();
+    // Rows deleted, then the columns in order with their widths and one empty row.
+    void InsertListColumns(const std::vector<std::string>& names,
+                           const std::function<int(const std::string&)>& widthOf);
+    void ClearListColumns();
+    void LoadListFromQueryFile();
+    // One row per line, each inserted at the top; `lines` is emptied afterwards.
+    void FillListFromRecords(std::vector<std::string>& lines);
+    void LoadListFromDataFile();
+    void DeleteAllListRows();
+
+    // ---- panes and chart
+    void LoadPaneRecords();
+    void PreparePanes();
+    void LoadChartFromQueryFile();
+    // Adds record lines to the current profile's chart series by its grouping.
+    void FillChartFromRecords(const std::vector<std::string>& lines);
+    void LoadChartFromDataFile();
+    void LoadChartConfig(int profile);
+    void RefreshChart();
+    // Empties a profile's chart series of its grouping.
+    void ClearChartSeries(int profile);
+
+    // ---- files
+    void OnExport();
+    void OnImport();
+    void OnSnapshot();
+
+    // ---- pointer (client coordinates)
+    void OnMouseMove(const QPoint& point);
+    void OnLButtonDown(const QPoint& point);
+    void OnLButtonUp(const QPoint& point);
+    void OnRButtonDown(const QPoint& point);
+    void OnRButtonDblClk(const QPoint& point);
+    void DragPane(int x, int y);
+    // (x, y) relative to the chart's top-left corner.
+    void DragChart(int x, int y);
+
+    // ---- what tests read
+    static int ProfileButtonId(int profile) {
+        return profile < 4 ? IDC_PROFILE_1 + profile : IDC_PROFILE_1 + 1 + profile;
+    }
+    int ProfileButtonPicture(int profile) const {
+        return m_profileButtonPictures[static_cast<std::size_t>(profile)];
+    }
+    ChartWindow& Pane(int pane) { return m_panes[static_cast<std::size_t>(pane)]; }
+    int PaneStyle(int profile) const { return m_paneStyle[static_cast<std::size_t>(profile)]; }
+    int PaneStyleOfPane(int pane) const { return m_paneStyleOfPane[static_cast<std::size_t>(pane)]; }
+    int ChartDrawStyle(int profile) const { return m_chartDrawStyle[static_cast<std::size_t>(profile)]; }
+    int ZoomedPane() const { return m_zoomedPane; }
+    int ActivePane() const { return m_activePane; }
+    const std::string& TipText() const { return m_lastTip; }
+    QTableWidget* List() const { return m_list; }
+    CChartChInfoDisplay* Legend() const { return m_legend; }
+    CDrawChartEx* Chart() const { return m_chart; }
+    const plat::Rect& ToolbarRect(int k) const { return m_toolbarRects[static_cast<std::size_t>(k)]; }
+    const plat::Rect& EnlargedChartRect() const { return m_enlargedChartRect; }
+    const plat::Rect& NormalChartRect() const { return m_normalChartRect; }
+    const plat::Rect& LegendRect() const { return m_legendRect; }
+    int ScreenWidth() const { return m_screenWidth; }
+    int ScreenHeight() const { return m_screenHeight; }
+
+protected:
+    void OnPaint(QPainter& painter) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void BuildControls();
+    void SetButtonPictures(int id, int in, int out, const QColor& transparent);
+    // Export and import by the profile's mode: at their own toolbar places in chart graphics,
+    // one place further right in data listing; hidden otherwise and in server run mode.
+    void PlaceFileButtons(int profile);
+    void RedrawNow();
+    void PaintMessage(plat::Dc& dc, const char* text);
+    void PaintPanes(plat::Dc& dc);
+    void PaintPane(plat::Dc& dc, int pane);
+    // The shown pane under `point`; with `ignoreZoom` the page's grid counts even while one
+    // pane is shown alone. -1 when none.
+    int PaneAt(const QPoint& point, bool ignoreZoom) const;
+    void SetTip(const std::string& tip);
+    int PaneCountToQuery() const;
+    // False, with the reason shown, while the link is stopped or a download runs.
+    bool QueryCanStart();
+    void QuerySplitScreen();
+    void QueryDevices(int mode);
+    void ShowChartEnlarged(bool enlarged);
+    bool SendDownload();
+    std::vector<std::string> RowOfRecord(const std::string& line) const;
+
+    plat::Window* m_mainWindow = nullptr;
+    std::array<plat::ImageButton*, 10> m_profileButtons{};
+    std::array<int, 10> m_profileButtonPictures{};
+    QTableWidget* m_list = nullptr;
+    CChartChInfoDisplay* m_legend = nullptr;
+    CDrawChartEx* m_chart = nullptr;
+
+    std::array<ChartWindow, 9> m_panes;
+    std::string m_lastTip;
+    bool m_tipShown = false;
+    // Per profile: the style its panes draw with (101-103; 0 until queried), the trend chart's
+    // draw style (0 line, 1 bar, 2 smooth curve).
+    std::array<int, 10> m_paneStyle{};
+    std::array<int, 10> m_chartDrawStyle{};
+    // Per pane of the current profile: the profile's style, or 0 for a pane that cannot be shown.
+    std::array<int, 9> m_paneStyleOfPane{};
+    int m_zoomedPane = 0;
+    int m_activePane = -1;
+    QPoint m_lastMouse;
+    bool m_leftButtonHeld = false;
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
+    QSize m_screenOverride;
+    plat::Rect m_enlargedChartRect;
+    plat::Rect m_normalChartRect;
+    plat::Rect m_legendRect;
+    std::array<plat::Rect, 5> m_toolbarRects{}; // query, snapshot, select chart, export, import
+    bool m_firstPaint = true;
+    CIniFile m_iniFile;
 };

@@ -54,24 +54,6 @@ std::optional<std::time_t> MakeLocalTime(int year, int month, int day, int hour,
     return value;
 }
 
-// The record time text "20YYMMDDHHMMSS" of a ";TM:" value in one of its four forms; empty for
-// any other.
-std::string RecordTimeText(const std::string& tm) {
-    auto two = [&tm](std::size_t at) { return tm.substr(at, 2); };
-    switch (tm.size()) {
-    case 10:
-        return "20" + tm + "00";
-    case 12:
-        return "20" + tm;
-    case 16:
-        return "20" + two(8) + two(3) + two(0) + two(11) + two(14) + "00";
-    case 19:
-        return "20" + two(8) + two(3) + two(0) + two(11) + two(14) + two(17);
-    default:
-        return std::string();
-    }
-}
-
 int IntervalOfCode(const std::string& code) {
     if (code.size() != 1)
         return 0;
@@ -102,6 +84,32 @@ std::optional<std::time_t> QueryLocalTime(const std::string& text) {
         return std::nullopt;
     return MakeLocalTime(Number(text, 0, 4), Number(text, 4, 2), Number(text, 6, 2), Number(text, 8, 2),
                          Number(text, 10, 2));
+}
+
+std::string RecordTimeText(const std::string& tm) {
+    auto two = [&tm](std::size_t at) { return tm.substr(at, 2); };
+    switch (tm.size()) {
+    case 10:
+        return "20" + tm + "00";
+    case 12:
+        return "20" + tm;
+    case 16:
+        return "20" + two(8) + two(3) + two(0) + two(11) + two(14) + "00";
+    case 19:
+        return "20" + two(8) + two(3) + two(0) + two(11) + two(14) + two(17);
+    default:
+        return std::string();
+    }
+}
+
+std::optional<std::time_t> RecordLocalTime(const std::string& tm) {
+    const std::string text = RecordTimeText(tm);
+    if (!IsDigits(text, 0, 14) || Number(text, 12, 2) > 59)
+        return std::nullopt;
+    std::optional<std::time_t> minute = QueryLocalTime(text);
+    if (!minute)
+        return std::nullopt;
+    return *minute + Number(text, 12, 2);
 }
 
 std::string QueryFilePath() {
@@ -138,16 +146,11 @@ void LoadQueryIntoPaneList(int profile, const std::shared_ptr<plat::MessagePort>
             RecvMsgStruct record;
             record.m_deviceId = ExtractFrameId(line);
             if (line.find("TM:") != std::string::npos) {
-                // YYMMDDHHMM (a 12-digit value carries seconds that are not read); another form
-                // leaves the record without a time.
-                std::string tm = ExtractKeyValue(line, "TM:");
-                if ((tm.size() == 10 || tm.size() == 12) && IsDigits(tm, 0, 10)) {
-                    auto at = MakeLocalTime(2000 + Number(tm, 0, 2), Number(tm, 2, 2), Number(tm, 4, 2),
-                                            Number(tm, 6, 2), Number(tm, 8, 2));
-                    if (at) {
-                        record.m_uploadDate = plat::FormatLocalTime("%d/%m/%Y", *at);
-                        record.m_uploadTime = plat::FormatLocalTime("%H:%M:%S", *at);
-                    }
+                // Any form a record reply carries; a time that cannot be read leaves the record
+                // without one.
+                if (auto at = RecordLocalTime(ExtractKeyValue(line, "TM:"))) {
+                    record.m_uploadDate = plat::FormatLocalTime("%d/%m/%Y", *at);
+                    record.m_uploadTime = plat::FormatLocalTime("%H:%M:%S", *at);
                 }
             }
             for (int ch = 0; ch <= 28; ++ch) {

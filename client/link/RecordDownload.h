@@ -53,6 +53,14 @@ void LoadQueryIntoPaneList(int profile, const std::shared_ptr<plat::MessagePort>
 // not digits or out of range.
 std::optional<std::time_t> QueryLocalTime(const std::string& text);
 
+// The record time text "20YYMMDDhhmmss" of a "TM:" value in one of the four forms a record reply
+// carries: 10 characters YYMMDDhhmm, 12 YYMMDDhhmmss, 16 "DD-MM-YYYY hh:mm", 19 "DD-MM-YYYY
+// hh:mm:ss" (second 00 for the short forms); empty for any other length.
+std::string RecordTimeText(const std::string& tm);
+// The local time of a "TM:" value in any of those forms, seconds included; nullopt when the
+// value has another form or a field is not digits or out of range.
+std::optional<std::time_t> RecordLocalTime(const std::string& tm);
+
 // The download state of one logger.
 struct RedeemLogger {
     std::string deviceId;

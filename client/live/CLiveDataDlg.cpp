@@ -2,7 +2,11 @@
 // the command message, the profile buttons and the switching of a profile's display mode.
 #include "client/live/CLiveDataDlg.h"
 
+#include "client/live/ListingRowsModel.h"
+
 #include "client/book/AddressBook.h"
+#include "client/charts/CChartChInfoDisplay.h"
+#include "client/charts/CDrawChartEx.h"
 #include "client/link/RelayCommandSender.h"
 #include "client/records/ChartSlot.h"
 #include "client/records/ClientGlobals.h"
@@ -21,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTableWidget>
@@ -121,9 +126,11 @@ void CLiveDataDlg::BuildControls() {
     labelPalette.setColor(QPalette::WindowText, QColor(0, 236, 0));
     label->setPalette(labelPalette);
 
-    m_listingTable = AddControl(IDC_LISTING_TABLE, new QTableWidget);
+    m_listingTable = AddControl(IDC_LISTING_TABLE, new QTableView);
+    m_listingRows = new ListingRowsModel(m_listingTable);
+    m_listingTable->setModel(m_listingRows);
     m_listingDevices = AddControl(IDC_LISTING_DEVICES, new QTableWidget);
-    for (QTableWidget* table : {m_listingTable, m_listingDevices}) {
+    for (QTableView* table : {m_listingTable, static_cast<QTableView*>(m_listingDevices)}) {
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->verticalHeader()->hide();
     }
@@ -141,6 +148,14 @@ void CLiveDataDlg::BuildControls() {
     OnCommand(IDC_SELECT_ALL, [this] { OnSelectAllDevices(); });
     AddControl(IDC_CLEAR_LIST, new plat::ImageButton(QStringLiteral("Clear List")));
     OnCommand(IDC_CLEAR_LIST, [this] { OnClearList(); });
+
+    // The pointer over the chart and its legend belongs to the page (tooltips, drags, clicks).
+    m_chart = AddControl(IDC_CHART, new CDrawChartEx);
+    m_legend = AddControl(IDC_LEGEND, new CChartChInfoDisplay);
+    for (QWidget* w : {static_cast<QWidget*>(m_chart), static_cast<QWidget*>(m_legend)}) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->hide();
+    }
 }
 
 bool CLiveDataDlg::OnInitDialog() {
@@ -162,6 +177,7 @@ bool CLiveDataDlg::OnInitDialog() {
         SetProfileButtonPicture(p, 151 + p, Qt::black);
     HideEditorButtons();
     ShowListingControls(false);
+    m_hmiEditor.SetupHmiToolbar();
     for (int id : {IDC_SPLIT_MODE, IDC_HMI_MODE, IDC_CHART_MODE, IDC_LIST_MODE})
         ShowItem(id, false);
     LayoutControls();
@@ -248,6 +264,11 @@ void CLiveDataDlg::RedrawRect(const plat::Rect& r) {
         repaint(r.ToQRect());
 }
 
+void CLiveDataDlg::paintEvent(QPaintEvent* event) {
+    m_paintRegion = event->region();
+    plat::Dialog::paintEvent(event);
+}
+
 void CLiveDataDlg::OnPaint(QPainter& painter) {
     if (!m_firstPaintDone) {
         m_firstPaintDone = true;
@@ -263,7 +284,7 @@ void CLiveDataDlg::OnPaint(QPainter& painter) {
         PaintSplitScreen(dc);
         break;
     case ModeHmi:
-        PaintHmiPage(painter);
+        PaintHmiPage(dc);
         break;
     case ModeChart:
     case ModeListing:
@@ -286,21 +307,9 @@ void CLiveDataDlg::PaintNoMode(plat::Dc& dc) {
     dc.TextOut(client.Width() / 2, client.Height() / 2, "Please select user profile, and then display mode.");
 }
 
-void CLiveDataDlg::PaintHmiPage(QPainter& painter) {
-    // The background is read from its file on every paint of the page; a missing or unreadable
-    // picture leaves the page almost black.
-    const QSize size = rect().size();
-    const std::string& path = m_hmiBackgroundPaths[static_cast<std::size_t>(CurrentLiveProfile)];
-    QImage background;
-    if (!path.empty())
-        background.load(QString::fromStdString(path));
-    if (background.isNull()) {
-        background = QImage(size, QImage::Format_RGB32);
-        background.fill(QColor(6, 6, 6));
-    } else {
-        background = background.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    painter.drawImage(0, 0, background);
+void CLiveDataDlg::PaintHmiPage(plat::Dc& dc) {
+    // The editor keeps the picture until it changes; a missing one leaves the page almost black.
+    m_hmiEditor.PaintBackground(dc, plat::Rect::FromQRect(rect()));
 }
 
 // ---------------------------------------------------------------- timers
@@ -311,8 +320,10 @@ void CLiveDataDlg::OnTimer(unsigned id) {
         KillTimer(id);
         m_paneFollow[id] = 1;
     } else if (id == kHmiTimer) {
-        if (mode == ModeHmi && m_hmiNewDataFlag == 1)
+        if (mode == ModeHmi && m_hmiNewDataFlag == 1) {
+            m_hmiEditor.RefreshHmiElements();
             m_hmiNewDataFlag = 0;
+        }
     } else if (id == kSplitTimer) {
         if (mode == ModeSplit && m_newDataFlag) {
             RefreshSplitScreen();
@@ -321,6 +332,7 @@ void CLiveDataDlg::OnTimer(unsigned id) {
     } else if (id == kChartTimer) {
         if (mode == ModeChart && m_newDataFlag) {
             ReloadChartGraphics();
+            InvalidateWindow(m_chart);
             m_newDataFlag = 0;
         }
     } else if (id == kAlarmSoundTimer) {
@@ -340,11 +352,8 @@ void CLiveDataDlg::OnTimer(unsigned id) {
 plat::LRESULT CLiveDataDlg::OnLiveCommand(plat::WPARAM wParam, plat::LPARAM lParam) {
     switch (lParam) {
     case 1:
-        if (wParam) {
-            m_hmiBackgroundPaths[static_cast<std::size_t>(CurrentLiveProfile)] =
-                *reinterpret_cast<const std::string*>(wParam);
-            update();
-        }
+        if (wParam)
+            m_hmiEditor.ApplyBackgroundPreview(*reinterpret_cast<const std::string*>(wParam));
         break;
     case 2:
         for (int p = 0; p < 10; ++p)
@@ -381,6 +390,9 @@ void CLiveDataDlg::OnProfileButton(int profile) {
 }
 
 void CLiveDataDlg::SelectProfile(int profile) {
+    m_hmiEditor.HideAllHmiElements();
+    ShowItem(IDC_LEGEND, false);
+    ShowItem(IDC_CHART, false);
     ShowListingControls(false);
     LayoutProfileToolbar(profile);
     ShowProfile(profile);
@@ -398,6 +410,8 @@ void CLiveDataDlg::UpdateProfileButtons(int selected) {
                         0 ||
                     LedCellTable[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)].m_lampState ==
                         LedCellConfig::Alarm;
+        } else if (mode == ModeHmi) {
+            alarm = HmiProfileInAlarm(i);
         } else if (mode < ModeHmi || mode > ModeNone) {
             continue; // an unknown mode keeps its picture
         }
@@ -417,10 +431,16 @@ void CLiveDataDlg::LeaveMode(int oldMode) {
         ClearPaneData(p);
         break;
     case ModeHmi:
+        // The page's elements and their files go.
         ClearElementData(p);
+        m_hmiEditor.ClearHmiBackground();
+        m_hmiEditor.ClearHmiPage();
         break;
     case ModeChart:
-        ClearChartSamples(p);
+        if (m_chart->Block(p).m_grouping == 0)
+            ClearChartSamples(p);
+        else
+            ClearChartChannels(p);
         break;
     case ModeListing:
         --ListingProfileCount();
@@ -441,6 +461,8 @@ void CLiveDataDlg::SwitchToSplitScreen() {
     HideEditorButtons();
     WriteChartMode(ModeSplit);
     ShowListingControls(false);
+    ShowItem(IDC_CHART, false);
+    ShowItem(IDC_LEGEND, false);
     ReloadPanes();
     RedrawNow();
 }
@@ -453,6 +475,8 @@ void CLiveDataDlg::SwitchToHmiPage() {
     mode = ModeHmi;
     WriteChartMode(ModeHmi);
     ShowListingControls(false);
+    ShowItem(IDC_CHART, false);
+    ShowItem(IDC_LEGEND, false);
     RedrawNow();
 }
 
@@ -464,7 +488,15 @@ void CLiveDataDlg::SwitchToChartGraphics() {
     mode = ModeChart;
     WriteChartMode(ModeChart);
     ShowListingControls(false);
+    const int p = CurrentLiveProfile;
+    m_chart->m_currentProfile = p;
+    m_legend->m_shownProfile = p;
+    m_chart->Block(p).m_grouping = 0;
+    m_chart->Block(p).m_view = 0;
     ReloadChartGraphics();
+    InvalidateWindow(m_chart);
+    ShowItem(IDC_CHART, true);
+    ShowItem(IDC_LEGEND, true);
     RedrawNow();
 }
 
@@ -475,7 +507,9 @@ void CLiveDataDlg::SwitchToListing() {
     mode = ModeListing;
     WriteChartMode(ModeListing);
     ShowListingControls(true);
-    if (m_listingTable->columnCount() > 0)
+    ShowItem(IDC_CHART, false);
+    ShowItem(IDC_LEGEND, false);
+    if (m_listingRows->ColumnCount() > 0)
         RemoveListingColumns();
     InitListingColumns();
     SendMessage(WM_LIVE_COMMAND, 0, g_Settings.RunMode != 0 ? 2 : 0);
@@ -499,7 +533,11 @@ void CLiveDataDlg::WriteChartMode(int mode) {
 // ---------------------------------------------------------------- pointer events
 
 void CLiveDataDlg::mouseMoveEvent(QMouseEvent* event) {
-    OnMouseMove(event->position().toPoint(), event->buttons() & Qt::LeftButton);
+    const QPoint point = event->position().toPoint();
+    OnMouseMove(point, event->buttons() & Qt::LeftButton);
+    if (ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)] == ModeHmi &&
+        !m_hmiEditor.SetHitCursor(point))
+        unsetCursor();
     plat::Dialog::mouseMoveEvent(event);
 }
 

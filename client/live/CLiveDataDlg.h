@@ -15,6 +15,9 @@
 #pragma once
 
 #include "client/charts/ChartWindow.h"
+#include "client/hmi/HmiPageEditor.h"
+#include "client/live/CInforDlg.h"
+#include "client/live/CWindProInfoDlg.h"
 #include "client/live/LedCellConfig.h"
 #include "client/live/LiveGlobals.h"
 #include "client/records/ClientMessages.h"
@@ -26,6 +29,8 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
+#include <QRegion>
 #include <QSize>
 
 #include <array>
@@ -33,7 +38,11 @@
 #include <string>
 #include <vector>
 
+class CChartChInfoDisplay;
+class CDrawChartEx;
 class QPainter;
+class ListingRowsModel;
+class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 struct RelayReplyPoint;
@@ -43,7 +52,9 @@ class Dc;
 class ImageButton;
 } // namespace plat
 
-class CLiveDataDlg : public plat::Dialog {
+class CDrawElement;
+
+class CLiveDataDlg : public plat::Dialog, public HmiPageHost {
     Q_OBJECT
 public:
     enum : int {
@@ -181,7 +192,9 @@ public:
     void RemoveListingId(const std::string& deviceId);
     void ClearListingIds();
     void LoadListingSelection(int profile);
-    QTableWidget* ListingTable() const { return m_listingTable; }
+    ListingRowsModel& ListingRows() const { return *m_listingRows; }
+    CDrawChartEx& Chart() const { return *m_chart; }
+    CChartChInfoDisplay& Legend() const { return *m_legend; }
     QTableWidget* ListingDevices() const { return m_listingDevices; }
 
     // ---- toolbar
@@ -204,6 +217,18 @@ public:
     void OnRButtonDown(const QPoint& point);
     void OnRButtonDblClk(const QPoint& point);
     void DragPane(int x, int y);
+    // (x, y) relative to the chart.
+    void DragChartGraphics(int x, int y);
+
+    // ---- HMI pages (the editor keeps the pages; the page shows them and feeds their elements)
+    plat::Window& HmiWindow() override { return *this; }
+    plat::Rect HmiPageRect() const override { return m_hmiPageRect; }
+    HmiPageEditor& HmiEditor() { return m_hmiEditor; }
+    HmiPages& Pages() { return m_hmiPages; }
+    // The channel information pop-up of an element, at a point of the page.
+    void OpenInfoPopup(CDrawElement& element, const QPoint& point);
+    CInforDlg* InfoPopup() const { return m_infoPopup; }
+    CWindProInfoDlg* WindInfoPopup() const { return m_windInfoPopup; }
 
     // ---- relay commands
     // The relay command dialog and its consequence for LED row `row` of the current profile.
@@ -222,6 +247,7 @@ public:
     int ZoomedPane() const { return m_zoomedPane; }
     int ActivePane() const { return m_activePane; }
     const std::string& PaneTipText() const { return m_paneTipText; }
+    const std::string& GraphicTipText() const { return m_graphicTipText; }
     const std::string& DefaultPageStyle() const { return m_defaultPageStyle; }
     const plat::Rect& LedColumn() const { return m_ledColumn; }
     int LedRowHeight() const { return m_ledRowHeight; }
@@ -229,9 +255,8 @@ public:
     const plat::Rect& ChartFullRect() const { return m_chartFullRect; }
     const plat::Rect& ChartRect() const { return m_chartRect; }
     const plat::Rect& LegendRect() const { return m_legendRect; }
-    const plat::Rect& HmiPageRect() const { return m_hmiPageRect; }
     const std::string& HmiBackgroundPath(int profile) const {
-        return m_hmiBackgroundPaths[static_cast<std::size_t>(profile)];
+        return m_hmiPages[static_cast<std::size_t>(profile)].backgroundPath;
     }
     int ScreenWidth() const { return m_screenWidth; }
     int ScreenHeight() const { return m_screenHeight; }
@@ -245,6 +270,7 @@ public:
 
 protected:
     void OnPaint(QPainter& painter) override;
+    void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -259,21 +285,31 @@ private:
     void RedrawNow();
     void RedrawRect(const plat::Rect& rect);
     void PaintNoMode(plat::Dc& dc);
-    void PaintHmiPage(QPainter& painter);
+    void PaintHmiPage(plat::Dc& dc);
     void PaintSplitScreen(plat::Dc& dc);
     void PaintPane(plat::Dc& dc, int pane);
     void MarkProfileAlarm(int profile);
     void SplitScreenIntake(int profile, const tagdatastruct& record, std::vector<std::string>& alarms);
+    void HmiIntake(int profile, const tagdatastruct& record, std::vector<std::string>& alarms);
+    bool HmiProfileInAlarm(int profile) const;
+    void HmiRightClick(const QPoint& point);
+    void RelayCommandOnLamps(const QPoint& point);
+    void HmiRelayResult(int profile, const std::string& deviceId, const RelayReplyPoint& point,
+                        const std::string& states);
+    void HmiTooltip(const QPoint& point);
     void ChartGraphicsIntake(int profile, const tagdatastruct& record);
     void QueueAlarmMail(const tagdatastruct& record, const std::vector<std::string>& alarms);
     void ClearListingRows();
-    void DeleteListingColumns(QTableWidget* table);
     void CheckDeviceRow(int row, bool checked);
     bool DeviceRowChecked(int row) const;
     int PaneAt(const QPoint& point, bool singleForZoom) const;
     int LedRowAt(const QPoint& point) const;
     std::string LedTipText(int row) const;
     void SetPaneTip(const std::string& tip);
+    void SetGraphicTip(const std::string& tip);
+    void PlaceChart(bool fillsPage);
+    void ResetChartGraphicsBlock(int profile);
+    void OpenChartGraphicsSetup();
     void AcknowledgePane(int pane);
     void OpenLedCellSetup(int row);
     void OpenChartCellSetup(int pane);
@@ -282,14 +318,22 @@ private:
 
     // ---- controls
     std::array<plat::ImageButton*, 10> m_profileButtons{};
-    QTableWidget* m_listingTable = nullptr;
+    QTableView* m_listingTable = nullptr;
+    ListingRowsModel* m_listingRows = nullptr;
     QTableWidget* m_listingDevices = nullptr;
+    CDrawChartEx* m_chart = nullptr;
+    CChartChInfoDisplay* m_legend = nullptr;
     bool m_fillingDevices = false; // the page itself changes check boxes
 
     // ---- state
     std::array<int, 10> m_profileButtonPictures{};
     int m_alarmVoicePicture = 201;
     std::string m_alarmVoiceTip = "Alarm Voice";
+    // The HMI pages and their editor, before the window goes: the elements are its children.
+    HmiPages m_hmiPages;
+    HmiPageEditor m_hmiEditor{*this, m_hmiPages};
+    QPointer<CInforDlg> m_infoPopup;
+    QPointer<CWindProInfoDlg> m_windInfoPopup;
     std::string m_paneTipText;
     bool m_paneTipShown = false;
     std::string m_graphicTipText;
@@ -312,7 +356,6 @@ private:
     std::string m_defaultPageStyle = "2";
     CIniFile m_iniFile;
     plat::Rect m_hmiPageRect;
-    std::array<std::string, 10> m_hmiBackgroundPaths;
     int m_hmiNewDataFlag = 0;
     plat::Rect m_labelRect;
     std::array<plat::Rect, 8> m_toolbarSlots{};
@@ -323,4 +366,5 @@ private:
     plat::Rect m_chartRect;
     plat::Rect m_legendRect;
     bool m_firstPaintDone = false;
+    QRegion m_paintRegion; // what the paint in progress covers
 };

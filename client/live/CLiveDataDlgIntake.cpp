@@ -4,10 +4,13 @@
 #include "client/live/CLiveDataDlg.h"
 
 #include "client/book/AddressBook.h"
+#include "client/charts/CDrawChartEx.h"
+#include "client/charts/TrendSeries.h"
 #include "client/records/ChartSlot.h"
 #include "client/records/ClientGlobals.h"
 #include "client/records/PointLists.h"
 #include "client/records/ViewState.h"
+#include "client/settings/Settings.h"
 #include "platform/system/System.h"
 #include "platform/ui/ImageButton.h"
 
@@ -44,6 +47,9 @@ void CLiveDataDlg::OnLiveRecord(const tagdatastruct& record) {
         switch (ProfileDisplayModes[static_cast<std::size_t>(p)]) {
         case ModeSplit:
             SplitScreenIntake(p, record, alarms);
+            break;
+        case ModeHmi:
+            HmiIntake(p, record, alarms);
             break;
         case ModeChart:
             ChartGraphicsIntake(p, record);
@@ -139,8 +145,40 @@ void CLiveDataDlg::SplitScreenIntake(int p, const tagdatastruct& record, std::ve
 }
 
 void CLiveDataDlg::ChartGraphicsIntake(int p, const tagdatastruct& record) {
-    (void)p;
-    (void)record;
+    const ChartProfileBlock& block = m_chart->Block(p);
+    if (block.m_grouping == 0) {
+        // One logger, its channels as the lines.
+        if (block.m_title != record.m_deviceId)
+            return;
+        std::vector<std::string> lines, readings;
+        for (int j = 0; j < 8; ++j) {
+            const std::string& id = block.m_lineIds[static_cast<std::size_t>(j)];
+            if (id.empty())
+                continue;
+            lines.push_back(std::to_string(j));
+            readings.push_back(Reading(record.m_A, ChannelNumber(id), 28));
+        }
+        if (lines.empty())
+            return;
+        std::lock_guard lock(LiveDataMutex);
+        AddLiveChartSample(*m_chart, p, lines, readings, record.m_uploadDate + " " + record.m_uploadTime,
+                           record.m_uploadDate);
+        return;
+    }
+    // One channel, loggers as the lines.
+    for (int j = 0; j < 8; ++j) {
+        if (block.m_lineIds[static_cast<std::size_t>(j)] != record.m_deviceId)
+            continue;
+        const int n = ChannelNumber(block.m_title);
+        const std::string reading = !block.m_title.empty() && block.m_title[0] == 'A'
+                                        ? Reading(record.m_A, n, 15)
+                                        : Reading(record.m_AC, n, 2);
+        const std::string time = g_Settings.RunMode != 0
+                                     ? PointSortKey(record.m_uploadDate, record.m_uploadTime)
+                                     : record.m_uploadTime;
+        AddLiveChannelSample(p, j, reading, time, record.m_uploadDate);
+        return;
+    }
 }
 
 void CLiveDataDlg::MarkProfileAlarm(int p) {

@@ -3,6 +3,7 @@
 #include "client/live/CLiveDataDlg.h"
 
 #include "client/book/AddressBook.h"
+#include "client/live/ListingRowsModel.h"
 #include "client/records/ChannelBook.h"
 #include "client/records/ViewState.h"
 #include "client/settings/Settings.h"
@@ -76,10 +77,14 @@ QTableWidgetItem* Cell(const std::string& text) {
     return new QTableWidgetItem(QString::fromStdString(text));
 }
 
-void SetColumns(QTableWidget* table, const std::vector<std::string>& names, const std::vector<int>& widths) {
+void ListStyle(QTableView* table) {
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setShowGrid(true);
     table->horizontalHeader()->setSectionsMovable(true);
+}
+
+void SetColumns(QTableWidget* table, const std::vector<std::string>& names, const std::vector<int>& widths) {
+    ListStyle(table);
     table->setColumnCount(static_cast<int>(names.size()));
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto* header = Cell(names[i]);
@@ -87,6 +92,15 @@ void SetColumns(QTableWidget* table, const std::vector<std::string>& names, cons
         table->setHorizontalHeaderItem(static_cast<int>(i), header);
         table->setColumnWidth(static_cast<int>(i), widths[i]);
     }
+}
+
+// The listing table's columns, and the one empty row its set-up inserts.
+void SetListingColumns(QTableView* table, ListingRowsModel& rows, const std::vector<std::string>& names) {
+    ListStyle(table);
+    rows.SetColumns(names);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        table->setColumnWidth(static_cast<int>(i), ColumnWidth(names[i]));
+    rows.InsertFirst(std::vector<std::string>(names.size()));
 }
 
 } // namespace
@@ -110,19 +124,11 @@ void CLiveDataDlg::InitListingColumns() {
 }
 
 void CLiveDataDlg::InitDirectListingColumns() {
-    std::vector<int> widths;
-    for (const std::string& name : DirectListingColumns())
-        widths.push_back(ColumnWidth(name));
-    SetColumns(m_listingTable, DirectListingColumns(), widths);
-    m_listingTable->insertRow(0);
+    SetListingColumns(m_listingTable, *m_listingRows, DirectListingColumns());
 }
 
 void CLiveDataDlg::InitServerListingColumns() {
-    std::vector<int> widths;
-    for (const std::string& name : ServerListingColumns())
-        widths.push_back(ColumnWidth(name));
-    SetColumns(m_listingTable, ServerListingColumns(), widths);
-    m_listingTable->insertRow(0);
+    SetListingColumns(m_listingTable, *m_listingRows, ServerListingColumns());
 }
 
 void CLiveDataDlg::InitListingDeviceColumns() {
@@ -159,18 +165,16 @@ void CLiveDataDlg::AddListingRow(const tagdatastruct& record) {
         }
     if (!chosen)
         return;
-    if (m_listingTable->rowCount() >= kRowLimit)
-        m_listingTable->removeRow(kRowLimit);
-    m_listingTable->insertRow(0);
-    int column = 0;
-    auto put = [&](const std::string& text) {
-        m_listingTable->setItem(0, column++, Cell(text.empty() ? "NULL" : text));
-    };
+    if (m_listingRows->RowCount() >= kRowLimit)
+        m_listingRows->RemoveRow(kRowLimit);
+    std::vector<std::string> row;
+    row.reserve(39);
+    auto put = [&row](const std::string& text) { row.push_back(text.empty() ? "NULL" : text); };
     put(record.m_header);
     put(record.m_clientCode);
     put(record.m_deviceId);
     // The name column is empty, not "NULL", for a logger missing from the address book.
-    m_listingTable->setItem(0, column++, Cell(GetDeviceBookName(record.m_deviceId)));
+    row.push_back(GetDeviceBookName(record.m_deviceId));
     put(record.m_uploadDate + " " + record.m_uploadTime);
     for (int n = 1; n <= 11; ++n)
         put(record.m_A[static_cast<std::size_t>(n)]);
@@ -180,6 +184,7 @@ void CLiveDataDlg::AddListingRow(const tagdatastruct& record) {
         put(record.m_K[static_cast<std::size_t>(n)]);
     for (int n = 1; n <= 4; ++n)
         put(record.m_O[static_cast<std::size_t>(n)]);
+    m_listingRows->InsertFirst(std::move(row));
 }
 
 bool CLiveDataDlg::DeviceRowChecked(int row) const {
@@ -314,11 +319,7 @@ void CLiveDataDlg::LoadListingSelection(int profile) {
 }
 
 void CLiveDataDlg::ClearListingRows() {
-    m_listingTable->setRowCount(0);
-}
-
-void CLiveDataDlg::DeleteListingColumns(QTableWidget* table) {
-    table->setColumnCount(0);
+    m_listingRows->ClearRows();
 }
 
 // ---------------------------------------------------------------- listing clearing
@@ -341,7 +342,7 @@ void CLiveDataDlg::ResetListingSelection() {
 }
 
 void CLiveDataDlg::RemoveListingColumns() {
-    DeleteListingColumns(m_listingTable);
-    DeleteListingColumns(m_listingDevices);
+    m_listingRows->ClearColumns();
+    m_listingDevices->setColumnCount(0);
     SetChecked(IDC_SELECT_ALL, false);
 }

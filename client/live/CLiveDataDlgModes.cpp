@@ -2,11 +2,20 @@
 // resetting and rebuilding the profiles from their files, and emptying a profile's data.
 #include "client/live/CLiveDataDlg.h"
 
+#include "client/charts/CChartChInfoDisplay.h"
+#include "client/charts/CDrawChartEx.h"
+#include "client/charts/ChartGraphicsFiles.h"
+#include "client/charts/DefaultLineColours.h"
 #include "client/charts/ReadChartIni.h"
+#include "client/charts/TrendSeries.h"
+#include "client/records/ChartSeries.h"
 #include "client/records/ChartSlot.h"
 #include "client/records/PointLists.h"
+#include "client/records/TextNumbers.h"
 #include "client/records/ViewState.h"
+#include "client/settings/CIniFile.h"
 #include "client/settings/Settings.h"
+#include "platform/system/System.h"
 #include "platform/ui/ImageButton.h"
 
 #include <QTableWidget>
@@ -52,9 +61,16 @@ void CLiveDataDlg::ShowProfile(int profile) {
         break;
     case ModeHmi:
         RedrawNow();
+        m_hmiEditor.ShowHmiElements(profile, true);
+        m_hmiEditor.RefreshHmiElements();
         break;
     case ModeChart:
+        m_chart->m_currentProfile = profile;
+        m_legend->m_shownProfile = profile;
+        ShowItem(IDC_CHART, true);
+        PlaceChart(m_chart->m_fillsPage[static_cast<std::size_t>(profile)] == 1);
         ReloadChartGraphics();
+        InvalidateWindow(m_chart);
         RedrawNow();
         break;
     case ModeListing:
@@ -128,6 +144,12 @@ void CLiveDataDlg::ResetModeState(int mode) {
         }
         break;
     }
+    case ModeHmi:
+        m_hmiEditor.ResetHmiState();
+        break;
+    case ModeChart:
+        m_chart->m_fillsPage.fill(0);
+        break;
     case ModeListing:
         ResetListingSelection();
         RemoveListingColumns();
@@ -138,28 +160,30 @@ void CLiveDataDlg::ResetModeState(int mode) {
 }
 
 void CLiveDataDlg::RebuildProfiles(int runMode) {
+    // A page is loaded from the folder it is saved to, in the run mode in use.
     (void)runMode;
     for (int mode = ModeSplit; mode <= ModeListing; ++mode)
         ResetModeState(mode);
     ClearListingRows();
     InitListingColumns();
     for (int p = 0; p < 10; ++p) {
-        if (ProfileDisplayModes[static_cast<std::size_t>(p)] == ModeListing) {
+        const int mode = ProfileDisplayModes[static_cast<std::size_t>(p)];
+        if (mode == ModeHmi) {
+            CurrentLiveProfile = p;
+            m_hmiEditor.LoadHmiPage(p);
+        } else if (mode == ModeListing) {
             FillListingDeviceList();
             LoadListingSelection(p);
             ++ListingProfileCount();
         }
     }
     CurrentLiveProfile = 0;
+    m_hmiEditor.HideAllHmiElements();
 }
 
 void CLiveDataDlg::ReloadDisplayModes() {
     for (int p = 0; p < 10; ++p)
         ProfileDisplayModes[static_cast<std::size_t>(p)] = ReadChartMode(p);
-}
-
-void CLiveDataDlg::RefreshHmiElementNames(int source) {
-    (void)source;
 }
 
 // ---------------------------------------------------------------- clearing
@@ -172,16 +196,16 @@ void CLiveDataDlg::ClearPaneData(int profile) {
     }
 }
 
-void CLiveDataDlg::ClearElementData(int profile) {
-    (void)profile;
-}
-
 void CLiveDataDlg::ClearChartSamples(int profile) {
-    (void)profile;
+    std::lock_guard lock(LiveDataMutex);
+    LiveChartSeries[static_cast<std::size_t>(profile)].clear();
+    HistoryChartSeries[static_cast<std::size_t>(profile)].clear();
 }
 
 void CLiveDataDlg::ClearChartChannels(int profile) {
-    (void)profile;
+    std::lock_guard lock(LiveDataMutex);
+    ClearLiveChannelSeries(profile);
+    ClearHistoryChannelSeries(profile);
 }
 
 void CLiveDataDlg::ClearAllProfileData() {
@@ -192,6 +216,13 @@ void CLiveDataDlg::ClearAllProfileData() {
             break;
         case ModeHmi:
             ClearElementData(p);
+            m_hmiEditor.DeleteHmiElements(p);
+            break;
+        case ModeChart:
+            if (m_chart->Block(p).m_grouping == 0)
+                ClearChartSamples(p);
+            else
+                ClearChartChannels(p);
             break;
         case ModeListing:
             ResetListingSelection();
@@ -203,10 +234,78 @@ void CLiveDataDlg::ClearAllProfileData() {
     }
 }
 
-void CLiveDataDlg::ReloadChartGraphics() {}
+void CLiveDataDlg::PlaceChart(bool fillsPage) {
+    MoveItem(IDC_CHART, (fillsPage ? m_chartFullRect : m_chartRect).ToQRect());
+    ShowItem(IDC_LEGEND, !fillsPage);
+}
+
+void CLiveDataDlg::ReloadChartGraphics() {
+    const int p = CurrentLiveProfile;
+    const ChartProfileBlock& block = m_chart->Block(p);
+    if (block.m_grouping == 0) {
+        if (block.m_drawStyle == 1)
+            m_chart->CountSeries();
+        m_chart->LoadLiveSeries(p);
+        return;
+    }
+    if (block.m_drawStyle < 0 || block.m_drawStyle > 2)
+        return;
+    m_chart->FindLatestTime();
+    if (block.m_drawStyle == 1)
+        m_chart->SetWindowStartByWidth();
+    else
+        m_chart->SetWindowStart();
+    m_chart->ComputeValueRange();
+    m_chart->LoadChannelSeries();
+}
+
+void CLiveDataDlg::ResetChartGraphicsBlock(int profile) {
+    const auto p = static_cast<std::size_t>(profile);
+    ChartProfileBlock& block = m_chart->Block(profile);
+    block.m_grouping = 0;
+    block.m_drawStyle = 0;
+    block.m_title.clear();
+    block.m_systemColour = plat::RGB(255, 255, 255);
+    block.m_interval = 20;
+    block.m_lineIds.fill(std::string());
+    block.m_lineColours = DefaultLineColours;
+    m_legend->m_legendKinds[p] = 0;
+    m_legend->m_titles[p].clear();
+    m_legend->m_textColours[p] = plat::RGB(255, 255, 255);
+    m_legend->m_items[p].fill(std::string());
+    m_legend->m_colours[p] = DefaultLineColours;
+}
 
 void CLiveDataDlg::LoadChartGraphicsSettings(int profile) {
-    (void)profile;
+    if (!plat::DirectoryExists(GraphicsFolderPath(profile))) {
+        ResetChartGraphicsBlock(profile);
+        return;
+    }
+    const auto p = static_cast<std::size_t>(profile);
+    ChartProfileBlock& block = m_chart->Block(profile);
+    const ChartGraphicsConfig config = ReadChartGraphicsConfig(profile);
+    block.m_grouping = config.grouping;
+    m_legend->m_legendKinds[p] = config.grouping;
+    block.m_drawStyle = config.drawStyle;
+    block.m_title = config.subject;
+    m_legend->m_titles[p] = config.subject;
+    // A title that is not a plain file name names no settings file.
+    ChartSubjectFile file;
+    if (!ReadChartSubjectFile(profile, config.subject, file))
+        return;
+    if (!file.system.empty()) {
+        block.m_systemColour = ParseColourText(file.system);
+        m_legend->m_textColours[p] = block.m_systemColour;
+    }
+    if (!file.interval.empty())
+        block.m_interval = TextToInt(file.interval);
+    for (std::size_t n = 0; n < 8; ++n) {
+        const bool used = !file.lines[n].empty();
+        block.m_lineIds[n] = file.lines[n];
+        block.m_lineColours[n] = used ? ParseColourText(file.colours[n]) : DefaultLineColours[n];
+        m_legend->m_items[p][n] = block.m_lineIds[n];
+        m_legend->m_colours[p][n] = block.m_lineColours[n];
+    }
 }
 
 void CLiveDataDlg::ReloadChartGraphicsSettings() {
@@ -215,8 +314,21 @@ void CLiveDataDlg::ReloadChartGraphicsSettings() {
             LoadChartGraphicsSettings(p);
 }
 
-void CLiveDataDlg::ResetChartGraphicsBlocks() {}
+void CLiveDataDlg::ResetChartGraphicsBlocks() {
+    for (int p = 0; p < 10; ++p)
+        if (ProfileDisplayModes[static_cast<std::size_t>(p)] == ModeChart)
+            ResetChartGraphicsBlock(p);
+}
 
 void CLiveDataDlg::DeleteChartGraphicsFiles(const std::string& name) {
-    (void)name;
+    const std::string file = SubjectFilePath(CurrentLiveProfile, name);
+    if (file.empty() || !plat::FileExists(file))
+        return;
+    plat::DeleteFile(file);
+    const std::string config = plat::JoinPath(GraphicsFolderPath(CurrentLiveProfile), "ChartConfig.ini");
+    if (plat::FileExists(config)) {
+        CIniFile ini;
+        ini.SetPath(config);
+        ini.DeleteAllSections();
+    }
 }

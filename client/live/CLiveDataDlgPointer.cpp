@@ -3,6 +3,9 @@
 // double-click that zooms a pane and switches relays.
 #include "client/live/CLiveDataDlg.h"
 
+#include "client/charts/CChartChInfoDisplay.h"
+#include "client/charts/CChartProSetDlg.h"
+#include "client/charts/CDrawChartEx.h"
 #include "client/live/CLiveSetupChKDlg.h"
 #include "client/live/CLiveSetupDlg.h"
 #include "client/records/ChartSlot.h"
@@ -137,9 +140,41 @@ void CLiveDataDlg::SetPaneTip(const std::string& tip) {
     m_paneTipText = tip;
 }
 
+void CLiveDataDlg::SetGraphicTip(const std::string& tip) {
+    if (tip.empty()) {
+        // An empty tip clears the shown one without being remembered.
+        setToolTip(QString());
+        m_graphicTipShown = true;
+        return;
+    }
+    if (m_graphicTipShown && tip == m_graphicTipText)
+        return;
+    setToolTip(QString::fromStdString(tip));
+    m_graphicTipShown = true;
+    m_graphicTipText = tip;
+}
+
 void CLiveDataDlg::OnMouseMove(const QPoint& point, bool leftButton) {
     (void)leftButton;
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)];
+    if (mode == ModeHmi) {
+        HmiTooltip(point);
+        m_hmiEditor.OnMouseMove(point);
+        return;
+    }
+    if (mode == ModeChart) {
+        const QRect area = ItemRect(IDC_CHART);
+        if (!IsItemVisible(IDC_CHART) || !area.contains(point))
+            return;
+        const QPoint inside = point - area.topLeft();
+        std::string tip;
+        if (m_leftButtonDown)
+            DragChartGraphics(inside.x(), inside.y());
+        else
+            tip = m_chart->GetTipText(inside.x(), inside.y());
+        SetGraphicTip(tip);
+        return;
+    }
     if (mode != ModeSplit)
         return;
     std::string tip;
@@ -160,16 +195,41 @@ void CLiveDataDlg::OnMouseMove(const QPoint& point, bool leftButton) {
 }
 
 void CLiveDataDlg::OnLButtonDown(const QPoint& point) {
-    const int mode = ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)];
-    if (mode == ModeSplit || mode == ModeChart) {
+    const int p = CurrentLiveProfile;
+    const int mode = ProfileDisplayModes[static_cast<std::size_t>(p)];
+    if (mode == ModeHmi) {
+        m_hmiEditor.OnLButtonDown(point);
+    } else if (mode == ModeSplit) {
         m_leftButtonDown = true;
         m_dragPoint = point;
+    } else if (mode == ModeChart) {
+        // Chart drags are measured in the chart's own coordinates.
+        const QRect area = ItemRect(IDC_CHART);
+        m_leftButtonDown = true;
+        m_dragPoint = point - area.topLeft();
+        m_chart->m_profileFlags[static_cast<std::size_t>(p)] = 1;
+        m_chart->ComputeXScale(area.width());
     }
 }
 
 void CLiveDataDlg::OnLButtonUp(const QPoint& point) {
-    (void)point;
     m_leftButtonDown = false;
+    if (ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)] == ModeHmi)
+        m_hmiEditor.OnLButtonUp(point);
+    if (ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)] == ModeChart) {
+        m_chart->m_profileFlags[static_cast<std::size_t>(CurrentLiveProfile)] = 0;
+        m_chart->ComputeXScale(ItemRect(IDC_CHART).width());
+    }
+}
+
+void CLiveDataDlg::DragChartGraphics(int x, int y) {
+    const int dx = x - m_dragPoint.x();
+    m_dragPoint = QPoint(x, y);
+    // Only the samples of one logger scroll; a channel chart keeps its time window.
+    if (m_chart->Block(CurrentLiveProfile).m_grouping != 0)
+        return;
+    if (m_chart->ScrollLiveSeries(dx))
+        InvalidateWindow(m_chart);
 }
 
 void CLiveDataDlg::DragPane(int x, int y) {
@@ -225,8 +285,41 @@ void CLiveDataDlg::OpenChartCellSetup(int pane) {
     ReloadPanes();
 }
 
+void CLiveDataDlg::OpenChartGraphicsSetup() {
+    const int p = CurrentLiveProfile;
+    const ChartProfileBlock before = m_chart->Block(p);
+    CChartProSetDlg dialog(this);
+    dialog.m_profile = p;
+    if (dialog.DoModal() != plat::IDOK)
+        return;
+    ReloadChartGraphicsSettings();
+    const ChartProfileBlock& after = m_chart->Block(p);
+    if (after.m_grouping != before.m_grouping || after.m_title != before.m_title ||
+        after.m_lineIds != before.m_lineIds) {
+        // What the chart showed belongs to other lines now.
+        if (before.m_grouping == 0)
+            ClearChartSamples(p);
+        else
+            ClearChartChannels(p);
+    }
+    ReloadChartGraphics();
+    InvalidateWindow(m_chart);
+    m_legend->Redraw();
+}
+
 void CLiveDataDlg::OnLButtonDblClk(const QPoint& point) {
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)];
+    if (mode == ModeHmi) {
+        m_hmiEditor.OnLButtonDblClk(point);
+        return;
+    }
+    if (mode == ModeChart) {
+        const std::uint8_t fills = m_chart->m_fillsPage[static_cast<std::size_t>(CurrentLiveProfile)];
+        const plat::Rect area = fills == 1 ? m_chartFullRect : fills == 0 ? m_chartRect : plat::Rect();
+        if (area.Contains(point))
+            OpenChartGraphicsSetup();
+        return;
+    }
     if (mode != ModeSplit)
         return;
     const int pane = PaneAt(point, false);
@@ -249,6 +342,21 @@ void CLiveDataDlg::AcknowledgePane(int pane) {
 void CLiveDataDlg::OnRButtonDown(const QPoint& point) {
     const int p = CurrentLiveProfile;
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(p)];
+    if (mode == ModeHmi) {
+        HmiRightClick(point);
+        return;
+    }
+    if (mode == ModeChart) {
+        // The chart gives its legend back.
+        if (!m_chartFullRect.Contains(point))
+            return;
+        m_chart->m_fillsPage[static_cast<std::size_t>(p)] = 0;
+        PlaceChart(false);
+        m_chart->ComputeXScale(m_chartRect.Width());
+        ReloadChartGraphics();
+        InvalidateWindow(m_chart);
+        return;
+    }
     if (mode != ModeSplit)
         return;
     LiveZoomFlags[static_cast<std::size_t>(p)] = -1;
@@ -278,6 +386,21 @@ void CLiveDataDlg::OnRButtonDown(const QPoint& point) {
 void CLiveDataDlg::OnRButtonDblClk(const QPoint& point) {
     const int p = CurrentLiveProfile;
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(p)];
+    if (mode == ModeHmi) {
+        RelayCommandOnLamps(point);
+        return;
+    }
+    if (mode == ModeChart) {
+        // The chart takes the whole area, the legend goes.
+        if (!m_chartRect.Contains(point))
+            return;
+        m_chart->m_fillsPage[static_cast<std::size_t>(p)] = 1;
+        PlaceChart(true);
+        m_chart->ComputeXScale(m_chartFullRect.Width());
+        ReloadChartGraphics();
+        InvalidateWindow(m_chart);
+        return;
+    }
     if (mode != ModeSplit)
         return;
     const std::string& style = SplitStyleTable[static_cast<std::size_t>(p)];

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegion>
 
 #include <cstdlib>
 
@@ -135,6 +136,8 @@ void CLiveDataDlg::PaintSplitScreen(plat::Dc& dc) {
 }
 
 void CLiveDataDlg::PaintPane(plat::Dc& dc, int pane) {
+    if (!m_paintRegion.intersects(PaneRect(pane).ToQRect()))
+        return;
     const ChartSlot& slot =
         ChartSlotConfig[static_cast<std::size_t>(CurrentLiveProfile)][static_cast<std::size_t>(pane)];
     ChartWindow& window = m_chartPanes[static_cast<std::size_t>(pane)];
@@ -154,20 +157,25 @@ void CLiveDataDlg::DrawLedRow(int state, int kind, plat::Dc& dc, int lampStyle, 
 }
 
 void CLiveDataDlg::RefreshSplitScreen() {
+    // One repaint of every rectangle that changed, not one per pane and row.
     const int p = CurrentLiveProfile;
+    QRegion changed;
     for (int k = 0; k < 9; ++k) {
         const ChartSlot& slot = ChartSlotConfig[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
-        if (m_paneFollow[static_cast<std::size_t>(k)] == 1 && !slot.m_deviceId.empty()) {
+        if (m_paneFollow[static_cast<std::size_t>(k)] == 1 && !slot.m_deviceId.empty() &&
+            slot.m_deviceId != "NULL") {
             m_chartPanes[static_cast<std::size_t>(k)].LoadLivePoints(k);
-            RedrawRect(PaneRect(k));
+            changed += PaneRect(k).ToQRect();
         }
     }
+    const plat::Rect& c = m_ledColumn;
+    const int h = m_ledRowHeight;
     for (int k = 0; k < 9; ++k)
-        if (!LedCellTable[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)].m_deviceId.empty()) {
-            const plat::Rect& c = m_ledColumn;
-            const int h = m_ledRowHeight;
-            RedrawRect(plat::Rect(c.left + 1, c.top + h * k + 1, c.right - 1, c.top + h * (k + 1) - 1));
-        }
+        if (!LedCellTable[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)].m_deviceId.empty())
+            changed +=
+                plat::Rect(c.left + 1, c.top + h * k + 1, c.right - 1, c.top + h * (k + 1) - 1).ToQRect();
+    if (!changed.isEmpty())
+        repaint(changed);
 }
 
 void CLiveDataDlg::ReloadPanes() {

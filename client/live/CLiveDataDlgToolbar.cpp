@@ -3,9 +3,14 @@
 #include "client/live/CLiveDataDlg.h"
 
 #include "client/book/AddressBook.h"
+#include "client/charts/CChartChInfoDisplay.h"
+#include "client/charts/CDrawChartEx.h"
+#include "client/charts/TrendSeries.h"
+#include "client/hmi/CDrawElement.h"
 #include "client/live/CLiveSetupKDlg.h"
 #include "client/live/CSelectChartStyleDlg.h"
 #include "client/live/CSelectPatternDlg.h"
+#include "client/records/ChartSeries.h"
 #include "client/records/ChartSlot.h"
 #include "client/records/ClientGlobals.h"
 #include "client/records/PointLists.h"
@@ -79,10 +84,23 @@ void CLiveDataDlg::OnReset() {
         break;
     }
     case ModeHmi:
+        m_hmiEditor.ClearHmiBackground();
+        m_hmiEditor.ClearHmiPage();
         ClearElementData(p);
         break;
-    case ModeChart:
+    case ModeChart: {
+        DeleteChartGraphicsFiles(m_chart->Block(p).m_title);
+        if (m_chart->Block(p).m_grouping == 0) {
+            std::lock_guard lock(LiveDataMutex);
+            LiveChartSeries[static_cast<std::size_t>(p)].clear();
+        } else {
+            ClearLiveChannelSeries(p);
+        }
+        m_chart->ResetCurrentProfile();
+        m_legend->ResetCurrentProfile();
+        m_legend->Redraw();
         break;
+    }
     case ModeListing:
         SetChecked(IDC_SELECT_ALL, false);
         DeselectAllListingDevices();
@@ -120,6 +138,18 @@ void CLiveDataDlg::StartLiveCheck() {
         for (const LedCellConfig& led : LedCellTable[static_cast<std::size_t>(p)])
             ids.push_back(led.m_deviceId);
         break;
+    case ModeHmi:
+        for (const auto& element : m_hmiPages[static_cast<std::size_t>(p)].elements)
+            ids.push_back(element->m_deviceId);
+        break;
+    case ModeChart: {
+        const ChartProfileBlock& block = m_chart->Block(p);
+        if (block.m_grouping == 0)
+            ids.push_back(block.m_title);
+        else if (!block.m_title.empty())
+            ids.insert(ids.end(), block.m_lineIds.begin(), block.m_lineIds.end());
+        break;
+    }
     case ModeListing:
         for (const auto& [row, id] : ListingSelection)
             ids.push_back(id);

@@ -7,6 +7,8 @@
 #include <QPaintDevice>
 #include <QPainterPath>
 #include <QPen>
+#include <QPolygon>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -147,6 +149,13 @@ void Dc::IntersectClipRect(const Rect& rect) {
     if (IsValid())
         m_painter->setClipRect(rect.ToQRect(),
                                m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void Dc::SelectClipPolygon(const std::vector<QPoint>& points) {
+    if (!IsValid())
+        return;
+    m_painter->setClipRegion(QRegion(QPolygon(QList<QPoint>(points.begin(), points.end())), Qt::OddEvenFill),
+                             Qt::ReplaceClip);
 }
 
 void Dc::ResetClip() {

@@ -77,6 +77,9 @@ public:
     int GetBkMode() const { return m_bkMode; }
 
     void IntersectClipRect(const Rect& rect);
+    // The clip region becomes the polygon, filled by the alternate (even-odd) rule, as a region
+    // made with CreatePolygonRgn and selected with SelectClipRgn.
+    void SelectClipPolygon(const std::vector<QPoint>& points);
     void ResetClip();
 
     // ---- filled areas

@@ -18,20 +18,6 @@ NetStatus UdpSocket::Open() {
     return NetStatus::Ok;
 }
 
-NetStatus UdpSocket::AllowBroadcast() {
-    if (!m_handle.IsOpen()) {
-        const NetStatus opened = Open();
-        if (opened != NetStatus::Ok)
-            return opened;
-    }
-    const int on = 1;
-    if (::setsockopt(m_handle.Fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
-        m_lastError = errno;
-        return NetStatus::CreateFailed;
-    }
-    return NetStatus::Ok;
-}
-
 NetStatus UdpSocket::Bind(const std::string& ip, uint16_t port) {
     sockaddr_in address{};
     if (!MakeIPv4Address(ip, port, address))
@@ -45,6 +31,20 @@ NetStatus UdpSocket::Bind(const std::string& ip, uint16_t port) {
         m_lastError = errno;
         m_handle.Close();
         return m_lastError == EADDRINUSE ? NetStatus::AddressInUse : NetStatus::BindFailed;
+    }
+    return NetStatus::Ok;
+}
+
+NetStatus UdpSocket::AllowBroadcast() {
+    if (!m_handle.IsOpen()) {
+        NetStatus opened = Open();
+        if (opened != NetStatus::Ok)
+            return opened;
+    }
+    const int on = 1;
+    if (::setsockopt(m_handle.Fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+        m_lastError = errno;
+        return NetStatus::Error;
     }
     return NetStatus::Ok;
 }

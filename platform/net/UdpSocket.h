@@ -19,11 +19,12 @@ public:
     UdpSocket& operator=(const UdpSocket&) = delete;
 
     NetStatus Open();
-    // Lets SendTo reach a broadcast address (opens the socket first when needed).
-    NetStatus AllowBroadcast();
     // Same failures as TcpListener::Listen (without ListenFailed).
     NetStatus Bind(const std::string& ip, uint16_t port);
 
+    // Lets SendTo reach a broadcast address (255.255.255.255 or a network's); opens the socket
+    // when it is not open yet.
+    NetStatus AllowBroadcast();
     NetStatus SendTo(std::string_view bytes, const std::string& ip, uint16_t port);
     // One datagram (cut to maxBytes); Ok also for an empty datagram.
     NetStatus ReceiveFrom(std::string& out, std::string& fromIp, uint16_t& fromPort,

@@ -85,6 +85,16 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return head + "/" + tail.substr(skip);
 }
 
+bool IsPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.size() > 200)
+        return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f ||
+            std::string("/\\:*?\"<>|$").find(static_cast<char>(c)) != std::string::npos)
+            return false;
+    return true;
+}
+
 bool FileExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

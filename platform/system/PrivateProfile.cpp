@@ -72,6 +72,19 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     return WriteFileAtomic(file, text.Bytes());
 }
 
+bool WritePrivateProfileStrings(const std::string& section,
+                                const std::vector<std::pair<std::string, std::string>>& entries,
+                                const std::string& file) {
+    std::lock_guard<std::mutex> lock(g_ProfileMutex);
+    ProfileText text;
+    if (!LoadForChange(file, text))
+        return false;
+    for (const auto& [key, value] : entries)
+        if (ProfileText::ValidWrite(section, key, value))
+            text.Write(section, key, value);
+    return WriteFileAtomic(file, text.Bytes());
+}
+
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file) {
     std::lock_guard<std::mutex> lock(g_ProfileMutex);
     if (!FileExists(file))

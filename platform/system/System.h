@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -16,6 +17,10 @@ void SetExeFolderForTest(const std::string& folder); // empty restores the real 
 // Joins folder and name with one '/'. Backslashes in name (as the programs' own texts write
 // paths) are turned into '/'.
 std::string JoinPath(const std::string& folder, const std::string& name);
+
+// A name that stays a file in the folder it is joined to: not empty, not "." or "..", at most
+// 200 bytes, without a path separator, a control byte or a character Windows refuses in names.
+bool IsPlainFileName(const std::string& name);
 
 bool FileExists(const std::string& path);
 // A plain file (not a folder, pipe or device), which can be read to its end.
@@ -78,6 +83,12 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
 // key empty (std::nullopt in Windows) is not offered; use the functions below.
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& file);
+// Several keys of one section in one rewrite of the file, each by the rule of
+// WritePrivateProfileString, in order; an entry that could not survive the file (see
+// ProfileText::ValidWrite) is left out. False when the file could not be read or written.
+bool WritePrivateProfileStrings(const std::string& section,
+                                const std::vector<std::pair<std::string, std::string>>& entries,
+                                const std::string& file);
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file);
 bool DeletePrivateProfileSection(const std::string& section, const std::string& file);
 // Section names in file order; keys of one section in file order; "key=value" lines of a section.

@@ -14,16 +14,33 @@ namespace {
 std::mutex g_pendingMutex;
 std::condition_variable g_pendingCv;
 std::set<std::shared_ptr<MessagePort>> g_pending;
+// One pump at a time waits in the event queue: the UI thread goes back to its event loop (timers,
+// painting, input) between two pumps however fast the workers send.
+bool g_pumpPosted = false;
+// How long one pump serves sends before it lets the event loop run.
+constexpr auto kPumpBudget = std::chrono::milliseconds(10);
 
 void SchedulePending(const std::shared_ptr<MessagePort>& port) {
+    bool post = false;
     {
         std::lock_guard lock(g_pendingMutex);
         g_pending.insert(port);
+        post = !g_pumpPosted;
+        g_pumpPosted = true;
     }
     g_pendingCv.notify_all();
-    if (auto* app = QCoreApplication::instance())
+    auto* app = QCoreApplication::instance();
+    if (post && app)
         QMetaObject::invokeMethod(
-            app, [] { PumpSentMessages(); }, Qt::QueuedConnection);
+            app,
+            [] {
+                {
+                    std::lock_guard lock(g_pendingMutex);
+                    g_pumpPosted = false;
+                }
+                PumpSentMessages();
+            },
+            Qt::QueuedConnection);
 }
 } // namespace
 
@@ -38,8 +55,10 @@ void PumpSentMessages() {
         std::lock_guard lock(g_pendingMutex);
         ports.swap(g_pending);
     }
+    const auto deadline = std::chrono::steady_clock::now() + kPumpBudget;
     for (auto& port : ports)
-        port->Drain();
+        if (port->Drain(deadline))
+            SchedulePending(port); // the rest at the next pump
     extern void PumpWorkerPrompts();
     PumpWorkerPrompts();
 }
@@ -96,14 +115,15 @@ bool MessagePort::IsOpen() const {
     return m_open;
 }
 
-void MessagePort::Drain() {
+bool MessagePort::Drain(std::chrono::steady_clock::time_point deadline) {
+    // Every port serves at least one send per pump, so none waits behind a busier one.
     for (;;) {
         Request* request;
         Window* owner;
         {
             std::lock_guard lock(m_mutex);
             if (!m_open || m_queue.empty())
-                return;
+                return false;
             request = m_queue.front();
             m_queue.pop_front();
             owner = m_owner;
@@ -113,6 +133,8 @@ void MessagePort::Drain() {
         request->result = result;
         request->done = true;
         request->doneCv.notify_one();
+        if (std::chrono::steady_clock::now() >= deadline)
+            return m_open && !m_queue.empty();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Window.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -18,8 +19,8 @@ public:
     LRESULT Send(unsigned msg, WPARAM wParam, LPARAM lParam);
     bool Post(unsigned msg, WPARAM wParam, LPARAM lParam);
     bool IsOpen() const;
-    // UI thread: runs queued sends.
-    void Drain();
+    // UI thread: runs queued sends until the deadline; true when some are left.
+    bool Drain(std::chrono::steady_clock::time_point deadline);
     // UI thread, from the window's destructor: releases every waiting sender.
     void Close();
 

@@ -1,8 +1,11 @@
 // Draws the client's numbered pictures into resources/: image buttons, the start-up dialog's
-// banner and close button, page badges, the logo and the two animations.
+// banner and close button, page badges, the logo, the two animations, and (LivePictures.cpp,
+// MakeHmiPictures.cpp) the live view's and the HMI pages' pictures.
 // Run: corvane_make_pictures <resources folder>
 #include "resources/tools/GifEncoder.h"
+#include "resources/tools/HistoryPictures.h"
 #include "resources/tools/LivePictures.h"
+#include "resources/tools/MakeHmiPictures.h"
 #include "resources/tools/PictureKit.h"
 
 #include <QDir>
@@ -386,8 +389,27 @@ int main(int argc, char** argv) {
              QString("bitmaps/%1.png").arg(style.other));
     }
 
+    // History Setup: the style buttons of a pane query and of a chart query, chosen and not;
+    // red is keyed out.
+    const QColor red(255, 0, 0);
+    const struct {
+        int chosen, other;
+        ChartGlyph glyph;
+        const char* name;
+    } setupStyles[] = {{225, 209, ChartGlyph::DotsAndLine, "Dots"}, {226, 210, ChartGlyph::Area, "Area"},
+                       {224, 208, ChartGlyph::Bar, "Bar"},          {511, 510, ChartGlyph::Line, "Line"},
+                       {507, 512, ChartGlyph::Curve, "Curve"},      {509, 508, ChartGlyph::Bar, "Bar"}};
+    for (const auto& style : setupStyles) {
+        Save(ChartStyleButton(120, 44, style.glyph, style.name, true, red),
+             QString("bitmaps/%1.png").arg(style.chosen));
+        Save(ChartStyleButton(120, 44, style.glyph, style.name, false, red),
+             QString("bitmaps/%1.png").arg(style.other));
+    }
+
     LinkStoppedAnimation();
     ProgressAnimation();
     MakeLivePictures(Save);
+    MakeHmiPictures(Save);
+    MakeHistoryPictures(Save);
     return 0;
 }

@@ -6,12 +6,13 @@
 int CheckNumberText(const std::string& text) {
     if (text.empty())
         return -1;
-    int dots = 0, dot = 0;
+    int dots = 0;
+    int dotAt = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '.') {
             ++dots;
-            dot = static_cast<int>(i);
+            dotAt = static_cast<int>(i);
         } else if (c == '-') {
             if (i != 0)
                 return -1;
@@ -19,11 +20,9 @@ int CheckNumberText(const std::string& text) {
             return -1;
         }
     }
-    return dots == 0 ? 0 : dots == 1 ? dot : -1;
-}
-
-double AlertNumber(const std::string& field) {
-    return std::strtod(field.c_str(), nullptr);
+    if (dots == 0)
+        return 0;
+    return dots == 1 ? dotAt : -1;
 }
 
 std::string FormatAlertValue(const std::string& text) {
@@ -36,14 +35,19 @@ std::string FormatAlertValue(const std::string& text) {
         return "B";
     char buf[64];
     if (value <= -10000) {
+        // Five digits and the sign: cut to five characters the value would lose its last digit.
         std::snprintf(buf, sizeof buf, "%d", static_cast<int>(value));
         return buf;
     }
     std::snprintf(buf, sizeof buf, "%f", value);
-    std::string five = std::string(buf).substr(0, 5);
-    if (five.size() == 5 && five[4] == '.') {
-        std::snprintf(buf, sizeof buf, "%05d", std::atoi(five.substr(0, 4).c_str()));
-        five = buf;
+    std::string field(buf, 5);
+    if (field[4] == '.') {
+        std::snprintf(buf, sizeof buf, "%05d", std::atoi(field.substr(0, 4).c_str()));
+        field = buf;
     }
-    return five;
+    return field;
+}
+
+double AlertNumber(const std::string& field) {
+    return std::strtod(field.c_str(), nullptr);
 }

@@ -9,6 +9,7 @@
 #include "setup/common/SetupMessages.h"
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarGlobals.h"
+#include "setup/kelmar/KelmarText.h"
 #include "shared/xml/XmlDocument.h"
 
 #include <QComboBox>
@@ -338,16 +339,7 @@ void CAddressBook::OnBnClickedAdd() {
 }
 
 void CAddressBook::OnKillFocusDeviceId() {
-    const std::string text = GetItemText(IDC_BOOK_DEVICE_ID);
-    if (text.empty() || text.size() > 5)
-        return;
-    // Only the leading digits count: a sign or a blank in front is not a number here.
-    int number = 0;
-    for (std::size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        number = number * 10 + (text[i] - '0');
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%06d", number);
-    SetItemText(IDC_BOOK_DEVICE_ID, buf);
+    SetItemText(IDC_BOOK_DEVICE_ID, kelmar_text::PaddedStationId(GetItemText(IDC_BOOK_DEVICE_ID)));
 }
 
 void CAddressBook::OnListClick(const QPoint& point) {

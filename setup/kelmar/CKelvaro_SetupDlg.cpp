@@ -8,6 +8,7 @@
 #include "setup/common/CDataLog.h"
 #include "setup/common/CMyTableCtrl.h"
 #include "setup/common/CSetupCodes.h"
+#include "setup/common/ModulePacket.h"
 #include "setup/common/SetupMessages.h"
 #include "setup/kelmar/CAddressBook.h"
 #include "setup/kelmar/CKelmarAboutDlg.h"
@@ -375,7 +376,10 @@ void CKelvaro_SetupDlg::BroadcastModuleConfigs() {
             continue;
         NetDeviceRecord changed = module;
         changed.workModeText = changed.workModeNumber == 0 ? "UDP Client" : "TCP Client";
-        m_configSocket.SendConfigBroadcast(BuildModuleConfigPacket(changed, CSetupCodes::ModuleKey()));
+        // A record whose MAC is not six bytes would make a packet of another length.
+        const std::string packet = BuildModuleConfigPacket(changed, CSetupCodes::ModuleKey());
+        if (packet.size() == 80)
+            m_configSocket.SendConfigBroadcast(packet);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         module = changed;
     }

@@ -3,12 +3,10 @@
 
 #include "setup/common/AddressBookRecord.h"
 #include "setup/common/LastCommandMap.h"
-#include "setup/common/ModulePacket.h"
+#include "setup/common/NetDeviceRecord.h"
 
 #include <atomic>
 #include <map>
-#include <mutex>
-#include <set>
 #include <string>
 
 // Set by every sender before it hands a text to the main window (the batch worker included).

@@ -26,4 +26,17 @@ inline std::string SixAfter(const std::string& text, const std::string& key, std
     return six.find_first_of("#;,") == std::string::npos ? six : std::string();
 }
 
+// A station ID field left with at most five characters: its leading digits as six digits ("12"
+// gives "000012"; a sign or a blank in front is no number here and gives "000000"). Longer texts
+// stay as they are.
+inline std::string PaddedStationId(const std::string& text) {
+    if (text.empty() || text.size() > 5)
+        return text;
+    int number = 0;
+    for (std::size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        number = number * 10 + (text[i] - '0');
+    std::string digits = std::to_string(number);
+    return std::string(6 - digits.size(), '0') + digits;
+}
+
 } // namespace kelmar_text

@@ -561,7 +561,8 @@ std::string KelmarSerialLogger::AnswerSetting(const std::string& word) {
     if (name == "MR485X")
         return SetResult(SetEntry("MR45X", arg));
     if (IndexedWord(name, "AD", 1, m_shape.analogChannels, 2, n)) {
-        // mapping 00-19, mode 0-2, four five-character values and a four-digit delay
+        // a two-digit mapping, a one-digit mode, four values of up to six characters and a four-digit
+        // delay (the codes' meanings differ between the model lines)
         const bool ok = args.size() == 7 && args[0].size() == 2 && AllDigits(args[0]) &&
                         std::stoi(args[0]) <= 19 && args[1].size() == 1 && args[1][0] >= '0' &&
                         args[1][0] <= '2' && args[4].size() == 4 && AllDigits(args[4]) &&
@@ -581,17 +582,17 @@ std::string KelmarSerialLogger::AnswerSetting(const std::string& word) {
         return SetResult(args.size() == 3 && std::all_of(args.begin(), args.end(), number) &&
                          SetEntry(name, arg));
     if (IndexedWord(name, "DPS", 1, 4, 1, n))
-        return SetResult(code(arg, 2, 19) && SetEntry(name, arg));
+        return SetResult(code(arg, 2, 99) && SetEntry(name, arg));
     if (IndexedWord(name, "DI", 1, m_shape.inputs, 2, n))
-        return SetResult(args.size() == 2 && code(args[0], 1, m_shape.highestInputMode) && code(args[1], 4, 9999) &&
-                         SetEntry(name, arg));
+        return SetResult(args.size() == 2 && code(args[0], 1, m_shape.highestInputMode) &&
+                         code(args[1], 4, 9999) && SetEntry(name, arg));
     if (IndexedWord(name, "INP", 1, 8, 1, n))
-        return SetResult(code(arg, 2, 12) && SetEntry(name, arg));
+        return SetResult(code(arg, 2, 99) && SetEntry(name, arg));
     if (IndexedWord(name, "LP", 1, 4, 1, n))
         return SetResult(code(arg, 8, 99999999) && SetEntry(name, arg));
     if (IndexedWord(name, "ZDAD", 1, 8, 1, n) || IndexedWord(name, "ZDPU", 1, 8, 1, n))
         return SetResult(args.size() == 4 && code(args[0], 3, 999) && code(args[1], 5, 99999) &&
-                         code(args[2], 1, 8) && code(args[3], 1, 2) && SetEntry(name, arg));
+                         code(args[2], 1, 9) && code(args[3], 1, 9) && SetEntry(name, arg));
     if (IndexedWord(name, "BTM", 1, m_shape.relays, 1, n) ||
         IndexedWord(name, "CTM", 1, m_shape.relays, 1, n))
         return SetResult(code(arg, 4, 9999) && SetEntry(name, arg));

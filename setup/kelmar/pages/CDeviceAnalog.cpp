@@ -5,6 +5,7 @@
 #include "setup/common/ReplyHelpers.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <cstdio>
@@ -28,12 +29,12 @@ std::string Format(const char* format, int n) {
 
 CDeviceAnalog::CDeviceAnalog(plat::Window* mainWindow, QWidget* parent) : CDevicePage(mainWindow, parent) {
     AddGroup("Analog Channel Alarm Setup", QRect(4, 0, 892, 410));
-    const char* heads[] = {"Channel Mapping",      "Alarm-Mode",           "1st High\nAlert Level",
-                           "1st Low\nAlert Level", "2nd High Alert Level", "2nd Low Alert Level",
-                           "Alarm\nDelay Time"};
+    const char* heads[] = {
+        "Channel Mapping",       "Alarm-Mode",           "1st High\nAlert Level", "1st Low\nAlert Level",
+        "2nd High\nAlert Level", "2nd Low\nAlert Level", "Alarm\nDelay Time"};
     const int columns[] = {186, 356, 476, 556, 636, 716, 796};
     for (int c = 0; c < 7; ++c)
-        AddLabel(heads[c], QRect(columns[c], 16, c < 2 ? 160 : 78, 34));
+        AddLabel(heads[c], QRect(columns[c], 16, c < 2 ? 160 : 78, 34))->setWordWrap(true);
     for (int n = 0; n < AnalogChannels; ++n) {
         const Row& r = Rows[n];
         const int y = 52 + n * 32;

@@ -205,33 +205,32 @@ void CDeviceModbusMeter::SendIntegerRegister(int row) {
     SendRegister(IntegerRow(row), "ZDPU", row + 1, 14050 + row);
 }
 
-void CDeviceModbusMeter::SendRs232Setup() {
-    const int baud = ItemAs<QComboBox>(IDC_MB_232_BAUD)->currentIndex();
-    const int parity = ItemAs<QComboBox>(IDC_MB_232_PARITY)->currentIndex();
+bool CDeviceModbusMeter::LineChoices(int baudId, int parityId, int& baud, int& parity) {
+    baud = ItemAs<QComboBox>(baudId)->currentIndex();
+    parity = ItemAs<QComboBox>(parityId)->currentIndex();
     if (baud < 0) {
         Refuse("Please fill in Baud Rate.");
-        return;
+        return false;
     }
     if (parity < 0) {
         Refuse("Please fill in Parity.");
-        return;
+        return false;
     }
-    SendCommand(14103, CSetupCodes::SetupCode() + "#MR232B:" + std::to_string(baud) + "," +
-                           std::to_string(parity) + "#");
+    return true;
+}
+
+void CDeviceModbusMeter::SendRs232Setup() {
+    int baud = 0, parity = 0;
+    if (LineChoices(IDC_MB_232_BAUD, IDC_MB_232_PARITY, baud, parity))
+        SendCommand(14103, CSetupCodes::SetupCode() + "#MR232B:" + std::to_string(baud) + "," +
+                               std::to_string(parity) + "#");
 }
 
 void CDeviceModbusMeter::SendRs485Setup() {
-    const int baud = ItemAs<QComboBox>(IDC_MB_485_BAUD)->currentIndex();
-    const int parity = ItemAs<QComboBox>(IDC_MB_485_PARITY)->currentIndex();
+    int baud = 0, parity = 0;
+    if (!LineChoices(IDC_MB_485_BAUD, IDC_MB_485_PARITY, baud, parity))
+        return;
     const std::string delay = GetItemText(IDC_MB_485_DELAY);
-    if (baud < 0) {
-        Refuse("Please fill in Baud Rate.");
-        return;
-    }
-    if (parity < 0) {
-        Refuse("Please fill in Parity.");
-        return;
-    }
     if (delay.empty()) {
         Refuse("Please fill in Delay Time.");
         return;
@@ -242,26 +241,23 @@ void CDeviceModbusMeter::SendRs485Setup() {
                            std::to_string(parity) + "," + padded + "#");
 }
 
-void CDeviceModbusMeter::SendRs232Command() {
-    const int command = ItemAs<QComboBox>(IDC_MB_232_COMMAND)->currentIndex();
+void CDeviceModbusMeter::SendPortCommand(int comboId, const char* word, int id) {
+    const int command = ItemAs<QComboBox>(comboId)->currentIndex();
     if (command < 0) {
         Refuse("Please fill in Modbus Command.");
         return;
     }
     char text[32];
-    std::snprintf(text, sizeof text, "#MR232X:%02d#", command);
-    SendCommand(14104, CSetupCodes::SetupCode() + text);
+    std::snprintf(text, sizeof text, "#%s:%02d#", word, command);
+    SendCommand(id, CSetupCodes::SetupCode() + text);
+}
+
+void CDeviceModbusMeter::SendRs232Command() {
+    SendPortCommand(IDC_MB_232_COMMAND, "MR232X", 14104);
 }
 
 void CDeviceModbusMeter::SendRs485Command() {
-    const int command = ItemAs<QComboBox>(IDC_MB_485_COMMAND)->currentIndex();
-    if (command < 0) {
-        Refuse("Please fill in Modbus Command.");
-        return;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "#MR485X:%02d#", command);
-    SendCommand(14106, CSetupCodes::SetupCode() + text);
+    SendPortCommand(IDC_MB_485_COMMAND, "MR485X", 14106);
 }
 
 void CDeviceModbusMeter::SendTransducerType() {

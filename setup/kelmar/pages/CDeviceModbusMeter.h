@@ -60,6 +60,9 @@ public:
 
 private:
     void SendRegister(const Row& row, const char* word, int number, int id);
+    // The chosen baud and parity codes of a port; false (and said) when one is missing.
+    bool LineChoices(int baudId, int parityId, int& baud, int& parity);
+    void SendPortCommand(int comboId, const char* word, int id);
     void NormaliseNumber(int editId, std::size_t width, long limit, const char* message);
     void SelectNumber(int comboId, const std::string& number);
 };

@@ -5,6 +5,7 @@
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/ReplyHelpers.h"
 #include "setup/kelmar/KelmarCommands.h"
+#include "setup/kelmar/KelmarText.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -355,16 +356,7 @@ void CDeviceSetup::OnNow() {
 }
 
 void CDeviceSetup::OnKillFocusStation() {
-    const std::string text = GetItemText(IDC_DS_STATION);
-    if (text.empty() || text.size() > 5)
-        return;
-    // Only leading digits count, as in the address book: a sign would make the ID seven long.
-    int number = 0;
-    for (std::size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        number = number * 10 + (text[i] - '0');
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%06d", number);
-    SetItemText(IDC_DS_STATION, buf);
+    SetItemText(IDC_DS_STATION, kelmar_text::PaddedStationId(GetItemText(IDC_DS_STATION)));
 }
 
 void CDeviceSetup::OnKillFocusPassword(int id) {

@@ -445,10 +445,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- reading the query file into the record list
 
-TEST_F(DownloadTest, LoadingTheFileTakesTenDigitTimesAndTheAnalogValues) {
+TEST_F(DownloadTest, LoadingTheFileTakesEveryTimeFormAndTheAnalogValues) {
     AppendQueryLine("#STD:AAA001,001;TM:2403051000;T:1;D:1;A00:0.5;A01:21.5;#");
-    AppendQueryLine("#STD:BBB002,001;TM:05-03-2024 10:00;T:1;D:1;A28:9;#"); // another form: no time
-    AppendQueryLine("#STD:CCC003,001;TM:2403052500;D:1;#");                 // hour 25: no time
+    AppendQueryLine("#STD:BBB002,001;TM:05-03-2024 10:07:30;T:1;D:1;A28:9;#");
+    AppendQueryLine("#STD:CCC003,001;TM:2403052500;D:1;#"); // hour 25: no time
     AppendQueryLine("#STD:DDD004,001;TM:240305100059;A02:;#");
     LoadQueryIntoPaneList(2, m_main.Port());
     const auto& list = g_RecvMsgLists[2];
@@ -459,10 +459,11 @@ TEST_F(DownloadTest, LoadingTheFileTakesTenDigitTimesAndTheAnalogValues) {
     EXPECT_EQ(list[0].m_analog[0].m_value, "0.5");
     EXPECT_EQ(list[0].m_analog[1].m_present, 1);
     EXPECT_EQ(list[0].m_analog[2].m_present, 0);
-    EXPECT_EQ(list[1].m_uploadDate, "");
+    EXPECT_EQ(list[1].m_uploadDate, "05/03/2024");
+    EXPECT_EQ(list[1].m_uploadTime, "10:07:30");
     EXPECT_EQ(list[1].m_analog[28].m_value, "9");
     EXPECT_EQ(list[2].m_uploadTime, "");
-    EXPECT_EQ(list[3].m_uploadTime, "10:00:00");
+    EXPECT_EQ(list[3].m_uploadTime, "10:00:59");
     EXPECT_EQ(list[3].m_analog[2].m_present, 1);
     EXPECT_EQ(list[3].m_analog[2].m_value, "");
     EXPECT_EQ(HistoryCommands(), std::vector<Msg>({{H, 0, 0}}));

@@ -86,6 +86,12 @@ inline tagdatastruct Record(const std::string& id, const std::string& date, cons
     return r;
 }
 
+// The display modes of the ten live profiles (the table's further entries stay).
+inline void SetLiveModes(int mode) {
+    for (int p = 0; p < LiveProfileCount; ++p)
+        ProfileDisplayModes[static_cast<std::size_t>(p)] = mode;
+}
+
 inline std::vector<std::string> MailTexts() {
     return AlarmMailQueue.With([](auto& q) { return std::vector<std::string>(q.begin(), q.end()); });
 }
@@ -121,6 +127,8 @@ protected:
         }
         return *m_page;
     }
+    // Paints the page as the screen would (its panes are laid out while it paints).
+    QImage Paint() { return Page().grab().toImage(); }
     void Send(const tagdatastruct& record) {
         Page().SendMessage(WM_LIVE_RECORD, 0, reinterpret_cast<plat::LPARAM>(&record));
     }

@@ -3,6 +3,8 @@
 // one alarm e-mail text it queues.
 #include "LiveTestSupport.h"
 
+#include "client/live/ListingRowsModel.h"
+
 namespace {
 
 using namespace livetest;
@@ -35,7 +37,7 @@ protected:
     }
     void SetUp() override {
         LiveFixture::SetUp();
-        ProfileDisplayModes.fill(ModeNone);
+        SetLiveModes(ModeNone);
         ASSERT_TRUE(
             AddDeviceBookEntry("100001", "Boiler house", "WIFI", "520617", "471302", "127.0.0.1", "5101"));
     }
@@ -336,10 +338,10 @@ TEST_F(Intake, ListingTakesChosenLoggersNewestOnTopAtMost501Rows) {
     record.m_P[1] = "12";
     Send(record);
     Send(Record("300003", "05-03-2024", "10:15:00", {"1"})); // not chosen
-    QTableWidget* table = page.ListingTable();
-    ASSERT_EQ(table->columnCount(), 39);
-    ASSERT_EQ(table->rowCount(), 2); // the empty row of the column set-up, and one record
-    auto cell = [&](int row, int column) { return table->item(row, column)->text().toStdString(); };
+    const ListingRowsModel& table = page.ListingRows();
+    ASSERT_EQ(table.ColumnCount(), 39);
+    ASSERT_EQ(table.RowCount(), 2); // the empty row of the column set-up, and one record
+    auto cell = [&](int row, int column) { return table.Text(row, column); };
     EXPECT_EQ(cell(0, 0), "STA");
     EXPECT_EQ(cell(0, 2), "100001");
     EXPECT_EQ(cell(0, 3), "Boiler house");
@@ -357,7 +359,7 @@ TEST_F(Intake, ListingTakesChosenLoggersNewestOnTopAtMost501Rows) {
         std::snprintf(time, sizeof time, "11:%02d:%02d", i / 60, i % 60);
         Send(Record("100001", "05-03-2024", time, {std::to_string(i)}));
     }
-    EXPECT_EQ(table->rowCount(), 501);
+    EXPECT_EQ(table.RowCount(), 501);
     EXPECT_EQ(cell(0, 5), "509");
     EXPECT_EQ(cell(500, 5), "9");
 }

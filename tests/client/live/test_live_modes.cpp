@@ -4,6 +4,7 @@
 #include "LiveTestSupport.h"
 
 #include "client/live/CSelectPatternDlg.h"
+#include "client/live/ListingRowsModel.h"
 #include "platform/ui/ImageButton.h"
 
 #include <QListWidget>
@@ -146,7 +147,7 @@ TEST_F(Modes, SwitchingTable) {
             EXPECT_EQ(ReadFile(ProfileFile("ListingID4.ini")).find("100001="), std::string::npos);
         }
         if (c.to == ModeListing && c.from != ModeListing) {
-            EXPECT_EQ(Page().ListingTable()->columnCount(), 39);
+            EXPECT_EQ(Page().ListingRows().ColumnCount(), 39);
             EXPECT_EQ(Page().ListingDevices()->rowCount(), 1);
         }
     }

@@ -241,6 +241,21 @@ TEST(DcPolyBezier, RunsFromTheFirstToTheLastPoint) {
     EXPECT_EQ(At(image, 20, 38), kWhite);
 }
 
+// The clip region of a polygon cuts what is drawn after it, until the clip is reset.
+TEST(DcClip, PolygonClipCutsLaterDrawing) {
+    QImage image = Canvas();
+    {
+        Dc dc(&image);
+        dc.SelectClipPolygon({{0, 0}, {40, 0}, {0, 40}});
+        dc.FillSolidRect(Rect(0, 0, 40, 40), kBlue);
+        dc.ResetClip();
+        dc.FillSolidRect(Rect(30, 30, 40, 40), kRed);
+    }
+    EXPECT_EQ(At(image, 5, 5), kBlue);
+    EXPECT_EQ(At(image, 30, 20), kWhite);
+    EXPECT_EQ(At(image, 35, 35), kRed);
+}
+
 TEST(DcGradient, TopRowExactAndBottomRowWithinOneStep) {
     struct Case {
         COLORREF top, bottom;

@@ -220,6 +220,25 @@ TEST(ProfileWriteFile, RoundTripThroughManyWrites) {
               (std::vector<std::string>{"K0", "K1", "K2", "K3", "K4"}));
 }
 
+// Several keys in one rewrite give the file that one write a key gives.
+TEST(ProfileWriteFile, SeveralKeysInOneWriteAsOneByOne) {
+    TempFolder dir;
+    const std::string one = dir.File("one.ini"), many = dir.File("many.ini");
+    const std::string start = "[A]\r\nx=1\n[S]\nk2=old\nextra=kept\r\n[B]\r\ny=2\r\n";
+    Put(one, start);
+    Put(many, start);
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"k1", "a"}, {"K2", "b"}, {"bad\nkey", "c"}, {"k3", ""}};
+    for (const auto& [key, value] : entries)
+        plat::WritePrivateProfileString("S", key, value, one);
+    EXPECT_TRUE(plat::WritePrivateProfileStrings("S", entries, many));
+    EXPECT_EQ(Slurp(many), Slurp(one));
+    EXPECT_EQ(plat::GetPrivateProfileKeys("S", many), (std::vector<std::string>{"k2", "extra", "k1", "k3"}));
+    EXPECT_TRUE(plat::WritePrivateProfileStrings("New", {{"a", "1"}}, dir.File("fresh.ini")));
+    EXPECT_EQ(Slurp(dir.File("fresh.ini")), "[New]\r\na=1\r\n");
+    EXPECT_FALSE(plat::WritePrivateProfileStrings("S", entries, dir.File("no/such/t.ini")));
+}
+
 // ---- lists and deletion --------------------------------------------------------------------
 
 const std::string ListFile = "; head\r\n"

@@ -4,6 +4,7 @@
 
 #include "platform/net/UdpSocket.h"
 #include "setup/common/CSetupCodes.h"
+#include "setup/common/ModulePacket.h"
 
 namespace {
 NetDeviceRecord Module(const std::string& mac, const std::string& mode, int number) {
@@ -53,4 +54,16 @@ TEST_F(ModuleSender, RequestSevenSendsEveryClientModuleInKeyOrder) {
     EXPECT_EQ(got[1].substr(0, 6), std::string("\0\0\0\0\0\x0b", 6));
     EXPECT_EQ(got[1][28], '\x01'); // TCP Client
     EXPECT_EQ(got[1].substr(6, 6), HexToBytes(CSetupCodes::ModuleKey()));
+}
+
+TEST_F(ModuleSender, TheAccessFieldIsASettingWithTheStandardValue) {
+    Window().OnInitDialog();
+    const std::string ini = Folder() + "/KelmarTool.ini";
+    EXPECT_EQ(plat::GetPrivateProfileString("Access", "Module_Key", "", ini), "323739353830");
+    plat::WritePrivateProfileString("Access", "Module_Key", "0102030405ff", ini);
+    CSetupCodes::Load(ini);
+    EXPECT_EQ(CSetupCodes::ModuleKey(), "0102030405ff");
+    plat::WritePrivateProfileString("Access", "Module_Key", "not hex", ini);
+    CSetupCodes::Load(ini);
+    EXPECT_EQ(CSetupCodes::ModuleKey(), "323739353830");
 }

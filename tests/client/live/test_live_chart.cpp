@@ -1,0 +1,175 @@
+// The chart graphics mode of the live view: records into the trend chart's samples and lines,
+// the profile's settings read from its files (a title never names a file outside the profile's
+// folder), the legend toggle, and the reset.
+#include "LiveTestSupport.h"
+
+#include "client/charts/CChartChInfoDisplay.h"
+#include "client/charts/CDrawChartEx.h"
+#include "client/charts/DefaultLineColours.h"
+#include "client/live/CSelectPatternDlg.h"
+#include "client/records/ChartSeries.h"
+#include "client/widgets/CDeleteSetup.h"
+
+namespace {
+
+using namespace livetest;
+using D = CLiveDataDlg;
+
+class ChartMode : public LiveFixture {
+protected:
+    void SetUp() override {
+        LiveFixture::SetUp();
+        for (auto& list : LiveChartSeries)
+            list.clear();
+        for (auto& profile : LiveChannelSeries)
+            for (auto& list : profile)
+                list.clear();
+        WriteProfileFile("ChartMode.ini", "[Mode2]\r\nChart_Mode=2\r\n");
+    }
+    void TearDown() override {
+        for (auto& list : LiveChartSeries)
+            list.clear();
+        for (auto& profile : LiveChannelSeries)
+            for (auto& list : profile)
+                list.clear();
+        LiveFixture::TearDown();
+    }
+    void Settings(const std::string& config, const std::string& subject, const std::string& subjectFile) {
+        WriteProfileFile("GraphicsFolder2/ChartConfig.ini", config);
+        if (!subject.empty())
+            WriteProfileFile("GraphicsFolder2/" + subject + ".ini", subjectFile);
+    }
+    void ShowProfile3() {
+        Command(5);
+        Command(7);
+        Page().Fire(D::ProfileButtonId(2));
+        Paint();
+    }
+    ChartProfileBlock& Block() { return Page().Chart().Block(2); }
+};
+
+TEST_F(ChartMode, OneLoggerWithItsChannelsAsLines) {
+    Settings("[CHART_TYPE]\r\nType=0\r\nDraw=0\r\nChannel=100001\r\n", "100001",
+             "[CHART_COLOR]\r\nSystem=200200200\r\n[CH_SELECT]\r\nCH0=A01\r\nCH3=A12\r\n[CH_COLOR]\r\nCH0="
+             "010020030\r\n"
+             "CH2=001002003\r\nCH3=100100100\r\n");
+    ShowProfile3();
+    EXPECT_EQ(Block().m_title, "100001");
+    EXPECT_EQ(Block().m_systemColour, plat::RGB(200, 200, 200));
+    EXPECT_EQ(Block().m_lineIds[0], "A01");
+    EXPECT_EQ(Block().m_lineColours[0], plat::RGB(10, 20, 30));
+    // A line without a selection keeps its default colour even with a colour stored.
+    EXPECT_EQ(Block().m_lineIds[2], "");
+    EXPECT_EQ(Block().m_lineColours[2], DefaultLineColours[2]);
+    EXPECT_EQ(Page().Legend().m_items[2][3], "A12");
+    EXPECT_EQ(Page().Legend().m_textColours[2], plat::RGB(200, 200, 200));
+    EXPECT_TRUE(Page().IsItemVisible(D::IDC_CHART));
+    EXPECT_TRUE(Page().IsItemVisible(D::IDC_LEGEND));
+
+    tagdatastruct record = Record("100001", "05-03-2024", "10:15:00", {"21.5"});
+    record.m_A[12] = "7.5";
+    Send(record);
+    Send(Record("100002", "05-03-2024", "10:15:00", {"99"})); // another logger
+    ASSERT_EQ(LiveChartSeries[2].size(), 1u);
+    const TIMEDATAEX& sample = LiveChartSeries[2].front();
+    EXPECT_EQ(sample.m_date, "05-03-2024");
+    EXPECT_EQ(sample.m_time, "05-03-2024 10:15:00");
+    EXPECT_EQ(sample.m_values[0], "21.5");
+    EXPECT_EQ(sample.m_values[3], "7.5");
+    // The refresh reloads the chart when new data came.
+    Page().OnTimer(D::kChartTimer);
+    EXPECT_FALSE(Page().NewDataFlag());
+}
+
+TEST_F(ChartMode, OneChannelWithLoggersAsLines) {
+    Settings("[CHART_TYPE]\r\nType=1\r\nDraw=0\r\nChannel=A02\r\n", "A02",
+             "[CH_SELECT]\r\nCH0=100001\r\nCH1=100002\r\n[CH_COLOR]\r\nCH0=255000000\r\nCH1=000255000\r\n"
+             "[CHART_TIME]\r\nInterval=30\r\n");
+    ShowProfile3();
+    EXPECT_EQ(Block().m_grouping, 1);
+    EXPECT_EQ(Block().m_interval, 30);
+    Send(Record("100002", "05-03-2024", "10:15:00", {"1", "2.5"}));
+    Send(Record("100001", "05-03-2024", "10:15:05", {"1", "3.5"}));
+    ASSERT_EQ(LiveChannelSeries[2][1].size(), 1u);
+    EXPECT_EQ(LiveChannelSeries[2][1].front().m_value, "2.5");
+    EXPECT_EQ(LiveChannelSeries[2][1].front().m_time, "2024-03-05 10:15:00");
+    ASSERT_EQ(LiveChannelSeries[2][0].size(), 1u);
+    EXPECT_EQ(LiveChannelSeries[2][0].front().m_value, "3.5");
+    EXPECT_TRUE(LiveChartSeries[2].empty());
+}
+
+TEST_F(ChartMode, ATitleNamesNoFileOutsideTheProfileFolder) {
+    // A settings file where a title of "../../Elsewhere" would lead: it is never read.
+    WriteProfileFile("../Elsewhere.ini", "[CHART_COLOR]\r\nSystem=001001001\r\n[CH_SELECT]\r\nCH0=A01\r\n");
+    Settings("[CHART_TYPE]\r\nType=0\r\nChannel=../../Elsewhere\r\n", "", "");
+    ShowProfile3();
+    EXPECT_EQ(Block().m_title, "../../Elsewhere");
+    EXPECT_EQ(Block().m_systemColour, plat::RGB(255, 255, 255));
+    EXPECT_EQ(Block().m_lineIds[0], "");
+    // The reset deletes nothing outside the folder either.
+    m_prompts->modalScripts.push_back([](plat::Dialog& d) { d.Fire(plat::IDOK); });
+    Page().Fire(D::IDC_RESET);
+    EXPECT_TRUE(plat::FileExists(ProfileFile("../Elsewhere.ini")));
+    EXPECT_NE(ReadFile(ProfileFile("GraphicsFolder2/ChartConfig.ini")), "");
+}
+
+TEST_F(ChartMode, AProfileWithoutItsFolderTakesTheDefaults) {
+    ShowProfile3();
+    EXPECT_EQ(Block().m_grouping, 0);
+    EXPECT_EQ(Block().m_title, "");
+    EXPECT_EQ(Block().m_interval, 20);
+    EXPECT_EQ(Block().m_systemColour, plat::RGB(255, 255, 255));
+    for (std::size_t n = 0; n < 8; ++n)
+        EXPECT_EQ(Block().m_lineColours[n], DefaultLineColours[n]) << n;
+}
+
+TEST_F(ChartMode, TheLegendGoesWithARightDoubleClickAndComesBackWithARightClick) {
+    ShowProfile3();
+    const QPoint inside = Page().ChartRect().ToQRect().center();
+    Page().OnRButtonDown(inside);
+    Page().OnRButtonDblClk(inside);
+    EXPECT_EQ(Page().Chart().m_fillsPage[2], 1);
+    EXPECT_FALSE(Page().IsItemVisible(D::IDC_LEGEND));
+    EXPECT_EQ(Page().ItemRect(D::IDC_CHART), Page().ChartFullRect().ToQRect());
+    // Back to the profile after another one: still without the legend.
+    Page().Fire(D::ProfileButtonId(0));
+    Page().Fire(D::ProfileButtonId(2));
+    EXPECT_FALSE(Page().IsItemVisible(D::IDC_LEGEND));
+    Page().OnRButtonDown(inside);
+    EXPECT_EQ(Page().Chart().m_fillsPage[2], 0);
+    EXPECT_TRUE(Page().IsItemVisible(D::IDC_LEGEND));
+    EXPECT_EQ(Page().ItemRect(D::IDC_CHART), Page().ChartRect().ToQRect());
+}
+
+TEST_F(ChartMode, ResetDeletesTheSettingsAndEmptiesTheSamples) {
+    Settings("[CHART_TYPE]\r\nType=0\r\nDraw=0\r\nChannel=100001\r\n", "100001",
+             "[CH_SELECT]\r\nCH0=A01\r\n");
+    ShowProfile3();
+    Send(Record("100001", "05-03-2024", "10:15:00", {"21.5"}));
+    ASSERT_EQ(LiveChartSeries[2].size(), 1u);
+    // Cancel changes nothing.
+    m_prompts->modalScripts.push_back([](plat::Dialog& d) { d.Fire(plat::IDCANCEL); });
+    Page().Fire(D::IDC_RESET);
+    EXPECT_EQ(LiveChartSeries[2].size(), 1u);
+    m_prompts->modalScripts.push_back([](plat::Dialog& d) { d.Fire(plat::IDOK); });
+    Page().Fire(D::IDC_RESET);
+    EXPECT_TRUE(LiveChartSeries[2].empty());
+    EXPECT_FALSE(plat::FileExists(ProfileFile("GraphicsFolder2/100001.ini")));
+    EXPECT_EQ(ReadFile(ProfileFile("GraphicsFolder2/ChartConfig.ini")), "");
+    EXPECT_EQ(Block().m_title, "");
+    EXPECT_EQ(Page().Legend().m_titles[2], "");
+}
+
+TEST_F(ChartMode, LeavingTheModeEmptiesItsData) {
+    Settings("[CHART_TYPE]\r\nType=0\r\nChannel=100001\r\n", "100001", "[CH_SELECT]\r\nCH0=A01\r\n");
+    ShowProfile3();
+    Send(Record("100001", "05-03-2024", "10:15:00", {"21.5"}));
+    m_prompts->modalScripts.push_back([](plat::Dialog& d) { d.Fire(CSelectPatternDlg::IDC_SPLIT_SCREEN); });
+    Page().Fire(D::IDC_DISPLAY_MODE);
+    EXPECT_EQ(ProfileDisplayModes[2], ModeSplit);
+    EXPECT_TRUE(LiveChartSeries[2].empty());
+    EXPECT_FALSE(Page().IsItemVisible(D::IDC_CHART));
+    EXPECT_FALSE(Page().IsItemVisible(D::IDC_LEGEND));
+}
+
+} // namespace
