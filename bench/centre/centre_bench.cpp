@@ -38,6 +38,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int Loggers = 1000;
 constexpr int ManyLoggers = 10000;
 constexpr double RunSeconds = 3;
+// Descriptors the server's process needs besides its connections (the window's, the reserve).
+constexpr long SpareDescriptors = 256;
 
 // Runs the window's thread (its timers and posted messages) until `done` or `ms`, waiting for
 // events as the program does, with a tick that makes it look at `done` now and then.
@@ -125,8 +127,9 @@ struct Figures {
     double manyOpenSeconds = 0;
     double manyP50Us = 0, manyP99Us = 0;
     uint64_t manyAnswered = 0, manySent = 0;
-    int manyClosed = 0; // connections the server closed meanwhile
-    double kbPerIdleConnection = 0;
+    int manyClosed = 0;                 // connections the server closed meanwhile
+    double kbPerIdleConnection = 0;     // at 1,000
+    double manyKbPerIdleConnection = 0; // at 10,000
 };
 
 // One closed-loop run on the loggers held; fills the rate, latency and CPU figures.
@@ -146,9 +149,11 @@ void ClosedLoop(bench::LoadGenerator& loggers, double& framesPerSecond, double* 
 }
 
 // The scenarios, the same for both servers. `held` says how many connections the server holds.
-// `expected` collects (logger, frames answered) of every logger, for the log check.
+// `withMany`: also 10,000 loggers at a frame a second each. `expected` collects (logger, frames
+// answered) of every logger, for the log check.
 void Scenarios(bench::LoadGenerator& loggers, uint16_t port, const std::function<std::size_t()>& held,
-               Figures& f, std::map<int, int>* expected, const std::function<void(double)>& duringLoad = {},
+               bool withMany, Figures& f, std::map<int, int>* expected,
+               const std::function<void(double)>& duringLoad = {},
                const std::function<void(bool)>& aroundLoad = {}) {
     auto remember = [&](int firstId, const std::vector<int32_t>& answered) {
         if (expected)
@@ -156,10 +161,13 @@ void Scenarios(bench::LoadGenerator& loggers, uint16_t port, const std::function
                 (*expected)[firstId + static_cast<int>(i)] = answered[i];
     };
     std::vector<int32_t> answered;
+    double before = bench::HeapBytesInUse();
     auto start = Clock::now();
     Load(loggers, Request(bench::LoadRequest::OpenTcp, port, Loggers, 0));
     RunUntil([&] { return held() >= Loggers; });
     f.openSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    RunUntil([] { return false; }, 200);
+    f.kbPerIdleConnection = (bench::HeapBytesInUse() - before) / 1024 / Loggers;
 
     const auto loadStart = Clock::now();
     if (aroundLoad)
@@ -184,13 +192,15 @@ void Scenarios(bench::LoadGenerator& loggers, uint16_t port, const std::function
     RunUntil([&] { return held() == 0; });
     remember(100000, answered);
 
-    const double before = bench::HeapBytesInUse();
+    if (!withMany)
+        return;
+    before = bench::HeapBytesInUse();
     start = Clock::now();
     Load(loggers, Request(bench::LoadRequest::OpenTcp, port, ManyLoggers, 200000));
     RunUntil([&] { return held() >= ManyLoggers; });
     f.manyOpenSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     RunUntil([] { return false; }, 200);
-    f.kbPerIdleConnection = (bench::HeapBytesInUse() - before) / 1024 / ManyLoggers;
+    f.manyKbPerIdleConnection = (bench::HeapBytesInUse() - before) / 1024 / ManyLoggers;
     bench::LoadRequest steady = Request(bench::LoadRequest::Steady, 0, 0, 0, 5);
     steady.rate = 1;
     bench::LoadReport many = Load(loggers, steady);
@@ -278,6 +288,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const long descriptors = plat::RaiseDescriptorLimit();
+    const bool many = descriptors >= ManyLoggers + SpareDescriptors;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
@@ -312,7 +323,7 @@ int main(int argc, char** argv) {
         auto held = [&] { return window.Listener().ServedConnections(); };
         std::unique_ptr<StallMeter> stall;
         Scenarios(
-            loggers, port, held, centre, &expected,
+            loggers, port, held, many, centre, &expected,
             [&](double seconds) {
                 if (clearMs < 0 && seconds > RunSeconds / 2) {
                     const auto t = Clock::now();
@@ -354,7 +365,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         Scenarios(
-            loggers, server.Port(), [&] { return server.Connections(); }, bare, nullptr);
+            loggers, server.Port(), [&] { return server.Connections(); }, many, bare, nullptr);
     }
 
     uint64_t answeredTotal = 0;
@@ -375,18 +386,27 @@ int main(int argc, char** argv) {
     Row("1,000 loggers connecting at the same moment: all answered in (s)",
         Num(centre.allAtOnceSeconds, "%.3f") + " (" + Num(centre.allAtOnceAnswered) + ")",
         Num(bare.allAtOnceSeconds, "%.3f") + " (" + Num(bare.allAtOnceAnswered) + ")");
-    Row("opening 10,000 connections one after another (s)", Num(centre.manyOpenSeconds, "%.3f"),
-        Num(bare.manyOpenSeconds, "%.3f"));
-    Row("10,000 loggers, a frame a second each: send to \"@888\" p50 / p99 (ms)",
-        Num(centre.manyP50Us / 1000, "%.2f") + " / " + Num(centre.manyP99Us / 1000, "%.2f"),
-        Num(bare.manyP50Us / 1000, "%.2f") + " / " + Num(bare.manyP99Us / 1000, "%.2f"));
-    Row("  frames answered of frames sent (connections closed meanwhile)",
-        Num(static_cast<double>(centre.manyAnswered)) + " / " + Num(static_cast<double>(centre.manySent)) +
-            " (" + Num(centre.manyClosed) + ")",
-        Num(static_cast<double>(bare.manyAnswered)) + " / " + Num(static_cast<double>(bare.manySent)) + " (" +
-            Num(bare.manyClosed) + ")");
-    Row("memory per idle connection: heap of the server process (KiB)",
+    Row("memory per idle connection, 1,000: heap of the server process (KiB)",
         Num(centre.kbPerIdleConnection, "%.2f"), Num(bare.kbPerIdleConnection, "%.2f"));
+    if (many) {
+        Row("opening 10,000 connections one after another (s)", Num(centre.manyOpenSeconds, "%.3f"),
+            Num(bare.manyOpenSeconds, "%.3f"));
+        Row("memory per idle connection, 10,000: heap of the server process (KiB)",
+            Num(centre.manyKbPerIdleConnection, "%.2f"), Num(bare.manyKbPerIdleConnection, "%.2f"));
+        Row("10,000 loggers, a frame a second each: send to \"@888\" p50 / p99 (ms)",
+            Num(centre.manyP50Us / 1000, "%.2f") + " / " + Num(centre.manyP99Us / 1000, "%.2f"),
+            Num(bare.manyP50Us / 1000, "%.2f") + " / " + Num(bare.manyP99Us / 1000, "%.2f"));
+        Row("  frames answered of frames sent (connections closed meanwhile)",
+            Num(static_cast<double>(centre.manyAnswered)) + " / " +
+                Num(static_cast<double>(centre.manySent)) + " (" + Num(centre.manyClosed) + ")",
+            Num(static_cast<double>(bare.manyAnswered)) + " / " + Num(static_cast<double>(bare.manySent)) +
+                " (" + Num(bare.manyClosed) + ")");
+    } else {
+        std::printf(
+            "  10,000 loggers: not run, the descriptor limit %ld is below %ld (10,000 connections and "
+            "the program's own)\n",
+            descriptors, ManyLoggers + SpareDescriptors);
+    }
     Row("\"Buffer Clear\" / \"Disconnect\" under load (ms)",
         Num(clearMs, "%.1f") + " / " + Num(disconnectMs, "%.1f"), "-");
     Row("longest wait of the window's thread under load (ms)", Num(stallMs, "%.0f"), "-");
