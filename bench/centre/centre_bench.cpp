@@ -5,6 +5,9 @@
 #include "bench/support/BareServers.h"
 #include "bench/support/LoadGenerator.h"
 #include "bench/support/ProcessFigures.h"
+#include "bench/support/Report.h"
+#include "bench/support/StretchWatch.h"
+#include "bench/support/UiWait.h"
 #include "centre/CTollmarkDlg.h"
 #include "platform/net/DescriptorLimit.h"
 #include "platform/system/System.h"
@@ -34,87 +37,15 @@
 
 namespace {
 
+using bench::Load;
+using bench::Num;
+using bench::Ratio;
+using bench::Request;
+using bench::Row;
+using bench::RunUntil;
 using Clock = std::chrono::steady_clock;
 constexpr int Loggers = 1000;
-constexpr int ManyLoggers = 10000;
 constexpr double RunSeconds = 3;
-// Descriptors the server's process needs besides its connections (the window's, the reserve).
-constexpr long SpareDescriptors = 256;
-
-// Runs the window's thread (its timers and posted messages) until `done` or `ms`, waiting for
-// events as the program does, with a tick that makes it look at `done` now and then.
-bool RunUntil(const std::function<bool()>& done, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    QTimer tick;
-    tick.start(2);
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-// A request to the loggers, answered while the window's thread runs on.
-bench::LoadReport Load(bench::LoadGenerator& loggers, const bench::LoadRequest& request,
-                       std::vector<int32_t>* answered = nullptr,
-                       const std::function<void()>& meanwhile = {}) {
-    loggers.Begin(request);
-    bench::LoadReport report;
-    RunUntil(
-        [&] {
-            if (meanwhile)
-                meanwhile();
-            return loggers.Poll(report, answered, 0);
-        },
-        600000);
-    return report;
-}
-
-bench::LoadRequest Request(bench::LoadRequest::Kind kind, uint16_t port, int count = 0, int firstId = 0,
-                           double seconds = 0) {
-    bench::LoadRequest r;
-    r.kind = kind;
-    r.port = port;
-    r.count = count;
-    r.firstId = firstId;
-    r.seconds = seconds;
-    return r;
-}
-
-uint16_t FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-// The longest time the window's thread did not come round to its timers.
-class StallMeter {
-public:
-    StallMeter() {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            if (m_last != Clock::time_point{})
-                m_longest =
-                    std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
-            m_last = now;
-        });
-        m_timer.start(10);
-    }
-    double LongestMs() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    Clock::time_point m_last{};
-    double m_longest = 0;
-};
 
 struct Figures {
     double openSeconds = 0;     // 1,000 one after another, until the server holds them all
@@ -124,12 +55,8 @@ struct Figures {
     double pinnedFramesPerSecond = 0;
     double allAtOnceSeconds = 0;
     int allAtOnceAnswered = 0;
-    double manyOpenSeconds = 0;
-    double manyP50Us = 0, manyP99Us = 0;
-    uint64_t manyAnswered = 0, manySent = 0;
-    int manyClosed = 0;                 // connections the server closed meanwhile
-    double kbPerIdleConnection = 0;     // at 1,000
-    double manyKbPerIdleConnection = 0; // at 10,000
+    double kbPerIdleConnection = 0; // at 1,000
+    bench::ManyFigures many;
 };
 
 // One closed-loop run on the loggers held; fills the rate, latency and CPU figures.
@@ -161,8 +88,8 @@ void Scenarios(bench::LoadGenerator& loggers, uint16_t port, const std::function
                 (*expected)[firstId + static_cast<int>(i)] = answered[i];
     };
     std::vector<int32_t> answered;
-    double before = bench::HeapBytesInUse();
-    auto start = Clock::now();
+    const double before = bench::HeapBytesInUse();
+    const auto start = Clock::now();
     Load(loggers, Request(bench::LoadRequest::OpenTcp, port, Loggers, 0));
     RunUntil([&] { return held() >= Loggers; });
     f.openSeconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -194,23 +121,7 @@ void Scenarios(bench::LoadGenerator& loggers, uint16_t port, const std::function
 
     if (!withMany)
         return;
-    before = bench::HeapBytesInUse();
-    start = Clock::now();
-    Load(loggers, Request(bench::LoadRequest::OpenTcp, port, ManyLoggers, 200000));
-    RunUntil([&] { return held() >= ManyLoggers; });
-    f.manyOpenSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    RunUntil([] { return false; }, 200);
-    f.manyKbPerIdleConnection = (bench::HeapBytesInUse() - before) / 1024 / ManyLoggers;
-    bench::LoadRequest steady = Request(bench::LoadRequest::Steady, 0, 0, 0, 5);
-    steady.rate = 1;
-    bench::LoadReport many = Load(loggers, steady);
-    f.manyP50Us = many.p50Us;
-    f.manyP99Us = many.p99Us;
-    f.manyAnswered = many.answered;
-    f.manySent = many.sent;
-    f.manyClosed = many.closedByServer;
-    Load(loggers, Request(bench::LoadRequest::Close, 0), &answered);
-    RunUntil([&] { return held() == 0; });
+    f.many = bench::RunManyLoggers(loggers, port, 200000, held, answered);
     remember(200000, answered);
 }
 
@@ -259,21 +170,6 @@ LogCheck CheckLog(const std::string& folder, const std::map<int, int>& expected)
     return c;
 }
 
-void Row(const char* what, const std::string& centre, const std::string& bare,
-         const std::string& ratio = "") {
-    std::printf("  %-62s %18s %18s %8s\n", what, centre.c_str(), bare.c_str(), ratio.c_str());
-}
-
-std::string Num(double v, const char* format = "%.0f") {
-    char text[64];
-    std::snprintf(text, sizeof text, format, v);
-    return text;
-}
-
-std::string Ratio(double a, double b) {
-    return b > 0 ? Num(a / b, "%.2f x") : std::string("-");
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -288,7 +184,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const long descriptors = plat::RaiseDescriptorLimit();
-    const bool many = descriptors >= ManyLoggers + SpareDescriptors;
+    const bool many = descriptors >= bench::ManyDescriptors;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
@@ -312,7 +208,7 @@ int main(int argc, char** argv) {
         centre::CTollmarkDlg window;
         window.SetBindAddressForTest("127.0.0.1");
         window.Create(nullptr);
-        const uint16_t port = FreePort();
+        const uint16_t port = bench::FreePort(SOCK_STREAM);
         window.SetItemText(centre::IDC_PORT, std::to_string(port));
         window.Fire(centre::IDC_CONNECT);
         if (!window.IsListening()) {
@@ -321,7 +217,7 @@ int main(int argc, char** argv) {
         }
         loops = window.Listener().LoopCount();
         auto held = [&] { return window.Listener().ServedConnections(); };
-        std::unique_ptr<StallMeter> stall;
+        std::unique_ptr<bench::StretchWatch> stall;
         Scenarios(
             loggers, port, held, many, centre, &expected,
             [&](double seconds) {
@@ -333,7 +229,7 @@ int main(int argc, char** argv) {
             },
             [&](bool start) {
                 if (start)
-                    stall = std::make_unique<StallMeter>();
+                    stall = std::make_unique<bench::StretchWatch>(10);
                 else
                     stallMs = stall->LongestMs();
             });
@@ -371,16 +267,15 @@ int main(int argc, char** argv) {
     uint64_t answeredTotal = 0;
     for (const auto& [id, count] : expected)
         answeredTotal += static_cast<uint64_t>(count);
-    std::printf("  %-62s %18s %18s %8s\n", "", "Tollmere", "bare server", "ratio");
+    bench::RowHeader("Tollmere");
     Row("1,000 loggers, closed loop: frames answered / s", Num(centre.framesPerSecond),
         Num(bare.framesPerSecond), Ratio(centre.framesPerSecond, bare.framesPerSecond));
     Row("  the same, server pinned to one core", Num(centre.pinnedFramesPerSecond),
         Num(bare.pinnedFramesPerSecond), Ratio(centre.pinnedFramesPerSecond, bare.pinnedFramesPerSecond));
     Row("  CPU time per answered frame (server process, us)", Num(centre.cpuUsPerFrame, "%.1f"),
         Num(bare.cpuUsPerFrame, "%.1f"), Ratio(centre.cpuUsPerFrame, bare.cpuUsPerFrame));
-    Row("  send to \"@888\" p50 / p99 (ms)",
-        Num(centre.p50Us / 1000, "%.2f") + " / " + Num(centre.p99Us / 1000, "%.2f"),
-        Num(bare.p50Us / 1000, "%.2f") + " / " + Num(bare.p99Us / 1000, "%.2f"));
+    Row("  send to \"@888\" p50 / p99 (ms)", bench::Latency(centre.p50Us, centre.p99Us),
+        bench::Latency(bare.p50Us, bare.p99Us));
     Row("opening 1,000 connections one after another (s)", Num(centre.openSeconds, "%.3f"),
         Num(bare.openSeconds, "%.3f"));
     Row("1,000 loggers connecting at the same moment: all answered in (s)",
@@ -388,25 +283,7 @@ int main(int argc, char** argv) {
         Num(bare.allAtOnceSeconds, "%.3f") + " (" + Num(bare.allAtOnceAnswered) + ")");
     Row("memory per idle connection, 1,000: heap of the server process (KiB)",
         Num(centre.kbPerIdleConnection, "%.2f"), Num(bare.kbPerIdleConnection, "%.2f"));
-    if (many) {
-        Row("opening 10,000 connections one after another (s)", Num(centre.manyOpenSeconds, "%.3f"),
-            Num(bare.manyOpenSeconds, "%.3f"));
-        Row("memory per idle connection, 10,000: heap of the server process (KiB)",
-            Num(centre.manyKbPerIdleConnection, "%.2f"), Num(bare.manyKbPerIdleConnection, "%.2f"));
-        Row("10,000 loggers, a frame a second each: send to \"@888\" p50 / p99 (ms)",
-            Num(centre.manyP50Us / 1000, "%.2f") + " / " + Num(centre.manyP99Us / 1000, "%.2f"),
-            Num(bare.manyP50Us / 1000, "%.2f") + " / " + Num(bare.manyP99Us / 1000, "%.2f"));
-        Row("  frames answered of frames sent (connections closed meanwhile)",
-            Num(static_cast<double>(centre.manyAnswered)) + " / " +
-                Num(static_cast<double>(centre.manySent)) + " (" + Num(centre.manyClosed) + ")",
-            Num(static_cast<double>(bare.manyAnswered)) + " / " + Num(static_cast<double>(bare.manySent)) +
-                " (" + Num(bare.manyClosed) + ")");
-    } else {
-        std::printf(
-            "  10,000 loggers: not run, the descriptor limit %ld is below %ld (10,000 connections and "
-            "the program's own)\n",
-            descriptors, ManyLoggers + SpareDescriptors);
-    }
+    bench::PrintManyLoggers(many, centre.many, bare.many, descriptors);
     Row("\"Buffer Clear\" / \"Disconnect\" under load (ms)",
         Num(clearMs, "%.1f") + " / " + Num(disconnectMs, "%.1f"), "-");
     Row("longest wait of the window's thread under load (ms)", Num(stallMs, "%.0f"), "-");

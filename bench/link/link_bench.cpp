@@ -9,6 +9,9 @@
 #include "bench/support/BareServers.h"
 #include "bench/support/LoadGenerator.h"
 #include "bench/support/ProcessFigures.h"
+#include "bench/support/Report.h"
+#include "bench/support/StretchWatch.h"
+#include "bench/support/UiWait.h"
 #include "client/book/AddressBook.h"
 #include "client/link/CDeviceLink.h"
 #include "client/records/ClientGlobals.h"
@@ -44,71 +47,26 @@
 
 namespace {
 
+using bench::FreePort;
+using bench::Load;
+using bench::Loopback;
+using bench::Num;
+using bench::Ratio;
+using bench::Request;
+using bench::Row;
+using bench::RunUntil;
 using Clock = std::chrono::steady_clock;
 constexpr int kLoggers = 1000;
-constexpr int kManyLoggers = 10000;
 constexpr double kRunSeconds = 3;
+constexpr int kTurns = 4;         // of the live view against the counting page
 constexpr int kTcpIds = 0;        // the passive TCP loggers' IDs count up from here
 constexpr int kBurstIds = 100000; // those connecting all at once
 constexpr int kUdpIds = 200000;
 constexpr int kActiveIds = 300000;
 constexpr int kManyIds = 400000;
-// Descriptors the link's process needs besides its connections (the window's, the reserve).
-constexpr long kSpareDescriptors = 256;
 
 int ActiveId(int index) {
     return kActiveIds + index;
-}
-
-sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
-uint16_t FreePort(int type) {
-    int fd = socket(AF_INET, type, 0);
-    sockaddr_in a = Loopback(0);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
-// Waits as the program's UI thread does: in the Qt event loop, which runs the link's hand-overs
-// as they come; a short timer makes it look at `done` now and then.
-bool RunUntil(const std::function<bool()>& done, int timeoutMs = 600000) {
-    QTimer tick;
-    tick.start(2);
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Clock::now() - start > std::chrono::milliseconds(timeoutMs))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-bench::LoadReport Load(bench::LoadGenerator& loggers, const bench::LoadRequest& request,
-                       std::vector<int32_t>* answered = nullptr) {
-    loggers.Begin(request);
-    bench::LoadReport report;
-    RunUntil([&] { return loggers.Poll(report, answered, 0); });
-    return report;
-}
-
-bench::LoadRequest Request(bench::LoadRequest::Kind kind, uint16_t port = 0, int count = 0, int firstId = 0,
-                           double seconds = 0) {
-    bench::LoadRequest r;
-    r.kind = kind;
-    r.port = port;
-    r.count = count;
-    r.firstId = firstId;
-    r.seconds = seconds;
-    return r;
 }
 
 std::string Id(int id) {
@@ -160,25 +118,6 @@ private:
     std::unique_ptr<CLiveDataDlg> m_page;
 };
 
-// The longest time the UI thread did not come back to its event loop, seen by a 1 ms timer.
-class StretchWatch {
-public:
-    StretchWatch() {
-        m_last = Clock::now();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(now - m_last).count());
-            m_last = now;
-        });
-        m_timer.start(1);
-    }
-    double longestMs = 0;
-
-private:
-    QTimer m_timer;
-    Clock::time_point m_last;
-};
-
 void FillBook(const std::vector<uint16_t>& pollPorts) {
     g_DeviceBook.With([&](DeviceBook& book) {
         book = DeviceBook();
@@ -197,7 +136,7 @@ void FillBook(const std::vector<uint16_t>& pollPorts) {
             add(kUdpIds + i, "");
             add(ActiveId(i), pollPorts.empty() ? "" : std::to_string(pollPorts[static_cast<std::size_t>(i)]));
         }
-        for (int i = 0; i < kManyLoggers; ++i)
+        for (int i = 0; i < bench::ManyLoggers; ++i)
             add(kManyIds + i, "");
     });
 }
@@ -239,11 +178,7 @@ struct Figures {
     double allAtOnceSeconds = 0;
     int allAtOnceAnswered = 0;
     double kbPerIdleConnection = 0;
-    double manyOpenSeconds = 0;
-    double manyKbPerIdleConnection = 0;
-    double manyP50Us = 0, manyP99Us = 0;
-    uint64_t manyAnswered = 0, manySent = 0;
-    int manyClosed = 0;
+    bench::ManyFigures many;
     uint64_t answered = 0; // frames answered in all the TCP runs
     double udpFramesPerSecond = 0;
     double udpCpuUsPerFrame = 0;
@@ -264,9 +199,9 @@ LoopFigures ClosedLoop(bench::LoadGenerator& loggers, const std::function<uint64
     const uint64_t recordsBefore = records();
     const double cpuBefore = bench::ProcessCpuSeconds();
     {
-        StretchWatch stretch;
+        bench::StretchWatch stretch;
         f.report = Load(loggers, Request(bench::LoadRequest::ClosedLoop, 0, 0, 0, kRunSeconds));
-        f.stretchMs = stretch.longestMs;
+        f.stretchMs = stretch.LongestMs();
     }
     const double cpu = bench::ProcessCpuSeconds() - cpuBefore;
     const bench::LoadReport& r = f.report;
@@ -296,8 +231,8 @@ uint64_t CloseAll(bench::LoadGenerator& loggers, const std::function<std::size_t
 // `many`: also 10,000 loggers at a frame a second each.
 void TcpScenarios(bench::LoadGenerator& loggers, uint16_t port, const std::function<std::size_t()>& held,
                   const std::function<uint64_t()>& records, bool many, Figures& f) {
-    double heapBefore = bench::HeapBytesInUse();
-    auto start = Clock::now();
+    const double heapBefore = bench::HeapBytesInUse();
+    const auto start = Clock::now();
     Load(loggers, Request(bench::LoadRequest::OpenTcp, port, kLoggers, kTcpIds));
     RunUntil([&] { return held() >= kLoggers; }, 30000);
     f.openSeconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -324,22 +259,9 @@ void TcpScenarios(bench::LoadGenerator& loggers, uint16_t port, const std::funct
 
     if (!many)
         return;
-    heapBefore = bench::HeapBytesInUse();
-    start = Clock::now();
-    Load(loggers, Request(bench::LoadRequest::OpenTcp, port, kManyLoggers, kManyIds));
-    RunUntil([&] { return held() >= kManyLoggers; }, 60000);
-    f.manyOpenSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    RunUntil([] { return false; }, 200);
-    f.manyKbPerIdleConnection = (bench::HeapBytesInUse() - heapBefore) / 1024 / kManyLoggers;
-    bench::LoadRequest steady = Request(bench::LoadRequest::Steady, 0, 0, 0, 5);
-    steady.rate = 1;
-    bench::LoadReport r = Load(loggers, steady);
-    f.manyP50Us = r.p50Us;
-    f.manyP99Us = r.p99Us;
-    f.manyAnswered = r.answered;
-    f.manySent = r.sent;
-    f.manyClosed = r.closedByServer;
-    f.answered += CloseAll(loggers, held);
+    std::vector<int32_t> answered;
+    f.many = bench::RunManyLoggers(loggers, port, kManyIds, held, answered);
+    f.answered += Sum(answered);
 }
 
 void UdpScenario(bench::LoadGenerator& loggers, uint16_t port, const std::function<uint64_t()>& records,
@@ -449,20 +371,6 @@ private:
     std::thread m_thread;
 };
 
-void Row(const char* what, const std::string& link, const std::string& bare, const std::string& ratio = "") {
-    std::printf("  %-62s %18s %18s %8s\n", what, link.c_str(), bare.c_str(), ratio.c_str());
-}
-
-std::string Num(double v, const char* format = "%.0f") {
-    char text[64];
-    std::snprintf(text, sizeof text, format, v);
-    return text;
-}
-
-std::string Ratio(double a, double b) {
-    return b > 0 ? Num(a / b, "%.2f x") : std::string("-");
-}
-
 void ActiveRun(plat::Window& main, CountingLiveView& live) {
     PollServer server;
     FillBook(server.ports);
@@ -509,7 +417,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const long descriptors = plat::RaiseDescriptorLimit();
-    const bool many = descriptors >= kManyLoggers + kSpareDescriptors;
+    const bool many = descriptors >= bench::ManyDescriptors;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
@@ -530,7 +438,7 @@ int main(int argc, char** argv) {
     Figures link, bare;
     uint64_t records = 0;  // taken by the pages in the passive runs
     uint64_t answered = 0; // answered by the link in those runs
-    LoopFigures stub[2], real[2];
+    LoopFigures stub[kTurns], real[kTurns];
     {
         RealLiveView page;
         FillBook({}); // the page read the (empty) book file when it was created
@@ -551,7 +459,7 @@ int main(int argc, char** argv) {
         // load meets both.
         CountingLiveView counting;
         uint64_t countingAnswered = 0, pageAnswered = 0;
-        for (int turn = 0; turn < 2; ++turn) {
+        for (int turn = 0; turn < kTurns; ++turn) {
             stub[turn] = RecordsRun(loggers, main, counting, countingAnswered);
             real[turn] = RecordsRun(loggers, main, page, pageAnswered);
         }
@@ -576,7 +484,7 @@ int main(int argc, char** argv) {
             loggers, server.Port(), [] { return uint64_t{0}; }, bare);
     }
 
-    std::printf("  %-62s %18s %18s %8s\n", "", "Corvane", "bare server", "ratio");
+    bench::RowHeader("Corvane");
     Row("passive TCP, 1,000 loggers, closed loop: frames answered / s", Num(link.framesPerSecond),
         Num(bare.framesPerSecond), Ratio(link.framesPerSecond, bare.framesPerSecond));
     Row("  records taken by the live view / s", Num(link.recordsPerSecond), "-");
@@ -584,9 +492,8 @@ int main(int argc, char** argv) {
         Num(bare.pinnedFramesPerSecond), Ratio(link.pinnedFramesPerSecond, bare.pinnedFramesPerSecond));
     Row("  CPU time per answered frame (server process, us)", Num(link.cpuUsPerFrame, "%.1f"),
         Num(bare.cpuUsPerFrame, "%.1f"), Ratio(link.cpuUsPerFrame, bare.cpuUsPerFrame));
-    Row("  send to \"@888\" p50 / p99 (ms)",
-        Num(link.p50Us / 1000, "%.2f") + " / " + Num(link.p99Us / 1000, "%.2f"),
-        Num(bare.p50Us / 1000, "%.2f") + " / " + Num(bare.p99Us / 1000, "%.2f"));
+    Row("  send to \"@888\" p50 / p99 (ms)", bench::Latency(link.p50Us, link.p99Us),
+        bench::Latency(bare.p50Us, bare.p99Us));
     Row("  longest UI thread stretch away from its event loop (ms)", Num(link.stretchMs, "%.1f"),
         Num(bare.stretchMs, "%.1f"));
     Row("opening 1,000 connections one after another (s)", Num(link.openSeconds, "%.3f"),
@@ -596,25 +503,7 @@ int main(int argc, char** argv) {
         Num(bare.allAtOnceSeconds, "%.3f") + " (" + Num(bare.allAtOnceAnswered) + ")");
     Row("memory per idle connection, 1,000: heap of the server process (KiB)",
         Num(link.kbPerIdleConnection, "%.2f"), Num(bare.kbPerIdleConnection, "%.2f"));
-    if (many) {
-        Row("opening 10,000 connections one after another (s)", Num(link.manyOpenSeconds, "%.3f"),
-            Num(bare.manyOpenSeconds, "%.3f"));
-        Row("memory per idle connection, 10,000: heap of the server process (KiB)",
-            Num(link.manyKbPerIdleConnection, "%.2f"), Num(bare.manyKbPerIdleConnection, "%.2f"));
-        Row("10,000 loggers, a frame a second each: send to \"@888\" p50 / p99 (ms)",
-            Num(link.manyP50Us / 1000, "%.2f") + " / " + Num(link.manyP99Us / 1000, "%.2f"),
-            Num(bare.manyP50Us / 1000, "%.2f") + " / " + Num(bare.manyP99Us / 1000, "%.2f"));
-        Row("  frames answered of frames sent (connections closed meanwhile)",
-            Num(static_cast<double>(link.manyAnswered)) + " / " + Num(static_cast<double>(link.manySent)) +
-                " (" + Num(link.manyClosed) + ")",
-            Num(static_cast<double>(bare.manyAnswered)) + " / " + Num(static_cast<double>(bare.manySent)) +
-                " (" + Num(bare.manyClosed) + ")");
-    } else {
-        std::printf(
-            "  10,000 loggers: not run, the descriptor limit %ld is below %ld (10,000 connections and "
-            "the program's own)\n",
-            descriptors, kManyLoggers + kSpareDescriptors);
-    }
+    bench::PrintManyLoggers(many, link.many, bare.many, descriptors);
     Row("passive UDP, 1,000 loggers: frames answered / s", Num(link.udpFramesPerSecond),
         Num(bare.udpFramesPerSecond), Ratio(link.udpFramesPerSecond, bare.udpFramesPerSecond));
     auto share = [](const Figures& f) {
@@ -625,15 +514,23 @@ int main(int argc, char** argv) {
     Row("  datagrams unanswered (counted, never sent again)", share(link), share(bare));
     Row("  CPU time per answered datagram (server process, us)", Num(link.udpCpuUsPerFrame, "%.1f"),
         Num(bare.udpCpuUsPerFrame, "%.1f"), Ratio(link.udpCpuUsPerFrame, bare.udpCpuUsPerFrame));
-    std::printf("\n  %-62s %18s %18s %8s\n", "", "live view", "counting page", "ratio");
-    for (int turn = 0; turn < 2; ++turn) {
+    std::printf("\n");
+    bench::RowHeader("live view", "counting page");
+    std::vector<double> ratios;
+    double longest = 0, longestCounting = 0;
+    for (int turn = 0; turn < kTurns; ++turn) {
         char what[80];
         std::snprintf(what, sizeof what, "passive TCP, 1,000 loggers, records taken / s, turn %d", turn + 1);
         Row(what, Num(real[turn].recordsPerSecond), Num(stub[turn].recordsPerSecond),
             Ratio(real[turn].recordsPerSecond, stub[turn].recordsPerSecond));
-        Row("  longest UI thread stretch away from its event loop (ms)", Num(real[turn].stretchMs, "%.1f"),
-            Num(stub[turn].stretchMs, "%.1f"));
+        ratios.push_back(real[turn].recordsPerSecond / std::max(stub[turn].recordsPerSecond, 1.0));
+        longest = std::max(longest, real[turn].stretchMs);
+        longestCounting = std::max(longestCounting, stub[turn].stretchMs);
     }
+    std::sort(ratios.begin(), ratios.end());
+    Row("  median of the turns", "", "", Num((ratios[kTurns / 2 - 1] + ratios[kTurns / 2]) / 2, "%.2f x"));
+    Row("  longest UI thread stretch away from its event loop (ms)", Num(longest, "%.1f"),
+        Num(longestCounting, "%.1f"));
     std::printf("\n");
 
     CountingLiveView live;

@@ -1,5 +1,7 @@
 #include "bench/support/Loggers.h"
 
+#include "bench/support/Report.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -22,14 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int Workers = 4;
 constexpr auto DrainLimit = std::chrono::seconds(10);
-
-sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
 
 void NonBlocking(int fd) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
