@@ -173,13 +173,9 @@ LogCheck CheckLog(const std::string& folder, const std::map<int, int>& expected)
 } // namespace
 
 int main(int argc, char** argv) {
-    // The loggers' process comes first, before any thread, on every core but the first (where
-    // the pinned runs put the server).
-    std::vector<int> loggerCores;
-    for (int c = 1; c < bench::CoreCount(); ++c)
-        loggerCores.push_back(c);
+    // The loggers' process comes first, before any thread.
     bench::LoadGenerator loggers;
-    if (!loggers.Start(loggerCores)) {
+    if (!loggers.StartBesideFirstCore()) {
         std::printf("bench_centre: cannot start the loggers' process\n");
         return 1;
     }

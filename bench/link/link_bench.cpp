@@ -406,13 +406,9 @@ void ActiveRun(plat::Window& main, CountingLiveView& live) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The loggers' process first, before any thread, on every core but the first (where the
-    // pinned runs put the server).
-    std::vector<int> loggerCores;
-    for (int c = 1; c < bench::CoreCount(); ++c)
-        loggerCores.push_back(c);
+    // The loggers' process comes first, before any thread.
     bench::LoadGenerator loggers;
-    if (!loggers.Start(loggerCores)) {
+    if (!loggers.StartBesideFirstCore()) {
         std::printf("bench_link: cannot start the loggers' process\n");
         return 1;
     }

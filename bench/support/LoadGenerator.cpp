@@ -76,6 +76,13 @@ bool LoadGenerator::Start(const std::vector<int>& cores) {
     return true;
 }
 
+bool LoadGenerator::StartBesideFirstCore() {
+    std::vector<int> cores;
+    for (int c = 1; c < CoreCount(); ++c)
+        cores.push_back(c);
+    return Start(cores);
+}
+
 LoadGenerator::~LoadGenerator() {
     if (m_fd >= 0) {
         LoadRequest quit;

@@ -19,6 +19,8 @@ public:
 
     // Forks the loggers' process, which runs on `cores` (empty: on any).
     bool Start(const std::vector<int>& cores);
+    // On every core but the first, where the pinned runs put the server.
+    bool StartBesideFirstCore();
     void Begin(const LoadRequest& request);
     // True once the report of the request begun has come (within `waitMs`).
     bool Poll(LoadReport& report, std::vector<int32_t>* answered, int waitMs);
