@@ -319,8 +319,8 @@ plat::LRESULT CKelvaro_SetupDlg::OnSetupRequest(int code, const std::string& tex
         ConnectPort(code, text);
         break;
     case 4:
-        SendDeviceCommand(text);
-        break;
+        // The batch worker and the record page learn whether their command went out.
+        return SendDeviceCommand(text) ? 1 : 0;
     case 5:
         if (text == g_SelectedDeviceId) {
             SetItemText(IDC_MAIN_DEVICE_ID, "");

@@ -74,7 +74,8 @@ public:
     plat::LRESULT OnTransportNotifyPost(int code, const std::string& text);
 
     // ---- the command engine
-    void SendDeviceCommand(const std::string& text);
+    // True when the text was written to the port.
+    bool SendDeviceCommand(const std::string& text);
     void SendRawCommand(const std::string& text);
     void StartCommandProgress();
     void ShowCommandResult(int transport);
@@ -176,6 +177,7 @@ private:
     int m_restartPending = 0;
     unsigned char m_stop = 0;
     int m_tickCount = 0;
+    int m_batchRowTicks = 0; // seconds the batch row in flight has waited for its answer
     bool m_resultSuccess = false;
 
     // One reply being read in rounds.
