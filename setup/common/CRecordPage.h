@@ -3,13 +3,12 @@
 // and the checks the two runs make of them before anything is sent.
 #pragma once
 
+#include "setup/common/CRecordList.h"
 #include "setup/common/CSetupPage.h"
 
 #include <ctime>
 #include <functional>
 #include <string>
-
-class CRecordList;
 
 inline constexpr int IDC_RECORD_PATH = 1026;
 inline constexpr int IDC_RECORD_LIST = 1226;
