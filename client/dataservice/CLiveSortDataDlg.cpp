@@ -1,7 +1,7 @@
 // The setup page as a whole (controls, initialisation, layout, colours) and its channel
 // settings: channel names of the data service's device types and cofactors of its devices.
-#include "platform/system/System.h"
 #include "client/dataservice/CLiveSortDataDlg.h"
+#include "platform/system/System.h"
 
 #include "client/dataservice/DataServiceGlobals.h"
 #include "client/dataservice/PageXml.h"

@@ -5,5 +5,3 @@ std::atomic<int> g_CentreRecordCount{-1};
 std::atomic<unsigned> g_CentreTransfersEnded{0};
 Guarded<HostMailAccountRecord> HostMailAccount;
 Guarded<std::string> AlarmRecipients;
-
-

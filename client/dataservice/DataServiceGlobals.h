@@ -27,5 +27,3 @@ struct HostMailAccountRecord {
 };
 extern Guarded<HostMailAccountRecord> HostMailAccount;
 extern Guarded<std::string> AlarmRecipients;
-
-

@@ -94,6 +94,9 @@ void CHistoryDataDlg::BuildControls() {
     m_list = AddControl(IDC_LIST, new QTableWidget);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->verticalHeader()->hide();
+    // One line per record, as a report list shows it.
+    m_list->setWordWrap(false);
+    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
     m_list->hide();
     m_legend = AddControl(IDC_LEGEND, new CChartChInfoDisplay);
     m_chart = AddControl(IDC_CHART, new CDrawChartEx);

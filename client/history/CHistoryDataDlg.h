@@ -99,6 +99,9 @@ public:
     void BuildListColumns();
     void BuildDirectListColumns();
     void BuildServerListColumns();
+    // Rows deleted, then the columns in order with their widths and one empty row.
+    void InsertListColumns(const std::vector<std::string>& names,
+                           const std::function<int(const std::string&)>& widthOf);
     void ClearListColumns();
     void LoadListFromQueryFile();
     // One row per line, each inserted at the top; `lines` is emptied afterwards.
@@ -180,6 +183,8 @@ private:
     int PaneAt(const QPoint& point, bool ignoreZoom) const;
     void SetTip(const std::string& tip);
     int PaneCountToQuery() const;
+    // False, with the reason shown, while the link is stopped or a download runs.
+    bool QueryCanStart();
     void QuerySplitScreen();
     void QueryDevices(int mode);
     void ShowChartEnlarged(bool enlarged);

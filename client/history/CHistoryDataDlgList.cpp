@@ -14,6 +14,7 @@
 #include <QTableWidget>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -82,30 +83,21 @@ void CHistoryDataDlg::BuildListColumns() {
 }
 
 void CHistoryDataDlg::BuildDirectListColumns() {
-    DeleteAllListRows();
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setShowGrid(true);
-    m_list->horizontalHeader()->setSectionsMovable(true);
-    const std::vector<std::string>& names = DirectListColumns();
-    const int first = m_list->columnCount();
-    m_list->setColumnCount(first + static_cast<int>(names.size()));
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const int column = first + static_cast<int>(i);
-        auto* header = new QTableWidgetItem(QString::fromStdString(names[i]));
-        header->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        m_list->setHorizontalHeaderItem(column, header);
-        m_list->setColumnWidth(column, DirectColumnWidth(names[i]));
-    }
-    m_list->insertRow(0);
+    InsertListColumns(DirectListColumns(), DirectColumnWidth);
 }
 
 void CHistoryDataDlg::BuildServerListColumns() {
+    const int width = m_list->contentsRect().width();
+    InsertListColumns(ServerListColumns(),
+                      [width](const std::string& name) { return width / ServerColumnDivisor(name); });
+}
+
+void CHistoryDataDlg::InsertListColumns(const std::vector<std::string>& names,
+                                        const std::function<int(const std::string&)>& widthOf) {
     DeleteAllListRows();
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setShowGrid(true);
     m_list->horizontalHeader()->setSectionsMovable(true);
-    const std::vector<std::string>& names = ServerListColumns();
-    const int width = m_list->contentsRect().width();
     const int first = m_list->columnCount();
     m_list->setColumnCount(first + static_cast<int>(names.size()));
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -114,9 +106,9 @@ void CHistoryDataDlg::BuildServerListColumns() {
         header->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         m_list->setHorizontalHeaderItem(column, header);
         // A very narrow list gives no width; the column then keeps the smallest one.
-        const int columnWidth = width / ServerColumnDivisor(names[i]);
-        if (columnWidth > 0)
-            m_list->setColumnWidth(column, columnWidth);
+        const int width = widthOf(names[i]);
+        if (width > 0)
+            m_list->setColumnWidth(column, width);
     }
     m_list->insertRow(0);
 }
@@ -172,31 +164,28 @@ void CHistoryDataDlg::LoadListFromDataFile() {
                                           OrNull(record.m_voltage),
                                           DayFirst(record.m_uploadTime),
                                           DayFirst(record.m_arrivalTime)};
+        // Analog readings count when they are not "99999"; the other kinds whenever they are there.
+        struct Kind {
+            const char* format;
+            int last;
+            bool analog;
+            bool digital;
+        };
+        static constexpr Kind kinds[] = {{"A%02d", 14, true, false},
+                                         {"P%02d", 6, false, false},
+                                         {"K%02d", 16, false, true},
+                                         {"O%02d", 4, false, false},
+                                         {"U%02d", 2, false, false}};
         bool hasData = false;
-        for (int n = 0; n <= 14; ++n) {
-            const std::string value = numbered("A%02d", n);
-            hasData = hasData || (!value.empty() && value != "99999");
-            cells.push_back(OrNull(value));
-        }
-        for (int n = 0; n <= 6; ++n) {
-            const std::string value = numbered("P%02d", n);
-            hasData = hasData || !value.empty();
-            cells.push_back(OrNull(value));
-        }
-        for (int n = 0; n <= 16; ++n) {
-            const std::string value = numbered("K%02d", n);
-            hasData = hasData || !value.empty();
-            cells.push_back(OrNull(value == ";" ? std::string() : value.substr(0, 1)));
-        }
-        for (int n = 0; n <= 4; ++n) {
-            const std::string value = numbered("O%02d", n);
-            hasData = hasData || !value.empty();
-            cells.push_back(OrNull(value));
-        }
-        for (int n = 0; n <= 2; ++n) {
-            const std::string value = numbered("U%02d", n);
-            hasData = hasData || !value.empty();
-            cells.push_back(OrNull(value));
+        for (const Kind& kind : kinds) {
+            for (int n = 0; n <= kind.last; ++n) {
+                const std::string value = numbered(kind.format, n);
+                hasData = hasData || (!value.empty() && !(kind.analog && value == "99999"));
+                // A digital value is its first character; ";" holds none.
+                cells.push_back(OrNull(!kind.digital  ? value
+                                       : value == ";" ? std::string()
+                                                      : value.substr(0, 1)));
+            }
         }
         // A record without any reading gives no row.
         if (hasData)

@@ -58,6 +58,14 @@ int CHistoryDataDlg::PaneCountToQuery() const {
     return style == "1" ? 1 : style == "2" ? 4 : 9;
 }
 
+bool CHistoryDataDlg::QueryCanStart() {
+    if (g_LinkStopped.load()) {
+        plat::MessageBox(this, "Click \"Connect\" to start receiving data.");
+        return false;
+    }
+    return CheckHistoryIdle();
+}
+
 bool CHistoryDataDlg::SendDownload() {
     if (!m_mainWindow)
         return false;
@@ -83,11 +91,7 @@ void CHistoryDataDlg::OnQuery() {
 void CHistoryDataDlg::QuerySplitScreen() {
     const int p = CurrentHistoryProfile;
     const auto pi = static_cast<std::size_t>(p);
-    if (g_LinkStopped.load()) {
-        plat::MessageBox(this, "Click \"Connect\" to start receiving data.");
-        return;
-    }
-    if (!CheckHistoryIdle())
+    if (!QueryCanStart())
         return;
     CHistorySetupDlg dialog(this);
     dialog.m_queryKind = 0;
@@ -189,11 +193,7 @@ void CHistoryDataDlg::QueryDevices(int mode) {
         plat::MessageBox(this, kNoEthernetDevice);
         return;
     }
-    if (g_LinkStopped.load()) {
-        plat::MessageBox(this, "Click \"Connect\" to start receiving data.");
-        return;
-    }
-    if (!CheckHistoryIdle())
+    if (!QueryCanStart())
         return;
     CHistorySetupDlg dialog(this);
     dialog.m_showDataAnalysis = 0;
@@ -202,6 +202,7 @@ void CHistoryDataDlg::QueryDevices(int mode) {
     dialog.m_layoutMode = 6;
     if (!listing) {
         dialog.m_queryKind = 2;
+        dialog.m_chartGrouping = m_chart->Block(p).m_grouping;
         dialog.m_style = m_chartDrawStyle[pi];
     }
     if (dialog.DoModal() != plat::IDOK)

@@ -118,16 +118,6 @@ std::string FormatText(const char* format, ...) {
     return big;
 }
 
-std::string ColourText(plat::COLORREF colour) {
-    return FormatText("%03d%03d%03d", plat::GetRValue(colour), plat::GetGValue(colour),
-                      plat::GetBValue(colour));
-}
-
-plat::COLORREF ParseColourText(const std::string& text) {
-    auto part = [&](std::size_t from) { return from < text.size() ? ElementInt(text.substr(from, 3)) : 0; };
-    return plat::RGB(part(0), part(3), part(6));
-}
-
 std::string LimitText(double value) {
     if (!std::isfinite(value))
         value = 0.0;

@@ -3,6 +3,8 @@
 // number ("nan", "inf", "0x10") become a value a drawing would divide or cast with.
 #pragma once
 
+#include "client/charts/ChartGraphicsFiles.h"
+#include "client/charts/ReadChartIni.h"
 #include "platform/gdi/Colour.h"
 
 #include <string>
@@ -19,10 +21,8 @@ int TruncToInt(double value);
 // Rounded to the nearest int, halves away from zero, held to the int range like TruncToInt.
 int RoundToInt(double value);
 
-// Colours in the element files: "%03d%03d%03d" of red, green and blue.
-std::string ColourText(plat::COLORREF colour);
-// Three groups of three characters, each read as ElementInt, the low byte kept.
-plat::COLORREF ParseColourText(const std::string& text);
+// Colours in the element files are those of the chart files: ColourText ("%03d%03d%03d" of red,
+// green and blue) and ParseColourText (three groups of three characters, the low byte of each).
 
 // A limit as the files and dialogs carry it: "%lf" cut to its first five characters ("120.0",
 // "20.00", "0.000"). A value those five characters would not give back (123456 -> "12345",

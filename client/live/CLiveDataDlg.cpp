@@ -177,6 +177,7 @@ bool CLiveDataDlg::OnInitDialog() {
         SetProfileButtonPicture(p, 151 + p, Qt::black);
     HideEditorButtons();
     ShowListingControls(false);
+    m_hmiEditor.SetupHmiToolbar();
     for (int id : {IDC_SPLIT_MODE, IDC_HMI_MODE, IDC_CHART_MODE, IDC_LIST_MODE})
         ShowItem(id, false);
     LayoutControls();
@@ -283,7 +284,7 @@ void CLiveDataDlg::OnPaint(QPainter& painter) {
         PaintSplitScreen(dc);
         break;
     case ModeHmi:
-        PaintHmiPage(painter);
+        PaintHmiPage(dc);
         break;
     case ModeChart:
     case ModeListing:
@@ -306,21 +307,9 @@ void CLiveDataDlg::PaintNoMode(plat::Dc& dc) {
     dc.TextOut(client.Width() / 2, client.Height() / 2, "Please select user profile, and then display mode.");
 }
 
-void CLiveDataDlg::PaintHmiPage(QPainter& painter) {
-    // The background is read from its file on every paint of the page; a missing or unreadable
-    // picture leaves the page almost black.
-    const QSize size = rect().size();
-    const std::string& path = m_hmiBackgroundPaths[static_cast<std::size_t>(CurrentLiveProfile)];
-    QImage background;
-    if (!path.empty())
-        background.load(QString::fromStdString(path));
-    if (background.isNull()) {
-        background = QImage(size, QImage::Format_RGB32);
-        background.fill(QColor(6, 6, 6));
-    } else {
-        background = background.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    painter.drawImage(0, 0, background);
+void CLiveDataDlg::PaintHmiPage(plat::Dc& dc) {
+    // The editor keeps the picture until it changes; a missing one leaves the page almost black.
+    m_hmiEditor.PaintBackground(dc, plat::Rect::FromQRect(rect()));
 }
 
 // ---------------------------------------------------------------- timers
@@ -331,8 +320,10 @@ void CLiveDataDlg::OnTimer(unsigned id) {
         KillTimer(id);
         m_paneFollow[id] = 1;
     } else if (id == kHmiTimer) {
-        if (mode == ModeHmi && m_hmiNewDataFlag == 1)
+        if (mode == ModeHmi && m_hmiNewDataFlag == 1) {
+            m_hmiEditor.RefreshHmiElements();
             m_hmiNewDataFlag = 0;
+        }
     } else if (id == kSplitTimer) {
         if (mode == ModeSplit && m_newDataFlag) {
             RefreshSplitScreen();
@@ -361,11 +352,8 @@ void CLiveDataDlg::OnTimer(unsigned id) {
 plat::LRESULT CLiveDataDlg::OnLiveCommand(plat::WPARAM wParam, plat::LPARAM lParam) {
     switch (lParam) {
     case 1:
-        if (wParam) {
-            m_hmiBackgroundPaths[static_cast<std::size_t>(CurrentLiveProfile)] =
-                *reinterpret_cast<const std::string*>(wParam);
-            update();
-        }
+        if (wParam)
+            m_hmiEditor.ApplyBackgroundPreview(*reinterpret_cast<const std::string*>(wParam));
         break;
     case 2:
         for (int p = 0; p < 10; ++p)
@@ -402,6 +390,7 @@ void CLiveDataDlg::OnProfileButton(int profile) {
 }
 
 void CLiveDataDlg::SelectProfile(int profile) {
+    m_hmiEditor.HideAllHmiElements();
     ShowItem(IDC_LEGEND, false);
     ShowItem(IDC_CHART, false);
     ShowListingControls(false);
@@ -421,6 +410,8 @@ void CLiveDataDlg::UpdateProfileButtons(int selected) {
                         0 ||
                     LedCellTable[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)].m_lampState ==
                         LedCellConfig::Alarm;
+        } else if (mode == ModeHmi) {
+            alarm = HmiProfileInAlarm(i);
         } else if (mode < ModeHmi || mode > ModeNone) {
             continue; // an unknown mode keeps its picture
         }
@@ -440,7 +431,10 @@ void CLiveDataDlg::LeaveMode(int oldMode) {
         ClearPaneData(p);
         break;
     case ModeHmi:
+        // The page's elements and their files go.
         ClearElementData(p);
+        m_hmiEditor.ClearHmiBackground();
+        m_hmiEditor.ClearHmiPage();
         break;
     case ModeChart:
         if (m_chart->Block(p).m_grouping == 0)
@@ -539,7 +533,11 @@ void CLiveDataDlg::WriteChartMode(int mode) {
 // ---------------------------------------------------------------- pointer events
 
 void CLiveDataDlg::mouseMoveEvent(QMouseEvent* event) {
-    OnMouseMove(event->position().toPoint(), event->buttons() & Qt::LeftButton);
+    const QPoint point = event->position().toPoint();
+    OnMouseMove(point, event->buttons() & Qt::LeftButton);
+    if (ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)] == ModeHmi &&
+        !m_hmiEditor.SetHitCursor(point))
+        unsetCursor();
     plat::Dialog::mouseMoveEvent(event);
 }
 

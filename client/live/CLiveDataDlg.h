@@ -15,6 +15,9 @@
 #pragma once
 
 #include "client/charts/ChartWindow.h"
+#include "client/hmi/HmiPageEditor.h"
+#include "client/live/CInforDlg.h"
+#include "client/live/CWindProInfoDlg.h"
 #include "client/live/LedCellConfig.h"
 #include "client/live/LiveGlobals.h"
 #include "client/records/ClientMessages.h"
@@ -26,6 +29,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRegion>
 #include <QSize>
 
@@ -48,7 +52,9 @@ class Dc;
 class ImageButton;
 } // namespace plat
 
-class CLiveDataDlg : public plat::Dialog {
+class CDrawElement;
+
+class CLiveDataDlg : public plat::Dialog, public HmiPageHost {
     Q_OBJECT
 public:
     enum : int {
@@ -214,6 +220,16 @@ public:
     // (x, y) relative to the chart.
     void DragChartGraphics(int x, int y);
 
+    // ---- HMI pages (the editor keeps the pages; the page shows them and feeds their elements)
+    plat::Window& HmiWindow() override { return *this; }
+    plat::Rect HmiPageRect() const override { return m_hmiPageRect; }
+    HmiPageEditor& HmiEditor() { return m_hmiEditor; }
+    HmiPages& Pages() { return m_hmiPages; }
+    // The channel information pop-up of an element, at a point of the page.
+    void OpenInfoPopup(CDrawElement& element, const QPoint& point);
+    CInforDlg* InfoPopup() const { return m_infoPopup; }
+    CWindProInfoDlg* WindInfoPopup() const { return m_windInfoPopup; }
+
     // ---- relay commands
     // The relay command dialog and its consequence for LED row `row` of the current profile.
     void RelayCommandOnLedRow(int row);
@@ -239,9 +255,8 @@ public:
     const plat::Rect& ChartFullRect() const { return m_chartFullRect; }
     const plat::Rect& ChartRect() const { return m_chartRect; }
     const plat::Rect& LegendRect() const { return m_legendRect; }
-    const plat::Rect& HmiPageRect() const { return m_hmiPageRect; }
     const std::string& HmiBackgroundPath(int profile) const {
-        return m_hmiBackgroundPaths[static_cast<std::size_t>(profile)];
+        return m_hmiPages[static_cast<std::size_t>(profile)].backgroundPath;
     }
     int ScreenWidth() const { return m_screenWidth; }
     int ScreenHeight() const { return m_screenHeight; }
@@ -270,11 +285,18 @@ private:
     void RedrawNow();
     void RedrawRect(const plat::Rect& rect);
     void PaintNoMode(plat::Dc& dc);
-    void PaintHmiPage(QPainter& painter);
+    void PaintHmiPage(plat::Dc& dc);
     void PaintSplitScreen(plat::Dc& dc);
     void PaintPane(plat::Dc& dc, int pane);
     void MarkProfileAlarm(int profile);
     void SplitScreenIntake(int profile, const tagdatastruct& record, std::vector<std::string>& alarms);
+    void HmiIntake(int profile, const tagdatastruct& record, std::vector<std::string>& alarms);
+    bool HmiProfileInAlarm(int profile) const;
+    void HmiRightClick(const QPoint& point);
+    void RelayCommandOnLamps(const QPoint& point);
+    void HmiRelayResult(int profile, const std::string& deviceId, const RelayReplyPoint& point,
+                        const std::string& states);
+    void HmiTooltip(const QPoint& point);
     void ChartGraphicsIntake(int profile, const tagdatastruct& record);
     void QueueAlarmMail(const tagdatastruct& record, const std::vector<std::string>& alarms);
     void ClearListingRows();
@@ -307,6 +329,11 @@ private:
     std::array<int, 10> m_profileButtonPictures{};
     int m_alarmVoicePicture = 201;
     std::string m_alarmVoiceTip = "Alarm Voice";
+    // The HMI pages and their editor, before the window goes: the elements are its children.
+    HmiPages m_hmiPages;
+    HmiPageEditor m_hmiEditor{*this, m_hmiPages};
+    QPointer<CInforDlg> m_infoPopup;
+    QPointer<CWindProInfoDlg> m_windInfoPopup;
     std::string m_paneTipText;
     bool m_paneTipShown = false;
     std::string m_graphicTipText;
@@ -329,7 +356,6 @@ private:
     std::string m_defaultPageStyle = "2";
     CIniFile m_iniFile;
     plat::Rect m_hmiPageRect;
-    std::array<std::string, 10> m_hmiBackgroundPaths;
     int m_hmiNewDataFlag = 0;
     plat::Rect m_labelRect;
     std::array<plat::Rect, 8> m_toolbarSlots{};

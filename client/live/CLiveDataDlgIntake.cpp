@@ -48,6 +48,9 @@ void CLiveDataDlg::OnLiveRecord(const tagdatastruct& record) {
         case ModeSplit:
             SplitScreenIntake(p, record, alarms);
             break;
+        case ModeHmi:
+            HmiIntake(p, record, alarms);
+            break;
         case ModeChart:
             ChartGraphicsIntake(p, record);
             break;

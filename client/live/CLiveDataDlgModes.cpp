@@ -61,6 +61,8 @@ void CLiveDataDlg::ShowProfile(int profile) {
         break;
     case ModeHmi:
         RedrawNow();
+        m_hmiEditor.ShowHmiElements(profile, true);
+        m_hmiEditor.RefreshHmiElements();
         break;
     case ModeChart:
         m_chart->m_currentProfile = profile;
@@ -142,6 +144,9 @@ void CLiveDataDlg::ResetModeState(int mode) {
         }
         break;
     }
+    case ModeHmi:
+        m_hmiEditor.ResetHmiState();
+        break;
     case ModeChart:
         m_chart->m_fillsPage.fill(0);
         break;
@@ -155,28 +160,30 @@ void CLiveDataDlg::ResetModeState(int mode) {
 }
 
 void CLiveDataDlg::RebuildProfiles(int runMode) {
+    // A page is loaded from the folder it is saved to, in the run mode in use.
     (void)runMode;
     for (int mode = ModeSplit; mode <= ModeListing; ++mode)
         ResetModeState(mode);
     ClearListingRows();
     InitListingColumns();
     for (int p = 0; p < 10; ++p) {
-        if (ProfileDisplayModes[static_cast<std::size_t>(p)] == ModeListing) {
+        const int mode = ProfileDisplayModes[static_cast<std::size_t>(p)];
+        if (mode == ModeHmi) {
+            CurrentLiveProfile = p;
+            m_hmiEditor.LoadHmiPage(p);
+        } else if (mode == ModeListing) {
             FillListingDeviceList();
             LoadListingSelection(p);
             ++ListingProfileCount();
         }
     }
     CurrentLiveProfile = 0;
+    m_hmiEditor.HideAllHmiElements();
 }
 
 void CLiveDataDlg::ReloadDisplayModes() {
     for (int p = 0; p < 10; ++p)
         ProfileDisplayModes[static_cast<std::size_t>(p)] = ReadChartMode(p);
-}
-
-void CLiveDataDlg::RefreshHmiElementNames(int source) {
-    (void)source;
 }
 
 // ---------------------------------------------------------------- clearing
@@ -187,10 +194,6 @@ void CLiveDataDlg::ClearPaneData(int profile) {
         LivePaneData[static_cast<std::size_t>(profile)][static_cast<std::size_t>(k)].clear();
         HistoryPaneData[static_cast<std::size_t>(profile)][static_cast<std::size_t>(k)].clear();
     }
-}
-
-void CLiveDataDlg::ClearElementData(int profile) {
-    (void)profile;
 }
 
 void CLiveDataDlg::ClearChartSamples(int profile) {
@@ -213,6 +216,7 @@ void CLiveDataDlg::ClearAllProfileData() {
             break;
         case ModeHmi:
             ClearElementData(p);
+            m_hmiEditor.DeleteHmiElements(p);
             break;
         case ModeChart:
             if (m_chart->Block(p).m_grouping == 0)

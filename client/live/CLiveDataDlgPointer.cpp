@@ -157,6 +157,11 @@ void CLiveDataDlg::SetGraphicTip(const std::string& tip) {
 void CLiveDataDlg::OnMouseMove(const QPoint& point, bool leftButton) {
     (void)leftButton;
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)];
+    if (mode == ModeHmi) {
+        HmiTooltip(point);
+        m_hmiEditor.OnMouseMove(point);
+        return;
+    }
     if (mode == ModeChart) {
         const QRect area = ItemRect(IDC_CHART);
         if (!IsItemVisible(IDC_CHART) || !area.contains(point))
@@ -192,7 +197,9 @@ void CLiveDataDlg::OnMouseMove(const QPoint& point, bool leftButton) {
 void CLiveDataDlg::OnLButtonDown(const QPoint& point) {
     const int p = CurrentLiveProfile;
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(p)];
-    if (mode == ModeSplit) {
+    if (mode == ModeHmi) {
+        m_hmiEditor.OnLButtonDown(point);
+    } else if (mode == ModeSplit) {
         m_leftButtonDown = true;
         m_dragPoint = point;
     } else if (mode == ModeChart) {
@@ -206,8 +213,9 @@ void CLiveDataDlg::OnLButtonDown(const QPoint& point) {
 }
 
 void CLiveDataDlg::OnLButtonUp(const QPoint& point) {
-    (void)point;
     m_leftButtonDown = false;
+    if (ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)] == ModeHmi)
+        m_hmiEditor.OnLButtonUp(point);
     if (ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)] == ModeChart) {
         m_chart->m_profileFlags[static_cast<std::size_t>(CurrentLiveProfile)] = 0;
         m_chart->ComputeXScale(ItemRect(IDC_CHART).width());
@@ -301,6 +309,10 @@ void CLiveDataDlg::OpenChartGraphicsSetup() {
 
 void CLiveDataDlg::OnLButtonDblClk(const QPoint& point) {
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)];
+    if (mode == ModeHmi) {
+        m_hmiEditor.OnLButtonDblClk(point);
+        return;
+    }
     if (mode == ModeChart) {
         const std::uint8_t fills = m_chart->m_fillsPage[static_cast<std::size_t>(CurrentLiveProfile)];
         const plat::Rect area = fills == 1 ? m_chartFullRect : fills == 0 ? m_chartRect : plat::Rect();
@@ -330,6 +342,10 @@ void CLiveDataDlg::AcknowledgePane(int pane) {
 void CLiveDataDlg::OnRButtonDown(const QPoint& point) {
     const int p = CurrentLiveProfile;
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(p)];
+    if (mode == ModeHmi) {
+        HmiRightClick(point);
+        return;
+    }
     if (mode == ModeChart) {
         // The chart gives its legend back.
         if (!m_chartFullRect.Contains(point))
@@ -370,6 +386,10 @@ void CLiveDataDlg::OnRButtonDown(const QPoint& point) {
 void CLiveDataDlg::OnRButtonDblClk(const QPoint& point) {
     const int p = CurrentLiveProfile;
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(p)];
+    if (mode == ModeHmi) {
+        RelayCommandOnLamps(point);
+        return;
+    }
     if (mode == ModeChart) {
         // The chart takes the whole area, the legend goes.
         if (!m_chartRect.Contains(point))

@@ -100,6 +100,8 @@ void CLiveDataDlg::OnRelayResult(const RelayReplyPoint& result) {
     // The command's own logger, not an ID read out of the reply.
     const std::string& deviceId = point.m_deviceId;
     for (int p = 0; p < 10; ++p) {
+        if (ProfileDisplayModes[static_cast<std::size_t>(p)] == ModeHmi)
+            HmiRelayResult(p, deviceId, point, states);
         if (ProfileDisplayModes[static_cast<std::size_t>(p)] != ModeSplit)
             continue;
         for (int k = 0; k < 9; ++k) {

@@ -6,6 +6,7 @@
 #include "client/charts/CChartChInfoDisplay.h"
 #include "client/charts/CDrawChartEx.h"
 #include "client/charts/TrendSeries.h"
+#include "client/hmi/CDrawElement.h"
 #include "client/live/CLiveSetupKDlg.h"
 #include "client/live/CSelectChartStyleDlg.h"
 #include "client/live/CSelectPatternDlg.h"
@@ -83,6 +84,8 @@ void CLiveDataDlg::OnReset() {
         break;
     }
     case ModeHmi:
+        m_hmiEditor.ClearHmiBackground();
+        m_hmiEditor.ClearHmiPage();
         ClearElementData(p);
         break;
     case ModeChart: {
@@ -134,6 +137,10 @@ void CLiveDataDlg::StartLiveCheck() {
             ids.push_back(slot.m_deviceId);
         for (const LedCellConfig& led : LedCellTable[static_cast<std::size_t>(p)])
             ids.push_back(led.m_deviceId);
+        break;
+    case ModeHmi:
+        for (const auto& element : m_hmiPages[static_cast<std::size_t>(p)].elements)
+            ids.push_back(element->m_deviceId);
         break;
     case ModeChart: {
         const ChartProfileBlock& block = m_chart->Block(p);

@@ -2,8 +2,8 @@
 
 #include "client/book/AddressBook.h"
 #include "client/charts/ReadChartIni.h"
+#include "client/hmi/ElementText.h"
 #include "client/live/CLiveDataDlg.h"
-#include "client/live/FormatValueByMagnitude.h"
 #include "client/records/ClientGlobals.h"
 #include "client/records/FormatValue.h"
 #include "client/records/TextNumbers.h"

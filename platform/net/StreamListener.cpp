@@ -5,10 +5,22 @@
 #include <cerrno>
 #include <fstream>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace plat {
+
+namespace {
+// Descriptors are numbered lowest free first: a new one this high means that fewer than
+// Headroom are left below the limit.
+bool IsPastHeadroom(int fd) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return false;
+    return static_cast<rlim_t>(fd) + StreamListener::Headroom >= limit.rlim_cur;
+}
+} // namespace
 
 StreamListener::~StreamListener() {
     Close();
@@ -52,6 +64,10 @@ StreamListener::Accepted StreamListener::Accept(AcceptedPeer& peer) {
         sockaddr_in from{};
         socklen_t length = sizeof from;
         int fd = ::accept4(m_fd, reinterpret_cast<sockaddr*>(&from), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0 && IsPastHeadroom(fd)) {
+            ::close(fd);
+            return Accepted::Refused;
+        }
         if (fd >= 0) {
             peer.fd = fd;
             peer.address = IPv4AddressText(from);

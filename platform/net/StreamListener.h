@@ -2,7 +2,8 @@
 // system's maximum (so loggers reconnecting all at once are not left retrying their SYNs), and
 // a descriptor in reserve, so that a connection that comes when the process has no descriptor
 // left is taken and closed at once instead of staying in the queue, where it would wake the
-// loop again and again.
+// loop again and again. Connections never take the last Headroom descriptors: the rest of the
+// program (a window's threads, a log file) needs a few, and a connection past that is refused.
 #pragma once
 
 #include "platform/net/NetStatus.h"
@@ -26,7 +27,7 @@ public:
     enum class Accepted {
         Connection, // `peer` holds a new connection
         Empty,      // no connection waits
-        Refused,    // no descriptor was left: one waiting connection was taken and closed
+        Refused,    // no descriptor was left for it: one waiting connection was taken and closed
         Failed      // accept failed otherwise (LastError()); try again later
     };
 
@@ -45,6 +46,7 @@ public:
     int LastError() const { return m_error; }
     // The largest accept queue the system grants (net.core.somaxconn).
     static int SystemBacklog();
+    static constexpr int Headroom = 64;
 
 private:
     int m_fd = -1;

@@ -89,7 +89,8 @@ bool IsPlainFileName(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.size() > 200)
         return false;
     for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7f || std::string("/\\:*?\"<>|$").find(static_cast<char>(c)) != std::string::npos)
+        if (c < 0x20 || c == 0x7f ||
+            std::string("/\\:*?\"<>|$").find(static_cast<char>(c)) != std::string::npos)
             return false;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "centre/CTollmarkDlg.h"
 
 #include "platform/net/LocalAddresses.h"
+#include "platform/net/StreamListener.h"
 #include "platform/system/System.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "support_client.h"
@@ -490,7 +491,8 @@ TEST_F(DialogTest, WhenDescriptorsRunOutNewConnectionsAreRefusedAndCounted) {
         rlimit none = saved;
         int lowest = dup(0);
         close(lowest);
-        none.rlim_cur = static_cast<rlim_t>(lowest); // no descriptor is left
+        // No descriptor is left for connections, only those the rest of the program keeps.
+        none.rlim_cur = static_cast<rlim_t>(lowest + plat::StreamListener::Headroom);
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
         bool refused = true;
         for (auto& c : late)

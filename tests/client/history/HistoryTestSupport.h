@@ -250,6 +250,10 @@ protected:
             "[CHART_COLOR]\r\nSystem=200200200\r\n[CHART_TIME]\r\nInterval=300\r\n[CH_SELECT]\r\n";
         for (std::size_t i = 0; i < lines.size(); ++i)
             file += "CH" + std::to_string(i) + "=" + lines[i] + "\r\n";
+        file += "[CH_COLOR]\r\n";
+        const char* colours[] = {"255160000", "000200255", "080220080", "240060200"};
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            file += "CH" + std::to_string(i) + "=" + colours[i % 4] + "\r\n";
         WriteText(folder + "/" + subject + ".ini", file);
     }
     void WriteListing(int profile, const std::vector<std::string>& ids) {

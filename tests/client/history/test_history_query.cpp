@@ -176,7 +176,14 @@ TEST_F(HistoryQuery, ChartAndListingQueriesNameTheirLoggersInKeyOrder) {
     D& view = Open();
     view.Fire(D::ProfileButtonId(1));
     HistoryChannelSeries[1][0].resize(5);
-    Press();
+    m_prompts->modalScripts.push_back([this](plat::Dialog& d) {
+        const auto& setup = static_cast<CHistorySetupDlg&>(d);
+        EXPECT_EQ(setup.m_queryKind, 2);
+        EXPECT_EQ(setup.m_chartGrouping, 1); // no bars for one channel across loggers
+        EXPECT_FALSE(d.IsItemVisible(CHistorySetupDlg::IDC_STYLE_GROUP));
+        PickRange(m_start, m_end)(d);
+    });
+    view.Fire(D::IDC_QUERY);
     EXPECT_EQ(HistoryQueryIds, (std::map<int, std::string>{{0, "BBB002"}, {2, "AAA001"}}));
     EXPECT_EQ(Queried(), (std::vector<std::string>{"AAA001", "BBB002"}));
     EXPECT_EQ(HistoryQueryKind.load(), 1);

@@ -4,6 +4,7 @@
 #include "LinkTestSupport.h"
 
 #include "client/link/CDeviceLink.h"
+#include "platform/net/StreamListener.h"
 #include "platform/net/TcpConnection.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "tools/loggersim/NetFrame.h"
@@ -485,7 +486,8 @@ TEST_F(PassiveLinkTest, RefusedLoggersShowAndTheListenerGoesOn) {
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit none = saved;
-    none.rlim_cur = static_cast<rlim_t>(LowestFreeDescriptor());
+    // No descriptor is left for connections, only those the rest of the program keeps.
+    none.rlim_cur = static_cast<rlim_t>(LowestFreeDescriptor() + plat::StreamListener::Headroom);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
     bool refused = true;
     for (auto& s : late)
