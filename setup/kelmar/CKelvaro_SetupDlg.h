@@ -5,6 +5,7 @@
 
 #include "platform/ui/Window.h"
 #include "setup/common/CMyComm.h"
+#include "setup/common/ScreenFit.h"
 #include "setup/kelmar/CMysocket.h"
 #include "setup/kelmar/KelmarPageHooks.h"
 
@@ -119,8 +120,8 @@ public:
     // A screen smaller than the window: the window takes the screen's size at its top-left
     // corner and scrolls its client area in twenty steps each way.
     void FitToScreen(const QSize& available);
-    QScrollBar* VerticalScrollBar() const { return m_vScroll; }
-    QScrollBar* HorizontalScrollBar() const { return m_hScroll; }
+    QScrollBar* VerticalScrollBar() const { return m_fit.Vertical(); }
+    QScrollBar* HorizontalScrollBar() const { return m_fit.Horizontal(); }
 
 protected:
     void OnClose() override;
@@ -129,8 +130,7 @@ protected:
 
 private:
     void CreateControls();
-    QPoint ScrollStep() const;
-    void ScrollClientArea();
+    QPoint ScrollStep() const { return m_fit.Step(); }
     void SetResultPicture(bool success);
     void EnableHiddenButtons(bool on);
     void SetConnectedLogger(const std::string& deviceId, const std::string& model,
@@ -188,8 +188,5 @@ private:
     // The text a posted transport notice carries until it is handled.
     std::string m_notifyText;
     // The window's size before it was fitted to the screen, and how far the client area scrolled.
-    QSize m_fullSize;
-    QPoint m_scrollOffset;
-    QScrollBar* m_vScroll = nullptr;
-    QScrollBar* m_hScroll = nullptr;
+    ScreenFit m_fit{*this, {.extraStepPixels = 0, .scrollAfterFit = true}};
 };
