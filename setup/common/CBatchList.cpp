@@ -3,6 +3,8 @@
 #include "setup/common/BatchCommandText.h"
 #include "setup/common/CSetupPage.h"
 
+#include "platform/ui/Prompt.h"
+
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -142,6 +144,36 @@ std::string CBatchList::TickedSummary() const {
             summary += GetItemText(row, ColNumber) + "  " + GetItemText(row, ColObject) + ": " +
                        GetItemText(row, ColParameters) + "\n";
     return summary;
+}
+
+void CBatchList::ExportTicked(QWidget* owner, const std::string& defaultName, std::time_t when) const {
+    const std::optional<std::string> chosen =
+        plat::Prompts().SaveFile(owner, "Export File", defaultName, "cfg Files (*.cfg)");
+    if (!chosen || chosen->empty())
+        return;
+    std::string path = *chosen;
+    if (path.find(".cfg") == std::string::npos)
+        path += ".cfg";
+    if (!WriteBatchCfg(path, TickedRows(), when))
+        plat::MessageBox(owner, "The file " + path + " could not be written.", std::string(),
+                         plat::MB_OK | plat::MB_ICONERROR);
+}
+
+std::optional<BatchCfgContents> CBatchList::ImportChosen(QWidget* owner, std::string* path) {
+    const std::optional<std::string> chosen =
+        plat::Prompts().OpenFile(owner, "Import File", "", "cfg Files (*.cfg)");
+    if (!chosen || chosen->empty())
+        return std::nullopt;
+    BatchCfgContents contents;
+    if (!ReadBatchCfg(*chosen, contents))
+        return std::nullopt;
+    if (contents.sealedUnreadable > 0)
+        plat::MessageBox(
+            owner, std::to_string(contents.sealedUnreadable) +
+                       " password setting(s) of the file are sealed for another user and were left out.");
+    if (path)
+        *path = *chosen;
+    return contents;
 }
 
 QColor CBatchList::StatusColour(const std::string& status) {

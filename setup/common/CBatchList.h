@@ -6,7 +6,9 @@
 #include "setup/common/BatchCfgFile.h"
 #include "setup/common/CListCtrl.h"
 
+#include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,14 @@ public:
     std::vector<BatchCfgRow> TickedRows() const;
     // "Object: Parameters" of the ticked rows, one line each, passwords masked.
     std::string TickedSummary() const;
+
+    // "Export File": the ticked rows into a .cfg file the person chooses (".cfg" added to a name
+    // without it), proposed as `defaultName`; a file that could not be written is told.
+    void ExportTicked(QWidget* owner, const std::string& defaultName, std::time_t when) const;
+    // "Import File": the .cfg file the person chooses, read; nothing when none was chosen or it is
+    // no batch file. Password rows sealed for another user are told and left out. `path` gets the
+    // file's path.
+    static std::optional<BatchCfgContents> ImportChosen(QWidget* owner, std::string* path = nullptr);
 
     static QColor StatusColour(const std::string& status);
 };

@@ -2,7 +2,6 @@
 
 #include "platform/system/LocalTime.h"
 #include "platform/ui/Prompt.h"
-#include "setup/common/BatchCfgFile.h"
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/SetupMessages.h"
 #include "setup/fenwit/CommandBatch.h"
@@ -191,32 +190,14 @@ void CDeviceBatchSetup::ExportCfgFile() {
     CBatchList* list = List();
     if (list->GetItemCount() == 0 || g_LastCommandMap.Snapshot().empty())
         return;
-    const std::optional<std::string> chosen =
-        plat::Prompts().SaveFile(this, "Export File", "FenwitTool.cfg", "cfg Files (*.cfg)");
-    if (!chosen || chosen->empty())
-        return;
-    std::string path = *chosen;
-    if (path.find(".cfg") == std::string::npos)
-        path += ".cfg";
-    const std::vector<BatchCfgRow> rows = list->TickedRows();
-    if (!WriteBatchCfg(path, rows, m_clock()))
-        plat::MessageBox(this, "The file " + path + " could not be written.", std::string(),
-                         plat::MB_OK | plat::MB_ICONERROR);
+    list->ExportTicked(this, "FenwitTool.cfg", m_clock());
 }
 
 void CDeviceBatchSetup::OnBnClickedImportFile() {
-    const std::optional<std::string> path =
-        plat::Prompts().OpenFile(this, "Import File", "", "cfg Files (*.cfg)");
-    if (!path || path->empty())
+    const std::optional<BatchCfgContents> contents = CBatchList::ImportChosen(this);
+    if (!contents)
         return;
-    BatchCfgContents contents;
-    if (!ReadBatchCfg(*path, contents))
-        return;
-    g_LastCommandMap.Replace(contents.commands);
-    if (contents.sealedUnreadable > 0)
-        plat::MessageBox(
-            this, std::to_string(contents.sealedUnreadable) +
-                      " password setting(s) of the file are sealed for another user and were left out.");
-    if (contents.recordsRead > 0)
+    g_LastCommandMap.Replace(contents->commands);
+    if (contents->recordsRead > 0)
         LoadCommandList();
 }

@@ -3,7 +3,6 @@
 #include "platform/system/LocalTime.h"
 #include "platform/system/System.h"
 #include "platform/ui/Prompt.h"
-#include "setup/common/BatchCfgFile.h"
 #include "setup/common/SetupMessages.h"
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarGlobals.h"
@@ -250,35 +249,19 @@ void CDeviceBatchSetup::ExportCfgFile() {
     CBatchList* list = List();
     if (RefuseWhileRunning() || list->GetItemCount() == 0 || g_LastCommandMap.Snapshot().empty())
         return;
-    const std::optional<std::string> chosen =
-        plat::Prompts().SaveFile(this, "Export File", "KelmarTool.cfg", "cfg Files (*.cfg)");
-    if (!chosen || chosen->empty())
-        return;
-    std::string path = *chosen;
-    if (path.find(".cfg") == std::string::npos)
-        path += ".cfg";
-    if (!WriteBatchCfg(path, list->TickedRows(), m_clock()))
-        plat::MessageBox(this, "The file " + path + " could not be written.", std::string(),
-                         plat::MB_OK | plat::MB_ICONERROR);
+    list->ExportTicked(this, "KelmarTool.cfg", m_clock());
 }
 
 void CDeviceBatchSetup::OnBnClickedImportFile() {
     if (RefuseWhileRunning())
         return;
-    const std::optional<std::string> path =
-        plat::Prompts().OpenFile(this, "Import File", "", "cfg Files (*.cfg)");
-    if (!path || path->empty())
+    std::string path;
+    const std::optional<BatchCfgContents> contents = CBatchList::ImportChosen(this, &path);
+    if (!contents)
         return;
-    BatchCfgContents contents;
-    if (!ReadBatchCfg(*path, contents))
-        return;
-    g_LastCommandMap.Replace(contents.commands);
-    if (contents.sealedUnreadable > 0)
-        plat::MessageBox(
-            this, std::to_string(contents.sealedUnreadable) +
-                      " password setting(s) of the file are sealed for another user and were left out.");
-    if (contents.recordsRead > 0) {
+    g_LastCommandMap.Replace(contents->commands);
+    if (contents->recordsRead > 0) {
         LoadCommandList();
-        m_importedFrom = FileName(*path);
+        m_importedFrom = FileName(path);
     }
 }
