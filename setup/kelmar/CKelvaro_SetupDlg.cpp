@@ -7,11 +7,11 @@
 #include "platform/ui/Prompt.h"
 #include "setup/common/CDataLog.h"
 #include "setup/common/CMyTableCtrl.h"
+#include "setup/common/CSetupAboutDlg.h"
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/ModulePacket.h"
 #include "setup/common/SetupMessages.h"
 #include "setup/kelmar/CAddressBook.h"
-#include "setup/kelmar/CKelmarAboutDlg.h"
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarGlobals.h"
 #include "setup/kelmar/KelmarText.h"
@@ -199,7 +199,7 @@ void CKelvaro_SetupDlg::OnClose() {
 void CKelvaro_SetupDlg::OnSysCommand(unsigned id) {
     if (id != IDM_ABOUTBOX)
         return;
-    CKelmarAboutDlg about(this);
+    CSetupAboutDlg about("KelmarTool", "1.0.4", this);
     about.DoModal();
 }
 
