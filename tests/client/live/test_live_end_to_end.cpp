@@ -219,6 +219,9 @@ TEST_F(LiveInMainWindow, DemoLivePageForTheReadme) {
     EXPECT_EQ(ChartSlotConfig[0][0].m_alarmState, 1);
     for (int k = 1; k < 9; ++k)
         EXPECT_EQ(ChartSlotConfig[0][static_cast<std::size_t>(k)].m_alarmState, 0) << k;
+    // The one alarm of the demo: no LED row lights.
+    for (int row = 0; row < 7; ++row)
+        EXPECT_NE(LedCellTable[0][static_cast<std::size_t>(row)].m_lampState, LedCellConfig::Alarm) << row;
     EXPECT_EQ(LedCellTable[0][4].m_lampState, LedCellConfig::RelayOn);
     const QPixmap window = dlg.grab();
     ASSERT_TRUE(window.save(QString::fromStdString(OutputFolder() + "/live_view.png")));
