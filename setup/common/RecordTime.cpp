@@ -1,5 +1,7 @@
 #include "setup/common/RecordTime.h"
 
+#include "shared/protocol/IntervalCode.h"
+
 #include <cstdlib>
 
 namespace {
@@ -35,18 +37,5 @@ std::string FormatRecordTime(std::time_t t, const char* format) {
 }
 
 int RecordIntervalSeconds(int code) {
-    switch (code) {
-    case 1:
-        return 300;
-    case 2:
-        return 900;
-    case 3:
-        return 1800;
-    case 4:
-        return 3600;
-    case 5:
-        return 60;
-    default:
-        return 0;
-    }
+    return IntervalCodeSeconds(code);
 }
