@@ -19,43 +19,79 @@
 
 namespace {
 
-const char* const ServerMode = "Server [Corvane - Active]";
-const char* const ClientMode = "Client [Corvane - Passive]";
-
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::string();
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
+// The number the text starts with; a text that starts with no digit is 0.
+long LeadingNumber(const std::string& text) {
+    long value = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    for (std::size_t i = negative ? 1 : 0;
+         i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000; ++i)
+        value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
 }
 
-std::vector<std::string> Split(const std::string& text, std::size_t maxParts) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (parts.size() + 1 < maxParts) {
-        const std::size_t comma = text.find(',', start);
-        if (comma == std::string::npos)
-            break;
-        parts.push_back(text.substr(start, comma - start));
-        start = comma + 1;
+// The template's name of each typed field and whether it stands among other values.
+std::pair<const char*, bool> FieldName(ModuleField field) {
+    switch (field) {
+    case ModuleField::Ssid:
+        return {"SSID", false};
+    case ModuleField::Key:
+        return {"Key", false};
+    case ModuleField::Ip:
+        return {"IP Address", true};
+    case ModuleField::Mask:
+        return {"IP Mask", true};
+    case ModuleField::Gateway:
+        return {"Gateway", true};
+    case ModuleField::Domain:
+        return {"Domain", true};
+    case ModuleField::ServerPort:
+        return {"Server Port", true};
+    case ModuleField::ServerIp:
+        break;
     }
-    parts.push_back(text.substr(start));
-    return parts;
+    return {"Server IP", true};
 }
 
-void Select(QComboBox* combo, const std::string& text) {
-    combo->setCurrentIndex(text.empty() ? -1 : combo->findText(QString::fromStdString(text)));
-}
-
-bool Contains(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
+// The page's fields by the numbers of this tool's template.
+WifiModuleControls Controls() {
+    return {.ssid = IDC_NET_SSID,
+            .setSsid = IDC_NET_SET_SSID,
+            .format = IDC_NET_FORMAT,
+            .algorithm = IDC_NET_ALGORITHM,
+            .key = IDC_NET_KEY,
+            .setKey = IDC_NET_SET_KEY,
+            .dhcp = IDC_NET_DHCP,
+            .ip = IDC_NET_IP,
+            .mask = IDC_NET_MASK,
+            .gateway = IDC_NET_GATEWAY,
+            .domain = IDC_NET_DOMAIN,
+            .setAddress = IDC_NET_SET_ADDRESS,
+            .mode = IDC_NET_MODE,
+            .protocol = IDC_NET_PROTOCOL,
+            .serverIp = IDC_NET_SERVER_IP,
+            .serverPort = IDC_NET_SERVER_PORT,
+            .setNetwork = IDC_NET_SET_NETWORK,
+            .tcpTimeout = IDC_NET_TCP_TIMEOUT,
+            .setTcpTimeout = IDC_NET_SET_TIMEOUT,
+            .scanList = IDC_NET_SCAN_LIST,
+            .clientOnly = {IDC_NET_SERVER_IP}};
 }
 
 } // namespace
 
 CEthernetSetting::CEthernetSetting(plat::Window* mainWindow, QWidget* parent)
-    : CSetupPage(parent), m_main(mainWindow) {
+    : CSetupPage(parent), m_main(mainWindow),
+      m_form(
+          *this, Controls(),
+          {.trimScanEntries = true, .keyGuardedFirst = true, .leadingNumber = &LeadingNumber},
+          [this](ModuleField field, const std::string& value) {
+              const auto [name, amongOthers] = FieldName(field);
+              if (FitsModuleText(value, amongOthers))
+                  return true;
+              plat::MessageBox(this, ModuleTextRefusal(name, amongOthers));
+              return false;
+          },
+          [this](int commandId, const std::string& text) { QueueCommand(commandId, text); }) {
     auto edit = [this](int id, const QRect& r) { return AddControl(id, new QLineEdit, r); };
     auto combo = [this](int id, const QRect& r) { return AddControl(id, new QComboBox, r); };
     auto setButton = [this](int id, const QRect& r) {
@@ -121,16 +157,8 @@ CEthernetSetting::CEthernetSetting(plat::Window* mainWindow, QWidget* parent)
 
     OnCommand(IDC_NET_CHECK, [this] { OnBnClickedCheck(); });
     OnCommand(IDC_NET_CLEAR, [this] { ClearPage(); });
-    OnCommand(IDC_NET_SET_SSID, [this] { OnSetSsid(); });
-    OnCommand(IDC_NET_SET_KEY, [this] { OnSetEncryption(); });
-    OnCommand(IDC_NET_SET_ADDRESS, [this] { OnSetAddress(); });
-    OnCommand(IDC_NET_SET_NETWORK, [this] { OnSetNetwork(); });
-    OnCommand(IDC_NET_SET_TIMEOUT, [this] { OnSetTcpTimeout(); });
+    m_form.Wire();
     OnCommand(IDC_NET_SEARCH, [this] { OnSearch(); });
-    OnNotify(IDC_NET_FORMAT, plat::Notify::SelChange, [this] { OnFormatChanged(); });
-    OnNotify(IDC_NET_DHCP, plat::Notify::SelChange, [this] { OnDhcpChanged(); });
-    OnNotify(IDC_NET_MODE, plat::Notify::SelChange, [this] { OnModeChanged(); });
-    OnNotify(IDC_NET_PROTOCOL, plat::Notify::SelChange, [this] { OnProtocolChanged(); });
     OnNotify(IDC_NET_SCAN_LIST, plat::Notify::DoubleClicked, [this, scan] {
         if (QListWidgetItem* item = scan->currentItem())
             OnScanDoubleClick(item->text().toStdString());
@@ -146,7 +174,7 @@ bool CEthernetSetting::OnInitDialog() {
     };
     fill(IDC_NET_FORMAT, {"OPEN", "SHARED", "WPAPSK", "WPA2PSK"});
     fill(IDC_NET_DHCP, {"Yes", "No"});
-    fill(IDC_NET_MODE, {ServerMode, ClientMode});
+    fill(IDC_NET_MODE, {ServerModeEntry, ClientModeEntry});
     fill(IDC_NET_PROTOCOL, {"UDP", "TCP"});
     ClearPage();
     EnableParameterControls(false);
@@ -159,12 +187,7 @@ void CEthernetSetting::OnShowWindow(bool show) {
 }
 
 void CEthernetSetting::ClearPage() {
-    for (int id : {IDC_NET_FORMAT, IDC_NET_ALGORITHM, IDC_NET_DHCP, IDC_NET_MODE, IDC_NET_PROTOCOL})
-        ItemAs<QComboBox>(id)->setCurrentIndex(-1);
-    for (int id : {IDC_NET_SSID, IDC_NET_KEY, IDC_NET_IP, IDC_NET_MASK, IDC_NET_GATEWAY, IDC_NET_DOMAIN,
-                   IDC_NET_SERVER_IP, IDC_NET_SERVER_PORT, IDC_NET_TCP_TIMEOUT})
-        SetItemText(id, "");
-    ItemAs<QListWidget>(IDC_NET_SCAN_LIST)->clear();
+    m_form.ClearFields();
 }
 
 void CEthernetSetting::EnableParameterControls(bool on) {
@@ -191,126 +214,6 @@ void CEthernetSetting::OnBnClickedCheck() {
     QueueBatch(m_main, this, BATCH_MODULE, "WiFi Para", WifiReadCommands());
 }
 
-bool CEthernetSetting::Fits(int editId, const char* field, bool amongOthers) {
-    if (FitsModuleText(GetItemText(editId), amongOthers))
-        return true;
-    plat::MessageBox(this, ModuleTextRefusal(field, amongOthers));
-    return false;
-}
-
-void CEthernetSetting::OnSetSsid() {
-    const std::string ssid = GetItemText(IDC_NET_SSID);
-    if (ssid.empty()) {
-        plat::MessageBox(this, "Please enter wireless name.");
-        return;
-    }
-    if (Fits(IDC_NET_SSID, "SSID", false))
-        QueueCommand(6017, "AT+WSSSID=" + ssid + "\r\n");
-}
-
-void CEthernetSetting::OnSetEncryption() {
-    const std::string format = GetItemText(IDC_NET_FORMAT);
-    const std::string algorithm = GetItemText(IDC_NET_ALGORITHM);
-    const std::string key = GetItemText(IDC_NET_KEY);
-    if (format.empty()) {
-        plat::MessageBox(this, "Please select Encryption Mode.");
-        return;
-    }
-    if (algorithm.empty()) {
-        plat::MessageBox(this, "Please select Encryption algorithm.");
-        return;
-    }
-    if (!Fits(IDC_NET_KEY, "Key", false))
-        return;
-    std::string text;
-    if (format == "OPEN" && algorithm == "NONE") {
-        text = "AT+WSKEY=OPEN,NONE\r\n";
-    } else if ((format == "OPEN" || format == "SHARED") && algorithm == "WEB") {
-        if (key.size() != 5 && key.size() != 13) {
-            plat::MessageBox(this, "Password Length is 5 or 13.");
-            return;
-        }
-        text = "AT+WSKEY=" + format + ",WEP-A," + key + "\r\n";
-    } else if ((format == "WPAPSK" || format == "WPA2PSK") && (algorithm == "TKIP" || algorithm == "AES")) {
-        if (key.size() < 8 || key.size() > 63) {
-            plat::MessageBox(this, "Password Length is >= 8 && <= 63");
-            return;
-        }
-        text = "AT+WSKEY=" + format + "," + algorithm + "," + key + "\r\n";
-    } else {
-        return;
-    }
-    QueueCommand(6019, text);
-}
-
-void CEthernetSetting::OnSetAddress() {
-    const std::string dhcp = GetItemText(IDC_NET_DHCP);
-    if (dhcp.empty()) {
-        plat::MessageBox(this, "Please select IP Address Type.");
-        return;
-    }
-    if (dhcp == "Yes") {
-        QueueCommand(6021, "AT+WANN=DHCP,,,,\r\n");
-        return;
-    }
-    const std::pair<int, const char*> fields[] = {{IDC_NET_IP, "please enter ip address."},
-                                                  {IDC_NET_MASK, "please enter ip mask."},
-                                                  {IDC_NET_GATEWAY, "please enter ip gateway."}};
-    for (const auto& [id, message] : fields)
-        if (GetItemText(id).empty()) {
-            plat::MessageBox(this, message);
-            return;
-        }
-    if (!Fits(IDC_NET_IP, "IP Address", true) || !Fits(IDC_NET_MASK, "IP Mask", true) ||
-        !Fits(IDC_NET_GATEWAY, "Gateway", true) || !Fits(IDC_NET_DOMAIN, "Domain", true))
-        return;
-    QueueCommand(6021, "AT+WANN=STATIC," + GetItemText(IDC_NET_IP) + "," + GetItemText(IDC_NET_MASK) + "," +
-                           GetItemText(IDC_NET_GATEWAY) + "," + GetItemText(IDC_NET_DOMAIN) + "\r\n");
-}
-
-void CEthernetSetting::OnSetNetwork() {
-    const std::string mode = GetItemText(IDC_NET_MODE);
-    const std::string protocol = GetItemText(IDC_NET_PROTOCOL);
-    if (mode.empty()) {
-        plat::MessageBox(this, "Please select NetWork Mode.");
-        return;
-    }
-    if (protocol.empty()) {
-        plat::MessageBox(this, "Please select Protocol.");
-        return;
-    }
-    const bool server = mode == ServerMode;
-    if (server && protocol == "UDP") {
-        plat::MessageBox(this, "TCP is only supported in server ");
-        return;
-    }
-    if (!Fits(IDC_NET_SERVER_PORT, "Server Port", true) || !Fits(IDC_NET_SERVER_IP, "Server IP", true))
-        return;
-    QueueCommand(6024, "AT+NETP=" + protocol + "," + (server ? "SERVER" : "CLIENT") + "," +
-                           GetItemText(IDC_NET_SERVER_PORT) + "," + GetItemText(IDC_NET_SERVER_IP) + "\r\n");
-}
-
-void CEthernetSetting::OnSetTcpTimeout() {
-    const std::string text = GetItemText(IDC_NET_TCP_TIMEOUT);
-    if (text.empty()) {
-        plat::MessageBox(this, "Please enter TCP Timeout.");
-        return;
-    }
-    // The number the text starts with; a text that starts with no digit is 0.
-    long value = 0;
-    const bool negative = text[0] == '-';
-    for (std::size_t i = negative ? 1 : 0;
-         i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000; ++i)
-        value = value * 10 + (text[i] - '0');
-    if (negative)
-        value = -value;
-    if (value < 0 || value > 600) {
-        plat::MessageBox(this, " TCP Timeout >= 0 && <= 600 ");
-        return;
-    }
-    QueueCommand(6026, "AT+TCPTO=" + std::to_string(value) + "\r\n");
-}
-
 void CEthernetSetting::OnSearch() {
     if (g_Batch.Running()) {
         plat::MessageBox(this, "Command Running...");
@@ -321,177 +224,18 @@ void CEthernetSetting::OnSearch() {
 }
 
 void CEthernetSetting::OnScanDoubleClick(const std::string& entry) {
-    if (entry.size() > 2 && entry.compare(0, 2, "Ch") == 0)
-        return; // the list's header
-    const std::size_t first = entry.find(',');
-    const std::size_t second = first == std::string::npos ? first : entry.find(',', first + 1);
-    if (second != std::string::npos)
-        SetItemText(IDC_NET_SSID, entry.substr(first + 1, second - first - 1));
-}
-
-void CEthernetSetting::FillAlgorithms(const std::string& format) {
-    auto* algorithm = ItemAs<QComboBox>(IDC_NET_ALGORITHM);
-    algorithm->clear();
-    if (format == "OPEN")
-        algorithm->addItems({QStringLiteral("WEB"), QStringLiteral("NONE")});
-    else if (format == "SHARED")
-        algorithm->addItem(QStringLiteral("WEB"));
-    else if (format == "WPAPSK" || format == "WPA2PSK")
-        algorithm->addItems({QStringLiteral("TKIP"), QStringLiteral("AES")});
-    algorithm->setCurrentIndex(-1);
-}
-
-void CEthernetSetting::OnFormatChanged() {
-    const std::string format = GetItemText(IDC_NET_FORMAT);
-    FillAlgorithms(format);
-    if (format.empty())
-        SetItemText(IDC_NET_KEY, "");
-}
-
-void CEthernetSetting::OnDhcpChanged() {
-    const std::string dhcp = GetItemText(IDC_NET_DHCP);
-    if (dhcp.empty()) {
-        plat::MessageBox(this, "Please Select DHCP Enabled.");
-        return;
-    }
-    for (int id : {IDC_NET_IP, IDC_NET_MASK, IDC_NET_GATEWAY, IDC_NET_DOMAIN})
-        EnableItem(id, dhcp == "No");
-}
-
-void CEthernetSetting::OnModeChanged() {
-    const std::string mode = GetItemText(IDC_NET_MODE);
-    if (mode.empty()) {
-        plat::MessageBox(this, "Please Select Network Mode.");
-        return;
-    }
-    EnableItem(IDC_NET_SERVER_IP, mode == ClientMode);
-}
-
-void CEthernetSetting::OnProtocolChanged() {
-    const bool tcp = GetItemText(IDC_NET_PROTOCOL) == "TCP";
-    EnableItem(IDC_NET_TCP_TIMEOUT, tcp);
-    EnableItem(IDC_NET_SET_TIMEOUT, tcp);
+    m_form.TakeScanEntry(entry);
 }
 
 int CEthernetSetting::ParseModuleReply(int commandId, const std::string& raw) {
-    const bool trim = commandId == 6016 || commandId == 6018 || commandId == 6020 || commandId == 6023 ||
-                      commandId == 6025 || commandId == CMD_WIFI_SCAN;
-    const std::string reply = trim ? Trimmed(raw) : raw;
-    const std::size_t ok = reply.find("+ok=");
-    const std::string value = ok == std::string::npos ? std::string() : reply.substr(ok + 4);
-    const bool hasValue = ok != std::string::npos;
-    switch (commandId) {
-    case CMD_WIFI_ESCAPE:
-    case CMD_WIFI_CONFIRM: {
-        const bool command = Contains(reply, "+ok") || (commandId == CMD_WIFI_ESCAPE && reply == "+++");
-        EnableParameterControls(command);
-        return command ? 0 : -1;
-    }
-    case 6016:
-        SetItemText(IDC_NET_SSID, value);
-        return hasValue ? 0 : -1;
-    case 6018: {
-        if (!hasValue) {
-            ItemAs<QComboBox>(IDC_NET_FORMAT)->setCurrentIndex(-1);
-            ItemAs<QComboBox>(IDC_NET_ALGORITHM)->setCurrentIndex(-1);
-            SetItemText(IDC_NET_KEY, "");
-            return -1;
-        }
-        const std::vector<std::string> parts = Split(value, 3);
-        if (parts.size() == 2) {
-            if (parts[0] == "OPEN") {
-                Select(ItemAs<QComboBox>(IDC_NET_FORMAT), "OPEN");
-                FillAlgorithms("OPEN");
-                Select(ItemAs<QComboBox>(IDC_NET_ALGORITHM), parts[1] == "NONE" ? "NONE" : "");
-            } else {
-                ItemAs<QComboBox>(IDC_NET_FORMAT)->setCurrentIndex(-1);
-            }
-        } else if (parts.size() == 3) {
-            const std::string& format = parts[0];
-            if (format == "OPEN" || format == "SHARED" || format == "WPAPSK" || format == "WPA2PSK") {
-                Select(ItemAs<QComboBox>(IDC_NET_FORMAT), format);
-                FillAlgorithms(format);
-                const std::string algorithm = parts[1] == "WEP-A" ? "WEB" : parts[1];
-                auto* combo = ItemAs<QComboBox>(IDC_NET_ALGORITHM);
-                const int index = algorithm == "WEB" || algorithm == "TKIP" || algorithm == "AES"
-                                      ? combo->findText(QString::fromStdString(algorithm))
-                                      : -1;
-                combo->setCurrentIndex(index);
-                SetItemText(IDC_NET_KEY, parts[2]);
-            } else {
-                ItemAs<QComboBox>(IDC_NET_FORMAT)->setCurrentIndex(-1);
-                ItemAs<QComboBox>(IDC_NET_ALGORITHM)->setCurrentIndex(-1);
-                SetItemText(IDC_NET_KEY, "");
-            }
-        }
-        return 0;
-    }
-    case 6020: {
-        if (!hasValue)
-            return -1;
-        const std::vector<std::string> parts = Split(value, 4);
-        const std::string& mode = parts[0];
-        Select(ItemAs<QComboBox>(IDC_NET_DHCP), mode == "DHCP" ? "Yes" : mode == "STATIC" ? "No" : "");
-        const int fields[] = {IDC_NET_IP, IDC_NET_MASK, IDC_NET_GATEWAY};
-        for (int i = 0; i < 3; ++i)
-            SetItemText(fields[i], i + 1 < static_cast<int>(parts.size()) ? parts[i + 1] : std::string());
-        for (int id : {IDC_NET_IP, IDC_NET_MASK, IDC_NET_GATEWAY, IDC_NET_DOMAIN})
-            EnableItem(id, mode != "DHCP");
-        return 0;
-    }
-    case 6023: {
-        if (!hasValue) {
-            ItemAs<QComboBox>(IDC_NET_MODE)->setCurrentIndex(-1);
-            ItemAs<QComboBox>(IDC_NET_PROTOCOL)->setCurrentIndex(-1);
-            SetItemText(IDC_NET_SERVER_IP, "");
-            SetItemText(IDC_NET_SERVER_PORT, "");
-            return -1;
-        }
-        const std::vector<std::string> parts = Split(value, 4);
-        auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
-        const std::string protocol = part(0), mode = part(1);
-        Select(ItemAs<QComboBox>(IDC_NET_PROTOCOL), protocol == "UDP" || protocol == "TCP" ? protocol : "");
-        EnableItem(IDC_NET_TCP_TIMEOUT, protocol == "TCP");
-        EnableItem(IDC_NET_SET_TIMEOUT, protocol == "TCP");
-        Select(ItemAs<QComboBox>(IDC_NET_MODE), mode == "Server"   ? ServerMode
-                                                : mode == "Client" ? ClientMode
-                                                                   : "");
-        SetItemText(IDC_NET_SERVER_IP, part(3));
-        SetItemText(IDC_NET_SERVER_PORT, part(2));
-        EnableItem(IDC_NET_SERVER_IP, mode != "Server");
-        return 0;
-    }
-    case 6025:
-        SetItemText(IDC_NET_TCP_TIMEOUT, value);
-        return hasValue ? 0 : -1;
-    case CMD_WIFI_SCAN: {
-        if (reply == "AT+WSCAN")
-            return 0;
-        auto* list = ItemAs<QListWidget>(IDC_NET_SCAN_LIST);
-        std::size_t start = 0;
-        while (true) {
-            const std::size_t cr = reply.find('\r', start);
-            const std::string piece =
-                reply.substr(start, cr == std::string::npos ? std::string::npos : cr - start);
-            if (cr == std::string::npos) {
-                if (!piece.empty() && !Contains(piece, "+ok="))
-                    list->addItem(QString::fromStdString(Trimmed(piece)));
-                break;
-            }
-            if (!Contains(piece, "+ok=") && !Trimmed(piece).empty())
-                list->addItem(QString::fromStdString(Trimmed(piece)));
-            start = cr + 1;
-        }
-        return 0;
-    }
-    case CMD_WIFI_WORK_MODE:
-    case 6017:
-    case 6019:
-    case 6021:
-    case 6024:
-    case 6026:
-        return Contains(reply, "+ok") ? 0 : -1;
-    default:
+    int result = -1;
+    if (m_form.ParseReply(commandId, raw, result))
+        return result;
+    if (commandId != CMD_WIFI_ESCAPE && commandId != CMD_WIFI_CONFIRM)
         return -1;
-    }
+    // Here "a" of the read sequence goes under its own id and is judged like the "+++".
+    const bool command =
+        WifiModuleForm::Contains(raw, "+ok") || (commandId == CMD_WIFI_ESCAPE && raw == "+++");
+    EnableParameterControls(command);
+    return command ? 0 : -1;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "setup/common/CSetupPage.h"
+#include "setup/common/WifiModuleForm.h"
 
 #include <string>
 
@@ -50,21 +51,10 @@ public:
     bool QueueCommand(int commandId, const std::string& text);
 
     void OnBnClickedCheck();
-    void OnSetSsid();
-    void OnSetEncryption();
-    void OnSetAddress();
-    void OnSetNetwork();
-    void OnSetTcpTimeout();
     void OnSearch();
     void OnScanDoubleClick(const std::string& entry);
-    void OnFormatChanged();
-    void OnDhcpChanged();
-    void OnModeChanged();
-    void OnProtocolChanged();
 
 private:
-    void FillAlgorithms(const std::string& format);
-    bool Fits(int editId, const char* field, bool amongOthers);
-
     plat::Window* m_main;
+    WifiModuleForm m_form;
 };

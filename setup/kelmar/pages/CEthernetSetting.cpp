@@ -14,33 +14,31 @@
 #include <vector>
 
 namespace {
-const char* const Formats[] = {"OPEN", "SHARED", "WPAPSK", "WPA2PSK"};
-
-bool Contains(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
-}
-
-std::string Trim(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return std::string();
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-// The first `fields` - 1 comma-separated values; the last field holds the rest of the text.
-std::vector<std::string> SplitFirst(const std::string& text, int fields) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    while (static_cast<int>(parts.size()) + 1 < fields) {
-        const std::size_t comma = text.find(',', from);
-        if (comma == std::string::npos)
-            break;
-        parts.push_back(text.substr(from, comma - from));
-        from = comma + 1;
+// The name a framing refusal gives each typed field.
+const char* FieldName(ModuleField field) {
+    switch (field) {
+    case ModuleField::Ssid:
+        return "The wireless name";
+    case ModuleField::Key:
+        return "The key";
+    case ModuleField::Ip:
+        return "The IP address";
+    case ModuleField::Mask:
+        return "The IP mask";
+    case ModuleField::Gateway:
+        return "The gateway";
+    case ModuleField::Domain:
+        return "The domain";
+    case ModuleField::ServerPort:
+        return "The server port";
+    case ModuleField::ServerIp:
+        break;
     }
-    parts.push_back(text.substr(from));
-    return parts;
+    return "The server IP";
+}
+
+long LeadingNumber(const std::string& text) {
+    return std::strtol(text.c_str(), nullptr, 10);
 }
 
 // Held read buttons and the read each sends.
@@ -54,10 +52,45 @@ const HeldRead HeldReads[] = {
     {1322, 6018, "AT+WSKEY\r\n"},  {1323, 6020, "AT+WANN\r\n"},  {1324, 6023, "AT+NETP\r\n"},
     {1327, 6025, "AT+TCPTO\r\n"},  {1329, 6027, "AT+TCPB\r\n"},  {1331, 6029, "AT+TCPADDB\r\n"},
     {1333, 6031, "AT+TCPPTB\r\n"}, {1335, 6033, "AT+TCPTOB\r\n"}};
+// The page's fields by the numbers of this tool's template.
+WifiModuleControls Controls() {
+    return {.ssid = IDC_WF_SSID,
+            .setSsid = IDC_WF_SET_SSID,
+            .format = IDC_WF_FORMAT,
+            .algorithm = IDC_WF_ALGORITHM,
+            .key = IDC_WF_KEY,
+            .setKey = IDC_WF_SET_KEY,
+            .dhcp = IDC_WF_DHCP,
+            .ip = IDC_WF_IP,
+            .mask = IDC_WF_MASK,
+            .gateway = IDC_WF_GATEWAY,
+            .domain = IDC_WF_DOMAIN,
+            .setAddress = IDC_WF_SET_ADDRESS,
+            .mode = IDC_WF_NET_MODE,
+            .protocol = IDC_WF_PROTOCOL,
+            .serverIp = IDC_WF_SERVER_IP,
+            .serverPort = IDC_WF_SERVER_PORT,
+            .setNetwork = IDC_WF_SET_NETWORK,
+            .tcpTimeout = IDC_WF_TCP_TIMEOUT,
+            .setTcpTimeout = IDC_WF_SET_TCP_TIMEOUT,
+            .scanList = IDC_WF_SCAN_LIST,
+            // Network 2 is the client's second connection.
+            .clientOnly = {IDC_WF_SERVER_IP, IDC_WF_NET2_IP, IDC_WF_NET2_PORT, IDC_WF_NET2_TIMEOUT,
+                           IDC_WF_NET2_ENABLE, IDC_WF_SET_NET2_ENABLE, IDC_WF_SET_NET2_IP,
+                           IDC_WF_SET_NET2_PORT, IDC_WF_SET_NET2_TIMEOUT}};
+}
+
 } // namespace
 
 CEthernetSetting::CEthernetSetting(plat::Window* mainWindow, QWidget* parent)
-    : CDevicePage(mainWindow, parent) {
+    : CDevicePage(mainWindow, parent),
+      m_form(
+          *this, Controls(),
+          {.trimScanEntries = false, .keyGuardedFirst = false, .leadingNumber = &LeadingNumber},
+          [this](ModuleField field, const std::string& value) {
+              return !RefuseUnframable(value, FieldName(field));
+          },
+          [this](int commandId, const std::string& text) { SendRaw(commandId, text); }) {
     auto label = [this](const char* text, int x, int y, int w = 110) { AddText(text, x, y, w); };
     auto group = [this](const char* title, const QRect& r) { AddGroup(title, r); };
     auto combo = [this](int id, std::initializer_list<const char*> items, const QRect& r) {
@@ -139,11 +172,7 @@ CEthernetSetting::CEthernetSetting(plat::Window* mainWindow, QWidget* parent)
 
     OnCommand(IDC_WF_CHECK, [this] { OnCheck(); });
     OnCommand(IDC_WF_CLEAR, [this] { ClearPage(); });
-    OnCommand(IDC_WF_SET_SSID, [this] { OnSetSsid(); });
-    OnCommand(IDC_WF_SET_KEY, [this] { OnSetKey(); });
-    OnCommand(IDC_WF_SET_ADDRESS, [this] { OnSetAddress(); });
-    OnCommand(IDC_WF_SET_NETWORK, [this] { OnSetNetwork(); });
-    OnCommand(IDC_WF_SET_TCP_TIMEOUT, [this] { OnSetTcpTimeout(); });
+    m_form.Wire();
     OnCommand(IDC_WF_SEARCH, [this] { OnSearch(); });
     OnCommand(IDC_WF_SET_RUN_MODE, [this] { OnSetRunMode(); });
     OnCommand(IDC_WF_SET_WIFI_MODE, [this] { OnSetWifiMode(); });
@@ -151,10 +180,6 @@ CEthernetSetting::CEthernetSetting(plat::Window* mainWindow, QWidget* parent)
     OnCommand(IDC_WF_SET_NET2_IP, [this] { OnSetNet2Ip(); });
     OnCommand(IDC_WF_SET_NET2_PORT, [this] { OnSetNet2Port(); });
     OnCommand(IDC_WF_SET_NET2_TIMEOUT, [this] { OnSetNet2Timeout(); });
-    OnNotify(IDC_WF_FORMAT, plat::Notify::SelChange, [this] { OnFormatChange(); });
-    OnNotify(IDC_WF_DHCP, plat::Notify::SelChange, [this] { OnDhcpChange(); });
-    OnNotify(IDC_WF_NET_MODE, plat::Notify::SelChange, [this] { OnNetModeChange(); });
-    OnNotify(IDC_WF_PROTOCOL, plat::Notify::SelChange, [this] { OnProtocolChange(); });
     OnNotify(IDC_WF_SCAN_LIST, plat::Notify::DoubleClicked,
              [this] { OnScanDoubleClick(ItemAs<QListWidget>(IDC_WF_SCAN_LIST)->currentRow()); });
     ClearPage();
@@ -177,25 +202,6 @@ std::vector<std::string> CEthernetSetting::ScanEntries() const {
     for (int i = 0; i < list->count(); ++i)
         entries.push_back(list->item(i)->text().toStdString());
     return entries;
-}
-
-void CEthernetSetting::FillAlgorithms(const std::string& format) {
-    auto* combo = ItemAs<QComboBox>(IDC_WF_ALGORITHM);
-    combo->clear();
-    if (format == "OPEN")
-        combo->addItems({QStringLiteral("WEB"), QStringLiteral("NONE")});
-    else if (format == "SHARED")
-        combo->addItem(QStringLiteral("WEB"));
-    else if (format == "WPAPSK" || format == "WPA2PSK")
-        combo->addItems({QStringLiteral("TKIP"), QStringLiteral("AES")});
-    combo->setCurrentIndex(-1);
-}
-
-void CEthernetSetting::EnableNetwork2(bool on) {
-    for (int id :
-         {IDC_WF_SERVER_IP, IDC_WF_NET2_IP, IDC_WF_NET2_PORT, IDC_WF_NET2_TIMEOUT, IDC_WF_NET2_ENABLE,
-          IDC_WF_SET_NET2_ENABLE, IDC_WF_SET_NET2_IP, IDC_WF_SET_NET2_PORT, IDC_WF_SET_NET2_TIMEOUT})
-        EnableItem(id, on);
 }
 
 void CEthernetSetting::EnableParameterControls(bool on) {
@@ -238,14 +244,11 @@ void CEthernetSetting::EnableParameterControls(bool on) {
 }
 
 void CEthernetSetting::ClearPage() {
-    for (int id : {IDC_WF_RUN_MODE, IDC_WF_WIFI_MODE, IDC_WF_FORMAT, IDC_WF_ALGORITHM, IDC_WF_DHCP,
-                   IDC_WF_NET_MODE, IDC_WF_PROTOCOL, IDC_WF_NET2_ENABLE})
+    m_form.ClearFields();
+    for (int id : {IDC_WF_RUN_MODE, IDC_WF_WIFI_MODE, IDC_WF_NET2_ENABLE})
         ItemAs<QComboBox>(id)->setCurrentIndex(-1);
-    for (int id :
-         {IDC_WF_SSID, IDC_WF_KEY, IDC_WF_IP, IDC_WF_MASK, IDC_WF_GATEWAY, IDC_WF_DOMAIN, IDC_WF_SERVER_IP,
-          IDC_WF_SERVER_PORT, IDC_WF_TCP_TIMEOUT, IDC_WF_NET2_IP, IDC_WF_NET2_PORT, IDC_WF_NET2_TIMEOUT})
+    for (int id : {IDC_WF_NET2_IP, IDC_WF_NET2_PORT, IDC_WF_NET2_TIMEOUT})
         SetItemText(id, "");
-    ItemAs<QListWidget>(IDC_WF_SCAN_LIST)->clear();
 }
 
 void CEthernetSetting::ShowCommandModeReached() {
@@ -255,167 +258,61 @@ void CEthernetSetting::ShowCommandModeReached() {
 }
 
 int CEthernetSetting::ParseModuleReply(int id, const std::string& raw) {
-    const bool trim = id == 6016 || id == 6018 || id == 6020 || id == 6023 || id == 6025 || id == 6027 ||
-                      id == 6029 || id == 6031 || id == 6033 || id == 6035;
-    const std::string reply = trim ? Trim(raw) : raw;
-    const std::size_t okAt = reply.find("+ok=");
-    const bool hasValue = okAt != std::string::npos;
-    const std::string value = hasValue ? reply.substr(okAt + 4) : std::string();
+    int result = -1;
+    if (m_form.ParseReply(id, raw, result))
+        return result;
+    const ModuleReply reply = WifiModuleForm::Read(id, raw);
+    const std::string& value = reply.value;
     switch (id) {
     case 6010:
-        if (reply == "+++") {
+        if (reply.text == "+++") {
             Choose(IDC_WF_RUN_MODE, "Command Mode");
             EnableParameterControls(true);
             return 0;
         }
-        Choose(IDC_WF_RUN_MODE, reply == "a" ? "Communication Mode" : "");
+        Choose(IDC_WF_RUN_MODE, reply.text == "a" ? "Communication Mode" : "");
         EnableParameterControls(false);
         g_WifiReadQueue.clear();
-        return reply == "a" ? 1 : -1;
+        return reply.text == "a" ? 1 : -1;
     case 6011: {
-        const bool ok = Contains(reply, "+ok") || reply == "+++";
+        const bool ok = WifiModuleForm::Contains(reply.text, "+ok") || reply.text == "+++";
         EnableParameterControls(ok);
         return ok ? 0 : -1;
     }
     case 6012:
-        if (!Contains(reply, "+ok"))
+        if (!WifiModuleForm::Contains(reply.text, "+ok"))
             return -1;
         EnableParameterControls(false);
         return 0;
     case 6013:
-        if (Contains(reply, "+ok=STA")) {
+        if (WifiModuleForm::Contains(reply.text, "+ok=STA")) {
             Choose(IDC_WF_WIFI_MODE, "Station Mode");
             return 0;
         }
-        if (Contains(reply, "+ok=AP")) {
+        if (WifiModuleForm::Contains(reply.text, "+ok=AP")) {
             Choose(IDC_WF_WIFI_MODE, "AP Mode");
             return 1;
         }
         Choose(IDC_WF_WIFI_MODE, "");
         return -1;
-    case 6016:
-    case 6025:
     case 6029:
     case 6031:
-    case 6033: {
-        const int field = id == 6016   ? IDC_WF_SSID
-                          : id == 6025 ? IDC_WF_TCP_TIMEOUT
-                          : id == 6029 ? IDC_WF_NET2_IP
-                          : id == 6031 ? IDC_WF_NET2_PORT
-                                       : IDC_WF_NET2_TIMEOUT;
-        SetItemText(field, value);
-        return hasValue ? 0 : -1;
-    }
-    case 6018: {
-        if (!hasValue) {
-            Choose(IDC_WF_FORMAT, "");
-            ItemAs<QComboBox>(IDC_WF_ALGORITHM)->setCurrentIndex(-1);
-            SetItemText(IDC_WF_KEY, "");
-            return -1;
-        }
-        const std::vector<std::string> v = SplitFirst(value, 3);
-        if (v.size() == 1)
-            return 0;
-        const std::string& format = v[0];
-        if (v.size() == 2) {
-            if (format == "OPEN") {
-                Choose(IDC_WF_FORMAT, "OPEN");
-                FillAlgorithms("OPEN");
-                Choose(IDC_WF_ALGORITHM, v[1] == "NONE" ? "NONE" : "");
-            } else {
-                Choose(IDC_WF_FORMAT, "");
-            }
-            return 0;
-        }
-        if (format == "OPEN" || format == "SHARED" || format == "WPAPSK" || format == "WPA2PSK") {
-            Choose(IDC_WF_FORMAT, format);
-            FillAlgorithms(format);
-            const std::string& algorithm = v[1];
-            Choose(IDC_WF_ALGORITHM, algorithm == "WEP-A"                        ? "WEB"
-                                     : algorithm == "TKIP" || algorithm == "AES" ? algorithm
-                                                                                 : "");
-            SetItemText(IDC_WF_KEY, v[2]);
-        } else {
-            Choose(IDC_WF_FORMAT, "");
-            ItemAs<QComboBox>(IDC_WF_ALGORITHM)->setCurrentIndex(-1);
-            SetItemText(IDC_WF_KEY, "");
-        }
-        return 0;
-    }
-    case 6020: {
-        if (!hasValue)
-            return -1;
-        const std::vector<std::string> v = SplitFirst(value, 4);
-        auto at = [&](std::size_t i) { return i < v.size() ? v[i] : std::string(); };
-        Choose(IDC_WF_DHCP, at(0) == "DHCP" ? "Yes" : at(0) == "STATIC" ? "No" : "");
-        SetItemText(IDC_WF_IP, at(1));
-        SetItemText(IDC_WF_MASK, at(2));
-        SetItemText(IDC_WF_GATEWAY, at(3));
-        for (int field : {IDC_WF_IP, IDC_WF_MASK, IDC_WF_GATEWAY, IDC_WF_DOMAIN})
-            EnableItem(field, at(0) != "DHCP");
-        return 0;
-    }
-    case 6023: {
-        if (!hasValue) {
-            Choose(IDC_WF_NET_MODE, "");
-            Choose(IDC_WF_PROTOCOL, "");
-            SetItemText(IDC_WF_SERVER_IP, "");
-            SetItemText(IDC_WF_SERVER_PORT, "");
-            return -1;
-        }
-        const std::vector<std::string> v = SplitFirst(value, 4);
-        auto at = [&](std::size_t i) { return i < v.size() ? v[i] : std::string(); };
-        const std::string protocol = at(0) == "UDP" || at(0) == "TCP" ? at(0) : "";
-        Choose(IDC_WF_PROTOCOL, protocol);
-        EnableItem(IDC_WF_TCP_TIMEOUT, protocol == "TCP");
-        EnableItem(IDC_WF_SET_TCP_TIMEOUT, protocol == "TCP");
-        Choose(IDC_WF_NET_MODE, at(1) == "Server"   ? ServerModeEntry
-                                : at(1) == "Client" ? ClientModeEntry
-                                                    : "");
-        SetItemText(IDC_WF_SERVER_IP, at(3));
-        SetItemText(IDC_WF_SERVER_PORT, at(2));
-        EnableNetwork2(at(1) != "Server");
-        return 0;
-    }
+    case 6033:
+        SetItemText(id == 6029 ? IDC_WF_NET2_IP : id == 6031 ? IDC_WF_NET2_PORT : IDC_WF_NET2_TIMEOUT, value);
+        return reply.hasValue ? 0 : -1;
     case 6027:
-        if (!hasValue) {
+        if (!reply.hasValue) {
             Choose(IDC_WF_NET2_ENABLE, "");
             return -1;
         }
         Choose(IDC_WF_NET2_ENABLE, value == "on" ? "Yes" : value == "off" ? "No" : "");
         return 0;
-    case 6035: {
-        if (reply == "AT+WSCAN")
-            return 0;
-        auto* list = ItemAs<QListWidget>(IDC_WF_SCAN_LIST);
-        std::size_t from = 0;
-        while (from <= reply.size()) {
-            const std::size_t cr = reply.find('\r', from);
-            std::string piece = reply.substr(from, cr == std::string::npos ? std::string::npos : cr - from);
-            // The LF of each CR LF would start the next entry and hide the header's "Ch".
-            if (!piece.empty() && piece[0] == '\n')
-                piece.erase(0, 1);
-            const bool last = cr == std::string::npos;
-            if (!Contains(piece, "+ok=") && (!last || !piece.empty()))
-                list->addItem(QString::fromStdString(piece));
-            if (last)
-                break;
-            from = cr + 1;
-        }
-        return 0;
-    }
-    case 6014:
     case 6015:
-    case 6017:
-    case 6019:
-    case 6021:
-    case 6024:
-    case 6026:
     case 6028:
     case 6030:
     case 6032:
     case 6034:
-        return Contains(reply, "+ok") ? 0 : -1;
+        return WifiModuleForm::Contains(reply.text, "+ok") ? 0 : -1;
     default:
         return -1;
     }
@@ -426,125 +323,6 @@ void CEthernetSetting::OnCheck() {
     SendRaw(6001, "#TOWIF#");
 }
 
-void CEthernetSetting::OnSetSsid() {
-    const std::string ssid = GetItemText(IDC_WF_SSID);
-    if (ssid.empty()) {
-        Refuse("Please enter wireless name.");
-        return;
-    }
-    if (RefuseUnframable(ssid, "The wireless name"))
-        return;
-    SendRaw(6017, "AT+WSSSID=" + ssid + "\r\n");
-}
-
-void CEthernetSetting::OnSetKey() {
-    const std::string format = Choice(IDC_WF_FORMAT);
-    const std::string algorithm = Choice(IDC_WF_ALGORITHM);
-    const std::string key = GetItemText(IDC_WF_KEY);
-    if (format.empty()) {
-        Refuse("Please select Encryption Mode.");
-        return;
-    }
-    if (algorithm.empty()) {
-        Refuse("Please select Encryption algorithm.");
-        return;
-    }
-    std::string text;
-    if (format == "OPEN" && algorithm == "NONE") {
-        text = "AT+WSKEY=OPEN,NONE\r\n";
-    } else if ((format == "OPEN" || format == "SHARED") && algorithm == "WEB") {
-        if (key.size() != 5 && key.size() != 13) {
-            Refuse("Password Length is 5 or 13.");
-            return;
-        }
-        text = "AT+WSKEY=" + format + ",WEP-A," + key + "\r\n";
-    } else if ((format == "WPAPSK" || format == "WPA2PSK") && (algorithm == "TKIP" || algorithm == "AES")) {
-        if (key.size() < 8 || key.size() > 63) {
-            Refuse("Password Length is >= 8 && <= 63");
-            return;
-        }
-        text = "AT+WSKEY=" + format + "," + algorithm + "," + key + "\r\n";
-    } else {
-        return;
-    }
-    if (text.find("NONE") == std::string::npos && RefuseUnframable(key, "The key"))
-        return;
-    SendRaw(6019, text);
-}
-
-void CEthernetSetting::OnSetAddress() {
-    const std::string dhcp = Choice(IDC_WF_DHCP);
-    if (dhcp.empty()) {
-        Refuse("Please select IP Address Type.");
-        return;
-    }
-    if (dhcp == "Yes") {
-        SendRaw(6021, "AT+WANN=DHCP,,,,\r\n");
-        return;
-    }
-    const std::string ip = GetItemText(IDC_WF_IP), mask = GetItemText(IDC_WF_MASK);
-    const std::string gateway = GetItemText(IDC_WF_GATEWAY), domain = GetItemText(IDC_WF_DOMAIN);
-    if (ip.empty()) {
-        Refuse("please enter ip address.");
-        return;
-    }
-    if (mask.empty()) {
-        Refuse("please enter ip mask.");
-        return;
-    }
-    if (gateway.empty()) {
-        Refuse("please enter ip gateway.");
-        return;
-    }
-    if (RefuseUnframable(ip, "The IP address") || RefuseUnframable(mask, "The IP mask") ||
-        RefuseUnframable(gateway, "The gateway") || RefuseUnframable(domain, "The domain"))
-        return;
-    SendRaw(6021, "AT+WANN=STATIC," + ip + "," + mask + "," + gateway + "," + domain + "\r\n");
-}
-
-void CEthernetSetting::OnSetNetwork() {
-    const std::string mode = Choice(IDC_WF_NET_MODE);
-    const std::string protocol = Choice(IDC_WF_PROTOCOL);
-    if (mode.empty()) {
-        Refuse("Please select NetWork Mode.");
-        return;
-    }
-    if (protocol.empty()) {
-        Refuse("Please select Protocol.");
-        return;
-    }
-    if (mode == ServerModeEntry && protocol == "UDP") {
-        Refuse("TCP is only supported in server ");
-        return;
-    }
-    const std::string port = GetItemText(IDC_WF_SERVER_PORT), ip = GetItemText(IDC_WF_SERVER_IP);
-    if (RefuseUnframable(port, "The server port") || RefuseUnframable(ip, "The server IP"))
-        return;
-    SendRaw(6024, "AT+NETP=" + protocol + "," + (mode == ServerModeEntry ? "SERVER" : "CLIENT") + "," + port +
-                      "," + ip + "\r\n");
-}
-
-bool CEthernetSetting::CheckTimeout(int editId, const std::string& emptyText, std::string& value) {
-    const std::string text = GetItemText(editId);
-    if (text.empty()) {
-        Refuse(emptyText);
-        return false;
-    }
-    const long number = std::strtol(text.c_str(), nullptr, 10);
-    if (number < 0 || number > 600) {
-        Refuse(" TCP Timeout >= 0 && <= 600 ");
-        return false;
-    }
-    value = std::to_string(number);
-    return true;
-}
-
-void CEthernetSetting::OnSetTcpTimeout() {
-    std::string value;
-    if (CheckTimeout(IDC_WF_TCP_TIMEOUT, "Please enter TCP Timeout.", value))
-        SendRaw(6026, "AT+TCPTO=" + value + "\r\n");
-}
-
 void CEthernetSetting::OnSearch() {
     ItemAs<QListWidget>(IDC_WF_SCAN_LIST)->clear();
     SendRaw(6035, "AT+WSCAN\r\n");
@@ -552,48 +330,8 @@ void CEthernetSetting::OnSearch() {
 
 void CEthernetSetting::OnScanDoubleClick(int row) {
     auto* list = ItemAs<QListWidget>(IDC_WF_SCAN_LIST);
-    if (row < 0 || row >= list->count())
-        return;
-    const std::string entry = list->item(row)->text().toStdString();
-    if (entry.size() > 2 && entry.compare(0, 2, "Ch") == 0)
-        return; // the list's header
-    const std::size_t first = entry.find(',');
-    const std::size_t second = first == std::string::npos ? first : entry.find(',', first + 1);
-    if (second == std::string::npos)
-        return;
-    SetItemText(IDC_WF_SSID, entry.substr(first + 1, second - first - 1));
-}
-
-void CEthernetSetting::OnFormatChange() {
-    const std::string format = Choice(IDC_WF_FORMAT);
-    FillAlgorithms(format);
-    if (format.empty())
-        SetItemText(IDC_WF_KEY, "");
-}
-
-void CEthernetSetting::OnDhcpChange() {
-    const std::string dhcp = Choice(IDC_WF_DHCP);
-    if (dhcp.empty()) {
-        Refuse("Please Select DHCP Enabled.");
-        return;
-    }
-    for (int id : {IDC_WF_IP, IDC_WF_MASK, IDC_WF_GATEWAY, IDC_WF_DOMAIN})
-        EnableItem(id, dhcp == "No");
-}
-
-void CEthernetSetting::OnNetModeChange() {
-    const std::string mode = Choice(IDC_WF_NET_MODE);
-    if (mode.empty()) {
-        Refuse("Please Select Network Mode.");
-        return;
-    }
-    EnableNetwork2(mode == ClientModeEntry);
-}
-
-void CEthernetSetting::OnProtocolChange() {
-    const bool tcp = Choice(IDC_WF_PROTOCOL) == "TCP";
-    EnableItem(IDC_WF_TCP_TIMEOUT, tcp);
-    EnableItem(IDC_WF_SET_TCP_TIMEOUT, tcp);
+    if (row >= 0 && row < list->count())
+        m_form.TakeScanEntry(list->item(row)->text().toStdString());
 }
 
 void CEthernetSetting::OnSetRunMode() {
@@ -646,6 +384,6 @@ void CEthernetSetting::OnSetNet2Port() {
 
 void CEthernetSetting::OnSetNet2Timeout() {
     std::string value;
-    if (CheckTimeout(IDC_WF_NET2_TIMEOUT, "Please Enter NetWork 2 TCP Timeout.", value))
+    if (m_form.CheckTimeout(IDC_WF_NET2_TIMEOUT, "Please Enter NetWork 2 TCP Timeout.", value))
         SendRaw(6034, "AT+TCPTOB=" + value + "\r\n");
 }

@@ -3,6 +3,7 @@
 // a scan for wireless networks.
 #pragma once
 
+#include "setup/common/WifiModuleForm.h"
 #include "setup/kelmar/pages/CDevicePage.h"
 
 #include <string>
@@ -44,9 +45,6 @@ inline constexpr int IDC_WF_SET_NET2_PORT = 1334;
 inline constexpr int IDC_WF_NET2_TIMEOUT = 1037;
 inline constexpr int IDC_WF_SET_NET2_TIMEOUT = 1336;
 
-inline constexpr const char* ServerModeEntry = "Server [Corvane - Active]";
-inline constexpr const char* ClientModeEntry = "Client [Corvane - Passive]";
-
 class CEthernetSetting : public CDevicePage {
     Q_OBJECT
 public:
@@ -63,17 +61,8 @@ public:
     void ShowCommandModeReached();
 
     void OnCheck();
-    void OnSetSsid();
-    void OnSetKey();
-    void OnSetAddress();
-    void OnSetNetwork();
-    void OnSetTcpTimeout();
     void OnSearch();
     void OnScanDoubleClick(int row);
-    void OnFormatChange();
-    void OnDhcpChange();
-    void OnNetModeChange();
-    void OnProtocolChange();
     // Held controls.
     void OnSetRunMode();
     void OnSetWifiMode();
@@ -87,7 +76,5 @@ public:
     std::vector<std::string> ScanEntries() const;
 
 private:
-    void FillAlgorithms(const std::string& format);
-    void EnableNetwork2(bool on);
-    bool CheckTimeout(int editId, const std::string& emptyText, std::string& value);
+    WifiModuleForm m_form;
 };

@@ -116,6 +116,8 @@ TEST_F(WifiPage, RefusalsSendNothing) {
         {IDC_WF_SET_KEY, [&] { w.SetItemText(IDC_WF_KEY, std::string(64, 'k')); },
          "Password Length is >= 8 && <= 63"},
         {IDC_WF_SET_KEY, [&] { w.SetItemText(IDC_WF_KEY, "pass,word"); }, "The key" + framing},
+        // A key that merely holds "NONE" still goes out, so it is still checked.
+        {IDC_WF_SET_KEY, [&] { w.SetItemText(IDC_WF_KEY, "NONE,word"); }, "The key" + framing},
         {IDC_WF_SET_ADDRESS, [] {}, "Please select IP Address Type."},
         {IDC_WF_SET_ADDRESS, [&] { Choose(w, IDC_WF_DHCP, "No"); }, "please enter ip address."},
         {IDC_WF_SET_ADDRESS, [&] { w.SetItemText(IDC_WF_IP, "10.0.0.2"); }, "please enter ip mask."},
