@@ -8,8 +8,7 @@ namespace centre {
 
 bool CTollmarkApp::InitInstance() {
     if (!plat::IsAdministrator()) {
-        plat::MessageBox(nullptr, "Right Mouse Click icon, and Select \"Run as administrator\" .",
-                         std::string(), plat::MB_OK);
+        plat::MessageBox(nullptr, plat::AdministratorRightsText("Tollmere"), std::string(), plat::MB_OK);
         return false;
     }
     CTollmarkDlg dialog;

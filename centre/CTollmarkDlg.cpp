@@ -1,5 +1,6 @@
 #include "centre/CTollmarkDlg.h"
 
+#include "centre/FrameList.h"
 #include "centre/FrameLog.h"
 #include "centre/FrameTools.h"
 #include "platform/net/LocalAddresses.h"
@@ -15,7 +16,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -24,30 +24,10 @@
 namespace centre {
 
 namespace {
-QString Ui(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
 QLabel* Label(plat::Window* parent, const char* text, const QRect& rect) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->setGeometry(rect);
     return label;
-}
-
-QListWidget* MakeList(bool scrollBars) {
-    auto* list = new QListWidget;
-    // Every line is one line of one font: the list need not measure each of its ten thousands.
-    list->setUniformItemSizes(true);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    if (!scrollBars) {
-        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    } else {
-        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    }
-    return list;
 }
 
 // The hex dump's own line breaks only lay out the log; in a list line they would split it.
@@ -131,9 +111,9 @@ void CTollmarkDlg::CreateControls() {
     AddControl(IDC_LIST_GROUP, new QGroupBox(QStringLiteral("Live Data Display ")),
                QRect(10, 135, 1004, 620));
     // Time at the left, source in the middle, data at the right; the data list scrolls the rest.
-    AddControl(IDC_TIME_LIST, MakeList(false), QRect(20, 160, 90, 563));
-    AddControl(IDC_SOURCE_LIST, MakeList(false), QRect(110, 160, 170, 563));
-    AddControl(IDC_DATA_LIST, MakeList(true), QRect(280, 160, 724, 563));
+    AddControl(IDC_TIME_LIST, new FrameList(false), QRect(20, 160, 90, 563));
+    AddControl(IDC_SOURCE_LIST, new FrameList(false), QRect(110, 160, 170, 563));
+    AddControl(IDC_DATA_LIST, new FrameList(true), QRect(280, 160, 724, 563));
     AddControl(IDC_STATUS, new QLabel, QRect(20, 726, 984, 24));
 
     // Command sending: built and wired, but nothing shows it.
@@ -184,8 +164,8 @@ void CTollmarkDlg::SetLamp(bool listening) {
         lamp->setPixmap(LampPixmap(listening));
 }
 
-QListWidget* CTollmarkDlg::List(int id) const {
-    return ItemAs<QListWidget>(id);
+FrameList* CTollmarkDlg::List(int id) const {
+    return ItemAs<FrameList>(id);
 }
 
 void CTollmarkDlg::SetClock(std::function<std::time_t()> clock) {
@@ -223,7 +203,7 @@ void CTollmarkDlg::OnTimer(unsigned id) {
     if (id == IDT_DISPLAY)
         DrainFrames();
     SetItemText(IDC_CLOCK, plat::FormatLocalTime("%m/%d/%Y %H:%M:%S", m_clock()));
-    QListWidget* data = List(IDC_DATA_LIST);
+    FrameList* data = List(IDC_DATA_LIST);
     const int top = data->verticalScrollBar()->value();
     for (int id : {IDC_TIME_LIST, IDC_SOURCE_LIST})
         List(id)->verticalScrollBar()->setValue(top);
@@ -267,7 +247,7 @@ void CTollmarkDlg::OnBnClickedConnect() {
 
 void CTollmarkDlg::OnBnClickedBufferClear() {
     for (int id : {IDC_DATA_LIST, IDC_TIME_LIST, IDC_SOURCE_LIST})
-        List(id)->clear();
+        List(id)->Clear();
     m_blockLines.clear();
     m_displayCount = 1;
 }
@@ -354,7 +334,12 @@ CTollmarkDlg::Block CTollmarkDlg::FrameBlock(const FrameMessage& message) {
     Block block;
     auto& [time, source, data] = block;
     std::vector<std::string> pieces = WrapFrameForDisplay(message.data);
-    time = {"  ", plat::FormatLocalTime("  %H:%M:%S", message.received)};
+    // Frames of one second share their time text.
+    if (message.received != m_timeTextAt || m_timeText.empty()) {
+        m_timeTextAt = message.received;
+        m_timeText = plat::FormatLocalTime("  %H:%M:%S", message.received);
+    }
+    time = {"  ", m_timeText};
     source = {"   ", "  " + message.source};
     data = {"   "};
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -389,7 +374,7 @@ void CTollmarkDlg::ShowFrames(const std::vector<FrameMessage>& messages) {
         else if (!message.data.empty())
             blocks.push_back(FrameBlock(message));
     }
-    InsertBlocks(blocks);
+    InsertBlocks(std::move(blocks));
 }
 
 void CTollmarkDlg::InsertFrameLines(const std::string& time, const std::string& source,
@@ -397,35 +382,31 @@ void CTollmarkDlg::InsertFrameLines(const std::string& time, const std::string& 
     InsertBlocks({DumpBlock(time, source, data)});
 }
 
-void CTollmarkDlg::InsertBlocks(const std::vector<Block>& blocks) {
+void CTollmarkDlg::InsertBlocks(std::vector<Block>&& blocks) {
     if (blocks.empty())
         return;
     // Each block goes on top of the ones before it, so the newest stands first; all of them
     // go in at once, and the oldest blocks beyond the limit leave the bottom (never the log).
     const int ids[3] = {IDC_TIME_LIST, IDC_SOURCE_LIST, IDC_DATA_LIST};
     const std::size_t first = blocks.size() > DisplayedFrames ? blocks.size() - DisplayedFrames : 0;
-    for (int l = 0; l < 3; ++l) {
-        QStringList lines;
-        for (std::size_t b = blocks.size(); b-- > first;)
-            for (const std::string& line : blocks[b][static_cast<std::size_t>(l)])
-                lines.push_back(Ui(line));
-        List(ids[l])->insertItems(0, lines);
-    }
     for (std::size_t b = first; b < blocks.size(); ++b)
         m_blockLines.push_front({static_cast<int>(blocks[b][0].size()), static_cast<int>(blocks[b][1].size()),
                                  static_cast<int>(blocks[b][2].size())});
+    for (int l = 0; l < 3; ++l) {
+        std::vector<std::string> lines;
+        for (std::size_t b = blocks.size(); b-- > first;)
+            for (std::string& line : blocks[b][static_cast<std::size_t>(l)])
+                lines.push_back(std::move(line));
+        List(ids[l])->PushFront(std::move(lines));
+    }
     std::array<int, 3> excess{};
     while (m_blockLines.size() > DisplayedFrames) {
         for (int l = 0; l < 3; ++l)
             excess[static_cast<std::size_t>(l)] += m_blockLines.back()[static_cast<std::size_t>(l)];
         m_blockLines.pop_back();
     }
-    for (int l = 0; l < 3; ++l) {
-        QListWidget* list = List(ids[l]);
-        const int n = std::min(excess[static_cast<std::size_t>(l)], list->count());
-        if (n > 0)
-            list->model()->removeRows(list->count() - n, n);
-    }
+    for (int l = 0; l < 3; ++l)
+        List(ids[l])->PopBack(excess[static_cast<std::size_t>(l)]);
 }
 
 void CTollmarkDlg::ShowLastClient() {

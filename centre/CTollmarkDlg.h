@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-class QListWidget;
-
 namespace centre {
+
+class FrameList;
 
 inline constexpr int IDC_LOCAL_IP = 1000;
 inline constexpr int IDC_PORT = 1001;
@@ -74,7 +74,7 @@ public:
     bool IsListening() const { return m_Listening; }
     const std::string& LogPath() const { return m_LogPath; }
     CentreListener& Listener() { return m_listener; }
-    QListWidget* List(int id) const;
+    FrameList* List(int id) const;
     static constexpr std::size_t DisplayedFrames = 10000;
 
     void OnBnClickedConnect();
@@ -112,7 +112,7 @@ private:
     using Block = std::array<std::vector<std::string>, 3>;
     Block FrameBlock(const FrameMessage& message);
     static Block DumpBlock(const std::string& time, const std::string& source, const std::string& data);
-    void InsertBlocks(const std::vector<Block>& blocks);
+    void InsertBlocks(std::vector<Block>&& blocks);
 
     CentreListener m_listener;
     std::function<std::time_t()> m_clock;
@@ -123,6 +123,8 @@ private:
     std::chrono::steady_clock::time_point m_lastTake{};
     std::deque<std::array<int, 3>> m_blockLines; // lines of each block shown, newest first
     std::atomic<bool> m_clientNoticePending{false};
+    std::time_t m_timeTextAt = 0;
+    std::string m_timeText;
     std::string m_status;
 };
 

@@ -52,6 +52,7 @@ public:
     void SetFrameLimit(std::size_t bytes) { m_frameLimit = bytes; }
     // The event loops; by default one per core, at most four.
     void SetLoopCount(unsigned count) { m_loopCount = count ? count : 1; }
+    unsigned LoopCount() const { return m_loopCount; }
     // The " Hex" box: dump data that directly follows a frame that arrived in one piece.
     void SetHexDisplay(bool on) { m_hexDisplay = on; }
     // The daily log's folder (any time; from the next write on). Without one nothing can be

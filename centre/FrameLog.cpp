@@ -106,7 +106,16 @@ void FrameLog::AppendAll(const std::vector<const FrameMessage*>& messages, std::
             if (m_stampPath != path)
                 break;
             run += m_stampHeader;
-            AppendBody(run, LogText(*messages[j]));
+            const FrameMessage& message = *messages[j];
+            if (message.message == WM_FRAME_RECEIVED_HEX) {
+                AppendBody(run, LogText(message));
+            } else {
+                // The LogText of a frame, made in place: a frame has no line break left.
+                run += message.source;
+                run += ':';
+                AppendEscaped(run, message.data);
+                run += "\r\n";
+            }
             ends.push_back(run.size());
         }
         if (Write(path, run)) {

@@ -77,11 +77,15 @@ int ParseHexBytes(const std::string& text, unsigned char* buffer, std::size_t si
     return static_cast<int>(count);
 }
 
-std::string EscapeControlBytes(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
+void AppendEscaped(std::string& out, std::string_view text) {
+    // Most frames hold nothing to escape: runs of plain bytes go in whole.
+    std::size_t plainFrom = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != 0x7F && c != '\\')
+            continue;
+        out.append(text, plainFrom, i - plainFrom);
+        plainFrom = i + 1;
         switch (c) {
         case '\r':
             out += "\\r";
@@ -95,16 +99,20 @@ std::string EscapeControlBytes(const std::string& text) {
         case '\\':
             out += "\\\\";
             break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char hex[5];
-                std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                out += hex;
-            } else {
-                out += ch;
-            }
+        default: {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
         }
     }
+    out.append(text, plainFrom, text.size() - plainFrom);
+}
+
+std::string EscapeControlBytes(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendEscaped(out, text);
     return out;
 }
 

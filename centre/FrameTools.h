@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace centre {
@@ -30,6 +31,8 @@ int ParseHexBytes(const std::string& text, unsigned char* buffer, std::size_t si
 // Control bytes of a peer's text as \r, \n, \t, \xNN and the backslash as \\, so a frame can
 // never start a line of its own in the log or the lists.
 std::string EscapeControlBytes(const std::string& text);
+// The same, appended to `out`.
+void AppendEscaped(std::string& out, std::string_view text);
 
 // The "L:" value of a frame: the leading digits of its text up to the next ";" (0 without one
 // or without digits).

@@ -1,510 +1,307 @@
-// Load on the data centre's listener: many logger connections on loopback, each sending its
-// next frame as soon as the previous one is acknowledged, for a few seconds. The server side
-// is the program's own listener, receive threads and log writer (no window); beside it runs a
-// minimal acknowledging server as the reference. Prints figures; never pass/fail.
-#include "centre/CentreListener.h"
-#include "centre/FrameLog.h"
+// The data centre under load: Tollmere's own window (CTollmarkDlg under the offscreen platform,
+// with its listener, event loops, log writer and lists) against a bare epoll server in the same
+// run, with the loggers in a process of their own. Prints the figures and fails (exit code 1)
+// when the log does not hold every answered frame exactly once.
+#include "bench/support/BareServers.h"
+#include "bench/support/LoadGenerator.h"
+#include "bench/support/ProcessFigures.h"
+#include "bench/support/Report.h"
+#include "bench/support/StretchWatch.h"
+#include "bench/support/UiWait.h"
+#include "centre/CTollmarkDlg.h"
+#include "platform/net/DescriptorLimit.h"
+#include "platform/system/System.h"
+#include "platform/ui/ScriptedPrompts.h"
 
-#include <algorithm>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <arpa/inet.h>
-#include <atomic>
-#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
-#include <condition_variable>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
-#include <mutex>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <sys/epoll.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
+using bench::Load;
+using bench::Num;
+using bench::Ratio;
+using bench::Request;
+using bench::Row;
+using bench::RunUntil;
 using Clock = std::chrono::steady_clock;
-constexpr int RunSeconds = 3;
-constexpr int ClientThreads = 4;
+constexpr int Loggers = 1000;
+constexpr double RunSeconds = 3;
 
-struct ProcessFigures {
-    long rssKb = 0;
-    long threads = 0;
-};
-
-ProcessFigures ReadProcess() {
-    ProcessFigures f;
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            f.rssKb = std::atol(line.c_str() + 6);
-        else if (line.rfind("Threads:", 0) == 0)
-            f.threads = std::atol(line.c_str() + 8);
-    }
-    return f;
-}
-
-std::string FrameFor(int n) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "#STA:%06d,123;TM:250102030405;A01:12.5;A02:99.1;A03:0.0;P01:17;K01:01000000000;O01:1000;#",
-                  n);
-    return text;
-}
-
-// ---- the reference: accept, find the closing "#", send "@888"
-class ReferenceServer {
-public:
-    bool Start() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int on = 1;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_fd, 30) != 0)
-            return false;
-        socklen_t length = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &length);
-        m_port = ntohs(a.sin_port);
-        m_accept = std::thread([this] { AcceptLoop(); });
-        return true;
-    }
-    void Stop() {
-        ::shutdown(m_fd, SHUT_RDWR);
-        m_accept.join();
-        {
-            std::lock_guard lock(m_mutex);
-            for (int fd : m_connections)
-                ::shutdown(fd, SHUT_RDWR);
-        }
-        for (auto& t : m_threads)
-            t.join();
-        for (int fd : m_connections)
-            ::close(fd);
-        ::close(m_fd);
-    }
-    uint16_t Port() const { return m_port; }
-    std::size_t Accepted() const { return m_accepted.load(); }
-
-private:
-    void AcceptLoop() {
-        for (;;) {
-            int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) {
-                if (errno == EINTR || errno == ECONNABORTED)
-                    continue;
-                return;
-            }
-            std::lock_guard lock(m_mutex);
-            m_connections.push_back(fd);
-            m_threads.emplace_back([fd] { Serve(fd); });
-            ++m_accepted;
-        }
-    }
-    static void Serve(int fd) {
-        char buffer[4096];
-        char previous = 0;
-        for (;;) {
-            ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                return;
-            for (ssize_t i = 0; i < n; ++i) {
-                if (buffer[i] == '#' && previous == ';' && ::send(fd, "@888", 4, MSG_NOSIGNAL) != 4)
-                    return;
-                previous = buffer[i];
-            }
-        }
-    }
-    int m_fd = -1;
-    uint16_t m_port = 0;
-    std::thread m_accept;
-    std::mutex m_mutex;
-    std::vector<int> m_connections;
-    std::vector<std::thread> m_threads;
-    std::atomic<std::size_t> m_accepted{0};
-};
-
-// ---- the loggers
-struct Logger {
-    int fd = -1;
-    std::string frame;
-    Clock::time_point sentAt;
-    int partial = 0; // bytes of an acknowledgement that came so far
-    bool outstanding = false;
-    bool dead = false;
-};
-
-struct ClientTally {
-    std::vector<double> latencyUs;
-    uint64_t acksInWindow = 0;
-    uint64_t acksTotal = 0;
-};
-
-bool SendAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void RunLoggers(std::vector<Logger*> loggers, const std::atomic<bool>& running, ClientTally& tally) {
-    int ep = ::epoll_create1(EPOLL_CLOEXEC);
-    for (Logger* l : loggers) {
-        epoll_event e{};
-        e.events = EPOLLIN;
-        e.data.ptr = l;
-        ::epoll_ctl(ep, EPOLL_CTL_ADD, l->fd, &e);
-        l->sentAt = Clock::now();
-        l->outstanding = SendAll(l->fd, l->frame);
-        l->dead = !l->outstanding;
-    }
-    const auto giveUp = [&] {
-        for (Logger* l : loggers)
-            if (l->outstanding && !l->dead)
-                return false;
-        return true;
-    };
-    Clock::time_point drainDeadline{};
-    std::vector<epoll_event> events(256);
-    char buffer[4096];
-    for (;;) {
-        const bool live = running.load();
-        if (!live) {
-            if (drainDeadline == Clock::time_point{})
-                drainDeadline = Clock::now() + std::chrono::seconds(10);
-            if (giveUp() || Clock::now() > drainDeadline)
-                break;
-        }
-        int n = ::epoll_wait(ep, events.data(), static_cast<int>(events.size()), 50);
-        for (int i = 0; i < n; ++i) {
-            auto* l = static_cast<Logger*>(events[i].data.ptr);
-            ssize_t got = ::recv(l->fd, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (got < 0 && (errno == EAGAIN || errno == EINTR))
-                continue;
-            if (got <= 0) {
-                l->dead = true;
-                ::epoll_ctl(ep, EPOLL_CTL_DEL, l->fd, nullptr);
-                continue;
-            }
-            l->partial += static_cast<int>(got);
-            while (l->partial >= 4) {
-                l->partial -= 4;
-                const auto now = Clock::now();
-                tally.latencyUs.push_back(std::chrono::duration<double, std::micro>(now - l->sentAt).count());
-                ++tally.acksTotal;
-                l->outstanding = false;
-                if (running.load()) {
-                    ++tally.acksInWindow;
-                    l->sentAt = now;
-                    l->outstanding = SendAll(l->fd, l->frame);
-                    if (!l->outstanding)
-                        l->dead = true;
-                }
-            }
-        }
-    }
-    ::close(ep);
-}
-
-int ConnectLoopback(uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    return fd;
-}
-
-struct RunFigures {
-    int connected = 0;
-    int held = 0;
-    double framesPerSecond = 0;
+struct Figures {
+    double openSeconds = 0;     // 1,000 one after another, until the server holds them all
+    double framesPerSecond = 0; // closed loop
+    double cpuUsPerFrame = 0;
     double p50Us = 0, p99Us = 0;
-    uint64_t acks = 0;
-    ProcessFigures process;
+    double pinnedFramesPerSecond = 0;
+    double allAtOnceSeconds = 0;
+    int allAtOnceAnswered = 0;
+    double kbPerIdleConnection = 0; // at 1,000
+    bench::ManyFigures many;
 };
 
-// Opens the connections a few at a time: the listen backlog is 30, and a full accept queue
-// makes the kernel drop SYNs, which costs the client a retry second.
-template <class AcceptedFn> std::vector<Logger> OpenLoggers(int count, uint16_t port, AcceptedFn accepted) {
-    std::vector<Logger> loggers(count);
-    for (int i = 0; i < count; ++i) {
-        loggers[i].frame = FrameFor(i);
-        loggers[i].fd = ConnectLoopback(port);
-        if (loggers[i].fd < 0) {
-            loggers[i].dead = true;
-            continue;
-        }
-        if (i % 16 == 15) {
-            auto until = Clock::now() + std::chrono::seconds(3);
-            while (accepted() + 16 < static_cast<std::size_t>(i + 1) && Clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    }
-    return loggers;
+// One closed-loop run on the loggers held; fills the rate, latency and CPU figures.
+void ClosedLoop(bench::LoadGenerator& loggers, double& framesPerSecond, double* cpuUs, double* p50,
+                double* p99, const std::function<void()>& meanwhile = {}) {
+    const double cpuBefore = bench::ProcessCpuSeconds();
+    bench::LoadReport r =
+        Load(loggers, Request(bench::LoadRequest::ClosedLoop, 0, 0, 0, RunSeconds), nullptr, meanwhile);
+    const double cpu = bench::ProcessCpuSeconds() - cpuBefore;
+    framesPerSecond = static_cast<double>(r.inWindow) / r.windowSeconds;
+    if (cpuUs)
+        *cpuUs = r.answered ? cpu / static_cast<double>(r.answered) * 1e6 : 0;
+    if (p50)
+        *p50 = r.p50Us;
+    if (p99)
+        *p99 = r.p99Us;
 }
 
-template <class AcceptedFn> RunFigures Drive(std::vector<Logger>& loggers, AcceptedFn accepted) {
-    RunFigures f;
-    for (auto& l : loggers)
-        f.connected += l.fd >= 0;
-    auto until = Clock::now() + std::chrono::seconds(5);
-    while (accepted() < static_cast<std::size_t>(f.connected) && Clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
-    std::atomic<bool> running{true};
-    std::vector<ClientTally> tallies(ClientThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < ClientThreads; ++t) {
-        std::vector<Logger*> share;
-        for (std::size_t i = t; i < loggers.size(); i += ClientThreads)
-            if (loggers[i].fd >= 0)
-                share.push_back(&loggers[i]);
-        threads.emplace_back(RunLoggers, share, std::cref(running), std::ref(tallies[t]));
-    }
+// The scenarios, the same for both servers. `held` says how many connections the server holds.
+// `withMany`: also 10,000 loggers at a frame a second each. `expected` collects (logger, frames
+// answered) of every logger, for the log check.
+void Scenarios(bench::LoadGenerator& loggers, uint16_t port, const std::function<std::size_t()>& held,
+               bool withMany, Figures& f, std::map<int, int>* expected,
+               const std::function<void(double)>& duringLoad = {},
+               const std::function<void(bool)>& aroundLoad = {}) {
+    auto remember = [&](int firstId, const std::vector<int32_t>& answered) {
+        if (expected)
+            for (std::size_t i = 0; i < answered.size(); ++i)
+                (*expected)[firstId + static_cast<int>(i)] = answered[i];
+    };
+    std::vector<int32_t> answered;
+    const double before = bench::HeapBytesInUse();
     const auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(RunSeconds));
-    f.process = ReadProcess();
-    running = false;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    for (auto& t : threads)
-        t.join();
-    std::vector<double> all;
-    uint64_t inWindow = 0;
-    for (auto& t : tallies) {
-        all.insert(all.end(), t.latencyUs.begin(), t.latencyUs.end());
-        inWindow += t.acksInWindow;
-        f.acks += t.acksTotal;
-    }
-    f.framesPerSecond = inWindow / seconds;
-    if (!all.empty()) {
-        std::sort(all.begin(), all.end());
-        f.p50Us = all[all.size() / 2];
-        f.p99Us = all[std::min(all.size() - 1, all.size() * 99 / 100)];
-    }
-    for (auto& l : loggers)
-        f.held += l.fd >= 0 && !l.dead;
-    return f;
-}
+    Load(loggers, Request(bench::LoadRequest::OpenTcp, port, Loggers, 0));
+    RunUntil([&] { return held() >= Loggers; });
+    f.openSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    RunUntil([] { return false; }, 200);
+    f.kbPerIdleConnection = (bench::HeapBytesInUse() - before) / 1024 / Loggers;
 
-void CloseLoggers(std::vector<Logger>& loggers) {
-    for (auto& l : loggers)
-        if (l.fd >= 0)
-            ::close(l.fd);
+    const auto loadStart = Clock::now();
+    if (aroundLoad)
+        aroundLoad(true);
+    ClosedLoop(loggers, f.framesPerSecond, &f.cpuUsPerFrame, &f.p50Us, &f.p99Us, [&] {
+        if (duringLoad)
+            duringLoad(std::chrono::duration<double>(Clock::now() - loadStart).count());
+    });
+    if (aroundLoad)
+        aroundLoad(false);
+    bench::PinProcess({0});
+    ClosedLoop(loggers, f.pinnedFramesPerSecond, nullptr, nullptr, nullptr);
+    bench::PinProcess({});
+    Load(loggers, Request(bench::LoadRequest::Close, 0), &answered);
+    RunUntil([&] { return held() == 0; });
+    remember(0, answered);
+
+    bench::LoadReport burst = Load(loggers, Request(bench::LoadRequest::AllAtOnce, port, Loggers, 100000));
+    f.allAtOnceSeconds = burst.openSeconds;
+    f.allAtOnceAnswered = static_cast<int>(burst.answered);
+    Load(loggers, Request(bench::LoadRequest::Close, 0), &answered);
+    RunUntil([&] { return held() == 0; });
+    remember(100000, answered);
+
+    if (!withMany)
+        return;
+    f.many = bench::RunManyLoggers(loggers, port, 200000, held, answered);
+    remember(200000, answered);
 }
 
 struct LogCheck {
     uint64_t records = 0;
-    uint64_t whole = 0;
+    uint64_t broken = 0;     // records that are not a header and a logger's frame
+    uint64_t missing = 0;    // answered frames not in the log
+    uint64_t duplicates = 0; // frames in the log more than once
+    uint64_t unanswered = 0; // frames in the log that were not answered (allowed: logged, then closed)
 };
 
-// Every record must be a header line and one text line naming a source and a whole frame.
-LogCheck CheckLog(const std::string& folder) {
+LogCheck CheckLog(const std::string& folder, const std::map<int, int>& expected) {
     LogCheck c;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return c;
-    const std::string dashes(40, '-');
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.rfind("Data_logs_", 0) != 0)
-            continue;
-        std::ifstream in(folder + "/" + name, std::ios::binary);
+    std::map<std::pair<int, int>, int> seen;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         const std::string text = s.str();
-        std::size_t at = 0;
-        while (at < text.size()) {
-            std::size_t headEnd = text.find("\r\n", at);
-            if (headEnd == std::string::npos)
-                break;
-            std::size_t bodyEnd = text.find("\r\n", headEnd + 2);
-            if (bodyEnd == std::string::npos)
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t head = text.find("\r\n", at);
+            const std::size_t body = head == std::string::npos ? head : text.find("\r\n", head + 2);
+            if (body == std::string::npos)
                 break;
             ++c.records;
-            std::string head = text.substr(at, headEnd - at);
-            std::string body = text.substr(headEnd + 2, bodyEnd - headEnd - 2);
-            bool headOk =
-                head.size() == 3 + 19 + 40 && head.rfind("-->", 0) == 0 && head.compare(22, 40, dashes) == 0;
-            std::size_t colon = body.find(":#STA:");
-            bool bodyOk = body.rfind("127.0.0.1  (", 0) == 0 && colon != std::string::npos &&
-                          body.size() - colon - 1 == FrameFor(0).size() && body.back() == '#';
-            c.whole += headOk && bodyOk;
-            at = bodyEnd + 2;
+            const std::size_t frame = text.find(":#STA:", head);
+            int id = 0, count = 0;
+            if (text.compare(at, 3, "-->") != 0 || frame == std::string::npos || frame > body ||
+                !bench::ReadLoggerFrame(std::string_view(text).substr(frame + 1, body - frame - 1), id,
+                                        count))
+                ++c.broken;
+            else
+                ++seen[{id, count}];
+            at = body + 2;
         }
     }
-    ::closedir(dir);
+    for (const auto& [key, times] : seen) {
+        auto it = expected.find(key.first);
+        const bool answered = it != expected.end() && key.second < it->second;
+        c.duplicates += times > 1 ? static_cast<uint64_t>(times - 1) : 0;
+        c.unanswered += answered ? 0 : 1;
+    }
+    for (const auto& [id, count] : expected)
+        for (int k = 0; k < count; ++k)
+            c.missing += seen.count({id, k}) ? 0 : 1;
     return c;
-}
-
-void Print(const char* name, const RunFigures& f) {
-    std::printf(
-        "  %-10s connections %6d held %6d | %10.0f frames/s | to \"@888\" p50 %8.1f us  p99 %9.1f us | "
-        "RSS %7.1f MiB  threads %6ld\n",
-        name, f.connected, f.held, f.framesPerSecond, f.p50Us, f.p99Us, f.process.rssKb / 1024.0,
-        f.process.threads);
-}
-
-void RunAt(int count) {
-    std::printf("%d connections, %d s each, %d client threads\n", count, RunSeconds, ClientThreads);
-
-    // The data centre: listener, receive threads, queue and log writer, as the program runs them.
-    char folderTemplate[] = "/tmp/bench_centre_XXXXXX";
-    const std::string folder = ::mkdtemp(folderTemplate);
-    RunFigures centreFigures;
-    uint64_t acknowledged = 0, logged = 0;
-    LogCheck check;
-    {
-        centre::g_DataMode = 0;
-        centre::CentreListener listener;
-        listener.SetBindAddress("127.0.0.1");
-        std::mutex mutex;
-        std::condition_variable wake;
-        bool stop = false;
-        std::atomic<uint64_t> written{0};
-        listener.SetOnFramesQueued([&] {
-            std::lock_guard lock(mutex);
-            wake.notify_one();
-        });
-        std::thread writer([&] {
-            centre::FrameLog log(folder);
-            std::unique_lock lock(mutex);
-            for (;;) {
-                wake.wait_for(lock, std::chrono::milliseconds(20));
-                lock.unlock();
-                auto messages = listener.TakeFrames();
-                for (const auto& m : messages)
-                    if (log.Append(m, std::time(nullptr)))
-                        ++written;
-                log.Close();
-                lock.lock();
-                if (stop && messages.empty())
-                    return;
-            }
-        });
-        if (listener.StartListening(0) != centre::CentreListener::StartResult::Started) {
-            std::printf("  centre: cannot listen\n");
-        } else {
-            auto accepted = [&] { return listener.Clients().size(); };
-            auto loggers = OpenLoggers(count, listener.LocalPort(), accepted);
-            centreFigures = Drive(loggers, accepted);
-            auto until = Clock::now() + std::chrono::seconds(10);
-            while (written.load() < listener.FramesQueued() && Clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            acknowledged = centreFigures.acks;
-            logged = written.load();
-            CloseLoggers(loggers);
-        }
-        listener.Shutdown();
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        wake.notify_one();
-        writer.join();
-        check = CheckLog(folder);
-    }
-    Print("Tollmere", centreFigures);
-    std::printf("  %-10s log records %llu (whole %llu) against frames acknowledged %llu: %s\n", "",
-                static_cast<unsigned long long>(check.records), static_cast<unsigned long long>(check.whole),
-                static_cast<unsigned long long>(acknowledged),
-                check.records == acknowledged && check.whole == check.records && logged == check.records
-                    ? "equal"
-                    : "NOT EQUAL");
-    std::string cleanup = "rm -rf '" + folder + "'";
-    if (std::system(cleanup.c_str()) != 0)
-        std::printf("  (could not remove %s)\n", folder.c_str());
-
-    RunFigures referenceFigures;
-    {
-        ReferenceServer reference;
-        if (!reference.Start()) {
-            std::printf("  reference: cannot listen\n");
-        } else {
-            auto accepted = [&] { return reference.Accepted(); };
-            auto loggers = OpenLoggers(count, reference.Port(), accepted);
-            referenceFigures = Drive(loggers, accepted);
-            CloseLoggers(loggers);
-            reference.Stop();
-        }
-    }
-    Print("reference", referenceFigures);
-    if (referenceFigures.framesPerSecond > 0)
-        std::printf("  ratio Tollmere / reference: frames/s %.2f, p50 %.2f, p99 %.2f\n\n",
-                    centreFigures.framesPerSecond / referenceFigures.framesPerSecond,
-                    referenceFigures.p50Us > 0 ? centreFigures.p50Us / referenceFigures.p50Us : 0.0,
-                    referenceFigures.p99Us > 0 ? centreFigures.p99Us / referenceFigures.p99Us : 0.0);
-}
-
-// Each connection costs three descriptors here: the server's socket and its stop signal, and
-// the logger's socket.
-bool RaiseDescriptorLimit(int connections) {
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    const rlim_t wanted = static_cast<rlim_t>(connections) * 3 + 1024;
-    if (limit.rlim_cur >= wanted)
-        return true;
-    rlimit raised = limit;
-    raised.rlim_cur = wanted;
-    if (raised.rlim_max < wanted)
-        raised.rlim_max = wanted;
-    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
-        return true;
-    std::printf("%d connections: skipped, RLIMIT_NOFILE is %llu/%llu and cannot be raised to %llu (%s)\n\n",
-                connections, static_cast<unsigned long long>(limit.rlim_cur),
-                static_cast<unsigned long long>(limit.rlim_max), static_cast<unsigned long long>(wanted),
-                std::strerror(errno));
-    return false;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> counts = {1000, 10000};
-    if (argc > 1)
-        counts = {std::atoi(argv[1])};
-    std::printf("bench_centre: Tollmere listener (receive threads, joining, \"@888\", daily log) against a "
-                "minimal acknowledging server, loopback\n\n");
-    for (int count : counts) {
-        if (count <= 0)
-            continue;
-        if (!RaiseDescriptorLimit(count)) {
-            // Still show the largest load that the present limit allows.
-            rlimit limit{};
-            ::getrlimit(RLIMIT_NOFILE, &limit);
-            int fits = static_cast<int>((limit.rlim_cur - 1024) / 3) / 1000 * 1000;
-            if (fits <= counts.front() || fits >= count)
-                continue;
-            std::printf("running at %d connections instead\n", fits);
-            count = fits;
+    // The loggers' process comes first, before any thread.
+    bench::LoadGenerator loggers;
+    if (!loggers.StartBesideFirstCore()) {
+        std::printf("bench_centre: cannot start the loggers' process\n");
+        return 1;
+    }
+    const long descriptors = plat::RaiseDescriptorLimit();
+    const bool many = descriptors >= bench::ManyDescriptors;
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    plat::ScriptedPrompts prompts; // no box may wait for a person here
+    char folderTemplate[] = "/tmp/bench_centre_XXXXXX";
+    const std::string folder = ::mkdtemp(folderTemplate);
+    plat::SetExeFolderForTest(folder);
+
+    std::printf(
+        "bench_centre: Tollmere's window (CTollmarkDlg, offscreen: listener, event loops, log writer, "
+        "lists) against a bare epoll server, loopback; loggers in a process of their own\n");
+    std::printf("%s; descriptor limit %ld\n\n", bench::MachineLoad().c_str(), descriptors);
+
+    Figures centre, bare;
+    std::map<int, int> expected;
+    double clearMs = -1, disconnectMs = -1, stallMs = 0;
+    unsigned loops = 0;
+    LogCheck log;
+    {
+        centre::CTollmarkDlg window;
+        window.SetBindAddressForTest("127.0.0.1");
+        window.Create(nullptr);
+        const uint16_t port = bench::FreePort(SOCK_STREAM);
+        window.SetItemText(centre::IDC_PORT, std::to_string(port));
+        window.Fire(centre::IDC_CONNECT);
+        if (!window.IsListening()) {
+            std::printf("Tollmere: cannot listen on port %u\n", port);
+            return 1;
         }
-        RunAt(count);
+        loops = window.Listener().LoopCount();
+        auto held = [&] { return window.Listener().ServedConnections(); };
+        std::unique_ptr<bench::StretchWatch> stall;
+        Scenarios(
+            loggers, port, held, many, centre, &expected,
+            [&](double seconds) {
+                if (clearMs < 0 && seconds > RunSeconds / 2) {
+                    const auto t = Clock::now();
+                    window.Fire(centre::IDC_BUFFER_CLEAR);
+                    clearMs = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+                }
+            },
+            [&](bool start) {
+                if (start)
+                    stall = std::make_unique<bench::StretchWatch>(10);
+                else
+                    stallMs = stall->LongestMs();
+            });
+
+        // "Disconnect" under load: every logger is dropped at its next frame, which is still
+        // logged and answered.
+        Load(loggers, Request(bench::LoadRequest::OpenTcp, port, Loggers, 300000));
+        RunUntil([&] { return held() >= Loggers; });
+        std::vector<int32_t> answered;
+        const auto loadStart = Clock::now();
+        Load(loggers, Request(bench::LoadRequest::ClosedLoop, 0, 0, 0, RunSeconds), nullptr, [&] {
+            if (disconnectMs < 0 && Clock::now() - loadStart > std::chrono::seconds(1)) {
+                const auto t = Clock::now();
+                window.Fire(centre::IDC_CONNECT);
+                disconnectMs = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+            }
+        });
+        Load(loggers, Request(bench::LoadRequest::Close, 0), &answered);
+        for (std::size_t i = 0; i < answered.size(); ++i)
+            expected[300000 + static_cast<int>(i)] = answered[i];
+        window.close(); // the window's close box: the listener ends, what waits is logged
+        log = CheckLog(folder + "/DataLog", expected);
+    }
+
+    {
+        bench::BareTcpServer server(static_cast<int>(loops));
+        if (!server.Start()) {
+            std::printf("bare server: cannot listen\n");
+            return 1;
+        }
+        Scenarios(
+            loggers, server.Port(), [&] { return server.Connections(); }, many, bare, nullptr);
+    }
+
+    uint64_t answeredTotal = 0;
+    for (const auto& [id, count] : expected)
+        answeredTotal += static_cast<uint64_t>(count);
+    bench::RowHeader("Tollmere");
+    Row("1,000 loggers, closed loop: frames answered / s", Num(centre.framesPerSecond),
+        Num(bare.framesPerSecond), Ratio(centre.framesPerSecond, bare.framesPerSecond));
+    Row("  the same, server pinned to one core", Num(centre.pinnedFramesPerSecond),
+        Num(bare.pinnedFramesPerSecond), Ratio(centre.pinnedFramesPerSecond, bare.pinnedFramesPerSecond));
+    Row("  CPU time per answered frame (server process, us)", Num(centre.cpuUsPerFrame, "%.1f"),
+        Num(bare.cpuUsPerFrame, "%.1f"), Ratio(centre.cpuUsPerFrame, bare.cpuUsPerFrame));
+    Row("  send to \"@888\" p50 / p99 (ms)", bench::Latency(centre.p50Us, centre.p99Us),
+        bench::Latency(bare.p50Us, bare.p99Us));
+    Row("opening 1,000 connections one after another (s)", Num(centre.openSeconds, "%.3f"),
+        Num(bare.openSeconds, "%.3f"));
+    Row("1,000 loggers connecting at the same moment: all answered in (s)",
+        Num(centre.allAtOnceSeconds, "%.3f") + " (" + Num(centre.allAtOnceAnswered) + ")",
+        Num(bare.allAtOnceSeconds, "%.3f") + " (" + Num(bare.allAtOnceAnswered) + ")");
+    Row("memory per idle connection, 1,000: heap of the server process (KiB)",
+        Num(centre.kbPerIdleConnection, "%.2f"), Num(bare.kbPerIdleConnection, "%.2f"));
+    bench::PrintManyLoggers(many, centre.many, bare.many, descriptors);
+    Row("\"Buffer Clear\" / \"Disconnect\" under load (ms)",
+        Num(clearMs, "%.1f") + " / " + Num(disconnectMs, "%.1f"), "-");
+    Row("longest wait of the window's thread under load (ms)", Num(stallMs, "%.0f"), "-");
+    std::printf("  (%u event loops each; the window keeps the newest %zu frames)\n\n", loops,
+                centre::CTollmarkDlg::DisplayedFrames);
+
+    const bool equal = log.broken == 0 && log.missing == 0 && log.duplicates == 0;
+    std::printf("log records %llu against frames answered %llu: %s\n",
+                static_cast<unsigned long long>(log.records), static_cast<unsigned long long>(answeredTotal),
+                equal && log.records == answeredTotal + log.unanswered ? "every answered frame logged once"
+                                                                       : "NOT EQUAL");
+    std::printf(
+        "  answered but not logged %llu, logged twice %llu, broken records %llu, logged and closed before "
+        "the answer %llu\n",
+        static_cast<unsigned long long>(log.missing), static_cast<unsigned long long>(log.duplicates),
+        static_cast<unsigned long long>(log.broken), static_cast<unsigned long long>(log.unanswered));
+    for (const auto& box : prompts.Boxes())
+        std::printf("message box: %s\n", box.text.c_str());
+    std::filesystem::remove_all(folder);
+    if (!equal) {
+        std::printf("FAILED: the log does not hold every answered frame exactly once\n");
+        return 1;
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,11 @@ void Run(const char* name, const std::string& frame) {
 } // namespace
 
 int main() {
+    // One core, and the same one throughout: a move to another core costs the caches.
+    cpu_set_t core;
+    CPU_ZERO(&core);
+    CPU_SET(sched_getcpu(), &core);
+    sched_setaffinity(0, sizeof core, &core);
     // An address book of twenty loggers, the parsed one last.
     g_DeviceBook.With([](DeviceBook& book) {
         for (int i = 0; i < 20; ++i)

@@ -1,7 +1,9 @@
 // The live view's intake and repaint under load, on the real page (offscreen): records per
-// second through OnLiveRecord with all ten profiles bound to the same loggers, against a page
-// that only takes the message; and the time to repaint a full nine-pane profile (501 points in
-// every pane), against painting the same area empty. Prints figures; passes or fails nothing.
+// second through OnLiveRecord with all ten profiles bound to the same loggers, one record a
+// message and in the passive link's batches, against a page that only takes the messages; the
+// longest stretch the UI thread spends on one message; and the time to repaint a full nine-pane
+// profile (501 points in every pane), against painting the same area empty. Prints figures;
+// passes or fails nothing.
 #include "LiveBenchProfiles.h"
 
 #include "client/records/ClientMessages.h"
@@ -13,13 +15,13 @@
 
 #include "client/live/ListingRowsModel.h"
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,16 +30,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kLoggers = 9;
 constexpr int kRecordsPerLogger = 2000;
+// A round of the passive link's event loop with every one of 1,000 loggers sending.
+constexpr std::size_t kBatch = 1000;
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-std::vector<tagdatastruct> MakeRecords(const std::vector<std::string>& ids) {
+// Every logger's records one second apart from `first` on (seconds after midnight).
+std::vector<tagdatastruct> MakeRecords(const std::vector<std::string>& ids, int first) {
     std::vector<tagdatastruct> records;
     char time[16];
     for (int i = 0; i < kRecordsPerLogger; ++i) {
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", i / 3600, i / 60 % 60, i % 60);
+        const int t = first + i;
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", t / 3600, t / 60 % 60, t % 60);
         for (const std::string& id : ids) {
             tagdatastruct r;
             r.m_header = "STA";
@@ -64,6 +70,12 @@ public:
             ++records;
             return 0;
         });
+        // As the live view takes a batch: each record through the record message.
+        OnMessage(WM_LIVE_RECORDS, [this](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
+            for (const tagdatastruct& r : *reinterpret_cast<const std::vector<tagdatastruct>*>(l))
+                SendMessage(WM_LIVE_RECORD, 0, reinterpret_cast<plat::LPARAM>(&r));
+            return 1;
+        });
     }
     long records = 0;
 };
@@ -71,6 +83,7 @@ public:
 struct Timing {
     double seconds = 0;
     double longestMs = 0;
+    std::size_t refused = 0; // records of batches the view did not take
 };
 
 Timing Feed(plat::Window& view, const std::vector<tagdatastruct>& records) {
@@ -85,6 +98,24 @@ Timing Feed(plat::Window& view, const std::vector<tagdatastruct>& records) {
     return t;
 }
 
+Timing FeedBatches(plat::Window& view, const std::vector<tagdatastruct>& records) {
+    Timing t;
+    std::vector<std::vector<tagdatastruct>> batches;
+    for (std::size_t i = 0; i < records.size(); i += kBatch)
+        batches.emplace_back(records.begin() + static_cast<std::ptrdiff_t>(i),
+                             records.begin() +
+                                 static_cast<std::ptrdiff_t>(std::min(records.size(), i + kBatch)));
+    const auto start = Clock::now();
+    for (const auto& batch : batches) {
+        const auto one = Clock::now();
+        if (view.SendMessage(WM_LIVE_RECORDS, 0, reinterpret_cast<plat::LPARAM>(&batch)) != 1)
+            t.refused += batch.size();
+        t.longestMs = std::max(t.longestMs, Seconds(Clock::now() - one) * 1000);
+    }
+    t.seconds = Seconds(Clock::now() - start);
+    return t;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -92,15 +123,19 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    const std::string folder = (std::filesystem::temp_directory_path() / "corvane-bench-intake").string();
-    std::filesystem::create_directories(folder);
+    QTemporaryDir temp;
+    if (!temp.isValid())
+        return 1;
+    const std::string folder = temp.path().toStdString();
     plat::SetExeFolderForTest(folder);
     plat::SetSoundDeviceForTest("null");
 
     std::vector<std::string> ids;
     for (int i = 0; i < kLoggers; ++i)
         ids.push_back("B0000" + std::to_string(i));
-    const std::vector<tagdatastruct> records = MakeRecords(ids);
+    const std::vector<tagdatastruct> records = MakeRecords(ids, 0);
+    // Later ones for the batches, so that none repeats a time the panes hold.
+    const std::vector<tagdatastruct> later = MakeRecords(ids, kRecordsPerLogger);
 
     auto page = livebench::MakePage();
     livebench::BindProfiles(*page, ids);
@@ -109,10 +144,21 @@ int main(int argc, char** argv) {
     const Timing intake = Feed(*page, records);
     const double n = static_cast<double>(records.size());
     std::printf("intake, ten profiles on %d loggers, %zu records\n", kLoggers, records.size());
+    std::printf(" one record a message (active link)\n");
     std::printf("  records / s, live view:      %.0f\n", n / intake.seconds);
     std::printf("  records / s, bare page:      %.0f\n", n / reference.seconds);
     std::printf("  time per record, ratio:      %.1f x\n", intake.seconds / reference.seconds);
     std::printf("  longest record:              %.2f ms\n", intake.longestMs);
+    bare.records = 0;
+    const Timing batchReference = FeedBatches(bare, later);
+    const Timing batches = FeedBatches(*page, later);
+    std::printf(" batches of %zu records (passive link)\n", kBatch);
+    std::printf("  records / s, live view:      %.0f\n", n / batches.seconds);
+    std::printf("  records / s, bare page:      %.0f\n", n / batchReference.seconds);
+    std::printf("  time per record, ratio:      %.1f x\n", batches.seconds / batchReference.seconds);
+    std::printf("  longest UI-thread stretch:   %.2f ms (one batch)\n", batches.longestMs);
+    std::printf("  records lost:                %zu live view, %ld bare page\n", batches.refused,
+                static_cast<long>(records.size()) - bare.records);
     std::printf("  points kept per pane:        %zu (at most 501)\n", LivePaneData[0][0].size());
     std::printf("  listing rows:                %d (at most 501)\n", page->ListingRows().RowCount());
 
@@ -137,6 +183,5 @@ int main(int argc, char** argv) {
     std::printf("  ratio:                       %.0f x\n", paint / std::max(emptyPaint, 1e-9));
     page.reset();
     plat::SetExeFolderForTest("");
-    std::filesystem::remove_all(folder);
     return 0;
 }

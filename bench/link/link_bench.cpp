@@ -1,27 +1,35 @@
-// The device link under load: 1,000 loggers on the passive TCP link and on the passive UDP
-// link, each sending its next frame as soon as the last one was answered "@888", and one
-// active poll round of 1,000 loggers. The loggers are plain sockets driven by one epoll
-// thread each, so the load generator never is the bottleneck. Prints figures; passes or fails
-// nothing.
+// Corvane's device link under load: the passive TCP link and the passive UDP link (one event
+// loop, the records handed to the real live view on the window's thread, its ten profiles bound
+// to loggers of the load) against a bare epoll server and a bare UDP server in the same run,
+// with the loggers in a process of their own; the live view against a page that only counts
+// (as the page did before it showed anything); then one active poll round of 1,000 loggers.
+// Prints the figures and fails (exit code 1) when a frame that was answered did not reach the
+// live view.
 #include "../intake/LiveBenchProfiles.h"
+#include "bench/support/BareServers.h"
+#include "bench/support/LoadGenerator.h"
+#include "bench/support/ProcessFigures.h"
+#include "bench/support/Report.h"
+#include "bench/support/StretchWatch.h"
+#include "bench/support/UiWait.h"
 #include "client/book/AddressBook.h"
 #include "client/link/CDeviceLink.h"
 #include "client/records/ClientGlobals.h"
 #include "client/records/ClientMessages.h"
+#include "platform/net/DescriptorLimit.h"
 #include "platform/system/System.h"
 #include "platform/ui/MessagePort.h"
+#include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/epoll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,9 +39,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -41,77 +47,36 @@
 
 namespace {
 
+using bench::FreePort;
+using bench::Load;
+using bench::Loopback;
+using bench::Num;
+using bench::Ratio;
+using bench::Request;
+using bench::Row;
+using bench::RunUntil;
 using Clock = std::chrono::steady_clock;
 constexpr int kLoggers = 1000;
-constexpr auto kRunTime = std::chrono::seconds(4);
+constexpr double kRunSeconds = 3;
+constexpr int kTurns = 4;         // of the live view against the counting page
+constexpr int kTcpIds = 0;        // the passive TCP loggers' IDs count up from here
+constexpr int kBurstIds = 100000; // those connecting all at once
+constexpr int kUdpIds = 200000;
+constexpr int kActiveIds = 300000;
+constexpr int kManyIds = 400000;
 
-std::string Id(int i) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "D%05d", i);
-    return buf;
+int ActiveId(int index) {
+    return kActiveIds + index;
 }
 
-std::string Frame(int i) {
-    return "#STA:" + Id(i) + ",001;TM:240305102030;A01:21.5;A02:3.20;A03:0.75;P01:12;K01:10;O01:0000;#";
+std::string Id(int id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06d", id);
+    return text;
 }
 
-long ResidentKb() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return 0;
-}
-
-void RaiseFileLimit() {
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-    std::printf("descriptor limit: %llu\n", static_cast<unsigned long long>(limit.rlim_cur));
-}
-
-sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
-uint16_t FreePort(int type) {
-    int fd = socket(AF_INET, type, 0);
-    sockaddr_in a = Loopback(0);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
-double Percentile(std::vector<double>& v, double p) {
-    if (v.empty())
-        return 0;
-    std::size_t k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
-    return v[k];
-}
-
-// Waits as the program's UI thread does: in the Qt event loop, which runs the workers' sends as
-// they are posted. A timer wakes the loop so `done` is looked at even when nothing is posted.
-bool RunUntil(const std::function<bool()>& done, int timeoutMs = -1) {
-    QTimer tick;
-    tick.start(5);
-    const auto start = Clock::now();
-    while (!done()) {
-        if (timeoutMs >= 0 && Clock::now() - start > std::chrono::milliseconds(timeoutMs))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
+// A page that takes its records one by one (WM_LIVE_RECORD) on the window's thread and only
+// counts them, as the live view's page did before it showed anything.
 class CountingLiveView : public plat::Window {
 public:
     CountingLiveView() {
@@ -120,132 +85,25 @@ public:
             return 0;
         });
     }
-    long records = 0;
+    uint64_t records = 0;
 };
 
-void FillBook(const std::vector<uint16_t>& pollPorts) {
-    g_DeviceBook.With([&](DeviceBook& book) {
-        book = DeviceBook();
-        for (int i = 0; i < kLoggers; ++i) {
-            book.Id.push_back(Id(i));
-            book.Name.push_back("Logger");
-            book.DataType.push_back("WIFI");
-            book.SetupPassword.push_back("000000");
-            book.EnquiryPassword.push_back("000000");
-            book.DeviceIp.push_back("127.0.0.1");
-            book.DevicePort.push_back(
-                pollPorts.empty() ? "" : std::to_string(pollPorts[static_cast<std::size_t>(i)]));
-        }
-    });
-}
-
-// One logger of the load: its socket, the frame it waits to have answered, and when it sent it.
-struct Peer {
-    int fd = -1;
-    int index = 0;
-    bool waiting = false;
-    Clock::time_point sentAt;
-};
-
-struct LoadResult {
-    long sent = 0;
-    long resent = 0; // UDP frames sent again after 200 ms without an answer
-    long acked = 0;
-    long held = 0;
-    std::vector<double> latencyUs;
-    double seconds = 0;
-};
-
-// Sends as fast as answered, for kRunTime, then waits for the last answers.
-void DriveLoad(std::vector<Peer>& peers, bool udp, uint16_t port, LoadResult& out) {
-    int ep = epoll_create1(0);
-    for (auto& p : peers) {
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.ptr = &p;
-        epoll_ctl(ep, EPOLL_CTL_ADD, p.fd, &ev);
-    }
-    const sockaddr_in target = Loopback(port);
-    auto send = [&](Peer& p) {
-        const std::string frame = Frame(p.index);
-        p.sentAt = Clock::now();
-        ssize_t n = udp ? sendto(p.fd, frame.data(), frame.size(), 0,
-                                 reinterpret_cast<const sockaddr*>(&target), sizeof target)
-                        : ::send(p.fd, frame.data(), frame.size(), MSG_NOSIGNAL);
-        if (n == static_cast<ssize_t>(frame.size())) {
-            p.waiting = true;
-            ++out.sent;
-        }
-    };
-    const auto start = Clock::now();
-    for (auto& p : peers)
-        send(p);
-    std::vector<epoll_event> events(1024);
-    char buf[256];
-    auto lastAnswer = Clock::now();
-    for (;;) {
-        const auto now = Clock::now();
-        const bool sending = now - start < kRunTime;
-        long outstanding = 0;
-        for (auto& p : peers)
-            outstanding += p.waiting;
-        if (!sending && (outstanding == 0 || now - lastAnswer > std::chrono::seconds(2)))
-            break;
-        if (udp) {
-            // A datagram the kernel dropped before the link read it is never answered.
-            for (auto& p : peers)
-                if (p.waiting && now - p.sentAt > std::chrono::milliseconds(200)) {
-                    --out.sent;
-                    ++out.resent;
-                    if (sending)
-                        send(p);
-                    else
-                        p.waiting = false;
-                }
-        }
-        int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), 50);
-        for (int i = 0; i < n; ++i) {
-            Peer& p = *static_cast<Peer*>(events[static_cast<std::size_t>(i)].data.ptr);
-            ssize_t got = recv(p.fd, buf, sizeof buf, MSG_DONTWAIT);
-            if (got <= 0 || !p.waiting)
-                continue;
-            p.waiting = false;
-            ++out.acked;
-            lastAnswer = Clock::now();
-            out.latencyUs.push_back(std::chrono::duration<double, std::micro>(lastAnswer - p.sentAt).count());
-            if (Clock::now() - start < kRunTime)
-                send(p);
-        }
-    }
-    out.seconds =
-        std::chrono::duration<double>(std::min(Clock::now() - start, Clock::duration(kRunTime))).count();
-    close(ep);
-}
-
-void PrintLoad(const char* name, LoadResult& r, long delivered, double kbPerConnection) {
-    std::printf("%s\n", name);
-    if (r.held >= 0)
-        std::printf("  connections held:           %ld\n", r.held);
-    std::printf("  frames sent:                 %ld\n", r.sent);
-    std::printf("  frames acknowledged / s:     %.0f\n", static_cast<double>(r.acked) / r.seconds);
-    std::printf("  records delivered / s:       %.0f\n", static_cast<double>(delivered) / r.seconds);
-    std::printf("  send to \"@888\" p50 / p99:   %.0f us / %.0f us\n", Percentile(r.latencyUs, 0.5),
-                Percentile(r.latencyUs, 0.99));
-    std::printf("  frames lost:                 %ld\n", r.sent - delivered);
-    if (r.resent > 0)
-        std::printf("  datagrams dropped before the link read them (sent again): %ld\n", r.resent);
-    if (kbPerConnection >= 0)
-        std::printf("  resident memory / connection: %.1f KiB\n", kbPerConnection);
-}
-
-// The real live view with all ten profiles bound to loggers of the load, counting what it takes.
+// The real live view, shown, with all ten profiles bound to the first nine TCP loggers; it
+// counts what it takes before it takes it.
 class RealLiveView {
 public:
     RealLiveView() : m_page(livebench::MakePage()) {
         std::vector<std::string> ids;
         for (int i = 0; i < 9; ++i)
-            ids.push_back(Id(i));
+            ids.push_back(Id(kTcpIds + i));
         livebench::BindProfiles(*m_page, ids);
+        // The loggers' readings grow with every frame; no pane alarms, so what is measured is
+        // the intake, not the alarm sound and mail.
+        for (auto& profile : ChartSlotConfig)
+            for (ChartSlot& slot : profile) {
+                slot.m_highLimit = 1e12;
+                slot.m_lowLimit = -1e12;
+            }
         CLiveDataDlg& page = *m_page;
         page.OnMessage(WM_LIVE_RECORD, [this, &page](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
             ++records;
@@ -254,90 +112,180 @@ public:
         });
     }
     std::shared_ptr<plat::MessagePort> Port() const { return m_page->Port(); }
-    long records = 0;
+    uint64_t records = 0;
 
 private:
     std::unique_ptr<CLiveDataDlg> m_page;
 };
 
-// The longest time the UI thread did not come back to its event loop, seen by a 1 ms timer.
-class StretchWatch {
+void FillBook(const std::vector<uint16_t>& pollPorts) {
+    g_DeviceBook.With([&](DeviceBook& book) {
+        book = DeviceBook();
+        auto add = [&](int id, const std::string& port) {
+            book.Id.push_back(Id(id));
+            book.Name.push_back("Logger");
+            book.DataType.push_back("WIFI");
+            book.SetupPassword.push_back("000000");
+            book.EnquiryPassword.push_back("000000");
+            book.DeviceIp.push_back("127.0.0.1");
+            book.DevicePort.push_back(port);
+        };
+        for (int i = 0; i < kLoggers; ++i) {
+            add(kTcpIds + i, "");
+            add(kBurstIds + i, "");
+            add(kUdpIds + i, "");
+            add(ActiveId(i), pollPorts.empty() ? "" : std::to_string(pollPorts[static_cast<std::size_t>(i)]));
+        }
+        for (int i = 0; i < bench::ManyLoggers; ++i)
+            add(kManyIds + i, "");
+    });
+}
+
+// Corvane's passive link as the configuration page starts it, handing records to `view`.
+class PassiveLink {
 public:
-    StretchWatch() {
-        m_last = Clock::now();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(now - m_last).count());
-            m_last = now;
-        });
-        m_timer.start(1);
+    PassiveLink(plat::Window& main, std::shared_ptr<plat::MessagePort> view, bool udp)
+        : m_port(FreePort(udp ? SOCK_DGRAM : SOCK_STREAM)), m_device(main) {
+        m_device.liveView = std::move(view);
+        m_device.config = [this, udp] {
+            LinkConfig c;
+            c.linkMode = 0;
+            c.passiveProtocol = udp ? 0 : 1;
+            c.passivePort = std::to_string(m_port);
+            c.listenAddress = "127.0.0.1";
+            return c;
+        };
+        m_device.StartLink();
+        RunUntil([] { return g_PassiveLinkRunning.load(); }, 5000);
     }
-    double longestMs = 0;
+    ~PassiveLink() { m_device.StopLink(); }
+    uint16_t Port() const { return m_port; }
+    std::size_t Held() const { return m_device.OpenConnections(); }
 
 private:
-    QTimer m_timer;
-    Clock::time_point m_last;
+    uint16_t m_port;
+    CDeviceLink m_device;
 };
 
-template <class View> double PassiveRun(plat::Window& main, View& live, bool udp, const char* name) {
-    const uint16_t port = FreePort(udp ? SOCK_DGRAM : SOCK_STREAM);
-    CDeviceLink link(main);
-    link.liveView = live.Port();
-    link.config = [port, udp] {
-        LinkConfig c;
-        c.linkMode = 0;
-        c.passiveProtocol = udp ? 0 : 1;
-        c.passivePort = std::to_string(port);
-        c.listenAddress = "127.0.0.1";
-        return c;
-    };
-    live.records = 0;
-    const long rssBefore = ResidentKb();
-    link.StartLink();
-    RunUntil([] { return g_PassiveLinkRunning.load(); }, 5000);
+struct Figures {
+    double openSeconds = 0;
+    double framesPerSecond = 0;
+    double recordsPerSecond = 0;
+    double cpuUsPerFrame = 0;
+    double p50Us = 0, p99Us = 0;
+    double stretchMs = 0; // the longest the UI thread was away from its event loop, closed loop
+    double pinnedFramesPerSecond = 0;
+    double allAtOnceSeconds = 0;
+    int allAtOnceAnswered = 0;
+    double kbPerIdleConnection = 0;
+    bench::ManyFigures many;
+    uint64_t answered = 0; // frames answered in all the TCP runs
+    double udpFramesPerSecond = 0;
+    double udpCpuUsPerFrame = 0;
+    uint64_t udpSent = 0, udpUnanswered = 0, udpAnswered = 0;
+};
 
-    std::vector<Peer> peers(kLoggers);
-    for (int i = 0; i < kLoggers; ++i) {
-        Peer& p = peers[static_cast<std::size_t>(i)];
-        p.index = i;
-        p.fd = socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, 0);
-        if (!udp) {
-            sockaddr_in a = Loopback(port);
-            if (connect(p.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-                std::printf("connect %d failed: %s\n", i, std::strerror(errno));
-            int one = 1;
-            setsockopt(p.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        }
-        // The listener's backlog is 10: let it take the connections as they come.
-        if (!udp && i % 10 == 9)
-            RunUntil([&] { return link.OpenConnections() >= static_cast<std::size_t>(i + 1); }, 2000);
-    }
-    LoadResult result;
-    double kbPerConnection = -1;
-    result.held = -1;
-    if (!udp) {
-        RunUntil([&] { return link.OpenConnections() >= kLoggers; }, 10000);
-        result.held = static_cast<long>(link.OpenConnections());
-        kbPerConnection = static_cast<double>(ResidentKb() - rssBefore) / kLoggers;
-    }
+struct LoopFigures {
+    double framesPerSecond = 0;
+    double cpuUsPerFrame = 0;
+    double recordsPerSecond = 0;
+    double stretchMs = 0;
+    bench::LoadReport report;
+};
 
-    std::atomic<bool> done{false};
-    StretchWatch stretch;
-    std::thread load([&] {
-        DriveLoad(peers, udp, port, result);
-        done = true;
-    });
-    RunUntil([&] { return done.load(); });
-    load.join();
-    // Records of answered frames may still be on their way to the live view.
-    RunUntil([&] { return live.records >= result.sent; }, 3000);
-    PrintLoad(name, result, live.records, kbPerConnection);
-    std::printf("  longest UI thread stretch:   %.1f ms\n", stretch.longestMs);
-    for (auto& p : peers)
-        close(p.fd);
-    link.StopLink();
-    std::printf("  threads after stop:          %zu\n", link.Threads());
-    return static_cast<double>(live.records) / result.seconds;
+// One closed-loop run on the loggers held, with the UI thread watched.
+LoopFigures ClosedLoop(bench::LoadGenerator& loggers, const std::function<uint64_t()>& records) {
+    LoopFigures f;
+    const uint64_t recordsBefore = records();
+    const double cpuBefore = bench::ProcessCpuSeconds();
+    {
+        bench::StretchWatch stretch;
+        f.report = Load(loggers, Request(bench::LoadRequest::ClosedLoop, 0, 0, 0, kRunSeconds));
+        f.stretchMs = stretch.LongestMs();
+    }
+    const double cpu = bench::ProcessCpuSeconds() - cpuBefore;
+    const bench::LoadReport& r = f.report;
+    f.framesPerSecond = static_cast<double>(r.inWindow) / r.windowSeconds;
+    f.recordsPerSecond = static_cast<double>(records() - recordsBefore) / r.windowSeconds;
+    f.cpuUsPerFrame = r.answered ? cpu / static_cast<double>(r.answered) * 1e6 : 0;
+    return f;
+}
+
+uint64_t Sum(const std::vector<int32_t>& v) {
+    uint64_t sum = 0;
+    for (int32_t n : v)
+        sum += static_cast<uint64_t>(n);
+    return sum;
+}
+
+// Closes the loggers held and waits until the server has let them go; returns the frames
+// answered since they opened.
+uint64_t CloseAll(bench::LoadGenerator& loggers, const std::function<std::size_t()>& held) {
+    std::vector<int32_t> answered;
+    Load(loggers, Request(bench::LoadRequest::Close), &answered);
+    RunUntil([&] { return held() == 0; }, 30000);
+    return Sum(answered);
+}
+
+// The TCP scenarios, the same for both servers; `records` counts what reached the window.
+// `many`: also 10,000 loggers at a frame a second each.
+void TcpScenarios(bench::LoadGenerator& loggers, uint16_t port, const std::function<std::size_t()>& held,
+                  const std::function<uint64_t()>& records, bool many, Figures& f) {
+    const double heapBefore = bench::HeapBytesInUse();
+    const auto start = Clock::now();
+    Load(loggers, Request(bench::LoadRequest::OpenTcp, port, kLoggers, kTcpIds));
+    RunUntil([&] { return held() >= kLoggers; }, 30000);
+    f.openSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    RunUntil([] { return false; }, 200);
+    f.kbPerIdleConnection = (bench::HeapBytesInUse() - heapBefore) / 1024 / kLoggers;
+
+    const LoopFigures loop = ClosedLoop(loggers, records);
+    f.framesPerSecond = loop.framesPerSecond;
+    f.recordsPerSecond = loop.recordsPerSecond;
+    f.cpuUsPerFrame = loop.cpuUsPerFrame;
+    f.p50Us = loop.report.p50Us;
+    f.p99Us = loop.report.p99Us;
+    f.stretchMs = loop.stretchMs;
+    bench::PinProcess({0});
+    f.pinnedFramesPerSecond = ClosedLoop(loggers, records).framesPerSecond;
+    bench::PinProcess({});
+    f.answered += CloseAll(loggers, held);
+
+    bench::LoadReport burst =
+        Load(loggers, Request(bench::LoadRequest::AllAtOnce, port, kLoggers, kBurstIds));
+    f.allAtOnceSeconds = burst.openSeconds;
+    f.allAtOnceAnswered = static_cast<int>(burst.answered);
+    f.answered += CloseAll(loggers, held);
+
+    if (!many)
+        return;
+    std::vector<int32_t> answered;
+    f.many = bench::RunManyLoggers(loggers, port, kManyIds, held, answered);
+    f.answered += Sum(answered);
+}
+
+void UdpScenario(bench::LoadGenerator& loggers, uint16_t port, const std::function<uint64_t()>& records,
+                 Figures& f) {
+    Load(loggers, Request(bench::LoadRequest::OpenUdp, port, kLoggers, kUdpIds));
+    const LoopFigures loop = ClosedLoop(loggers, records);
+    Load(loggers, Request(bench::LoadRequest::Close));
+    f.udpFramesPerSecond = loop.framesPerSecond;
+    f.udpCpuUsPerFrame = loop.cpuUsPerFrame;
+    f.udpSent = loop.report.sent;
+    f.udpAnswered = loop.report.answered;
+    f.udpUnanswered = loop.report.unanswered;
+}
+
+// Records per second one closed loop of 1,000 TCP loggers hands to `view`, on a link of its
+// own; adds the frames answered to `answered`.
+template <class View>
+LoopFigures RecordsRun(bench::LoadGenerator& loggers, plat::Window& main, View& view, uint64_t& answered) {
+    PassiveLink link(main, view.Port(), false);
+    Load(loggers, Request(bench::LoadRequest::OpenTcp, link.Port(), kLoggers, kTcpIds));
+    RunUntil([&] { return link.Held() >= kLoggers; }, 30000);
+    const LoopFigures loop = ClosedLoop(loggers, [&] { return view.records; });
+    answered += CloseAll(loggers, [&] { return link.Held(); });
+    return loop;
 }
 
 // 1000 loggers listening for the poll: each answers "#STATUS#" with its frame and closes
@@ -400,7 +348,7 @@ private:
                 ssize_t got = recv(s->fd, buf, sizeof buf, 0);
                 if (got > 0 &&
                     std::string(buf, static_cast<std::size_t>(got)).find("#STATUS#") != std::string::npos) {
-                    const std::string frame = Frame(s->index);
+                    const std::string frame = bench::LoggerFrame(ActiveId(s->index), 0);
                     ::send(s->fd, frame.data(), frame.size(), MSG_NOSIGNAL);
                 } else if (got == 0 ||
                            (got > 0 && std::string(buf, static_cast<std::size_t>(got)).find("@888") !=
@@ -434,16 +382,23 @@ void ActiveRun(plat::Window& main, CountingLiveView& live) {
         c.activeProtocol = 1;
         return c;
     };
+    link.bookTargets = [] {
+        std::vector<LinkTarget> targets = BookLinkTargets();
+        targets.erase(std::remove_if(targets.begin(), targets.end(),
+                                     [](const LinkTarget& t) { return t.port.empty(); }),
+                      targets.end());
+        return targets;
+    };
     link.StartLink();
-    std::printf("active poll, 1000 loggers\n");
+    std::printf("active poll, %d loggers\n", kLoggers);
     for (int round = 1; round <= 3; ++round) {
         live.records = 0;
         const auto start = Clock::now();
         link.StartPollAll();
         bool complete = RunUntil([&] { return live.records >= kLoggers && link.Threads() == 0; }, 20000);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        std::printf("  round %d: %.0f ms, %ld records%s\n", round, ms, live.records,
-                    complete ? "" : " (incomplete)");
+        std::printf("  round %d: %.0f ms, %llu records%s\n", round, ms,
+                    static_cast<unsigned long long>(live.records), complete ? "" : " (incomplete)");
     }
     link.StopLink();
 }
@@ -451,31 +406,144 @@ void ActiveRun(plat::Window& main, CountingLiveView& live) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The loggers' process comes first, before any thread.
+    bench::LoadGenerator loggers;
+    if (!loggers.StartBesideFirstCore()) {
+        std::printf("bench_link: cannot start the loggers' process\n");
+        return 1;
+    }
+    const long descriptors = plat::RaiseDescriptorLimit();
+    const bool many = descriptors >= bench::ManyDescriptors;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    RaiseFileLimit();
+    plat::ScriptedPrompts prompts;
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("corvane-bench-link-" + std::to_string(getpid())))
             .string();
     std::filesystem::create_directories(folder);
     plat::SetExeFolderForTest(folder);
 
+    std::printf("bench_link: Corvane's passive link (one event loop, records to the live view with ten bound "
+                "profiles on the window's thread) against bare servers, loopback; loggers in a process of "
+                "their own\n");
+    std::printf("%s; descriptor limit %ld\n\n", bench::MachineLoad().c_str(), descriptors);
+
     plat::Window main;
-    CountingLiveView live;
-    FillBook({});
-    const double stub = PassiveRun(main, live, false, "passive TCP, 1000 loggers");
+    Figures link, bare;
+    uint64_t records = 0;  // taken by the pages in the passive runs
+    uint64_t answered = 0; // answered by the link in those runs
+    LoopFigures stub[kTurns], real[kTurns];
     {
         RealLiveView page;
         FillBook({}); // the page read the (empty) book file when it was created
-        const double real = PassiveRun(main, page, false, "passive TCP, 1000 loggers, the real live view");
-        std::printf("  records / s against the bare page: %.0f%%\n", 100.0 * real / stub);
+        auto taken = [&] { return page.records; };
+        {
+            PassiveLink tcp(main, page.Port(), false);
+            TcpScenarios(
+                loggers, tcp.Port(), [&] { return tcp.Held(); }, taken, many, link);
+            RunUntil([&] { return page.records >= link.answered; }, 3000);
+        }
+        {
+            PassiveLink udp(main, page.Port(), true);
+            UdpScenario(loggers, udp.Port(), taken, link);
+            RunUntil([&] { return page.records >= link.answered + link.udpAnswered; }, 3000);
+        }
+        answered += link.answered + link.udpAnswered;
+        // The real page against the counting page, in turns, so that a change of the machine's
+        // load meets both.
+        CountingLiveView counting;
+        uint64_t countingAnswered = 0, pageAnswered = 0;
+        for (int turn = 0; turn < kTurns; ++turn) {
+            stub[turn] = RecordsRun(loggers, main, counting, countingAnswered);
+            real[turn] = RecordsRun(loggers, main, page, pageAnswered);
+        }
+        RunUntil([&] { return counting.records >= countingAnswered; }, 3000);
+        RunUntil([&] { return page.records >= link.answered + link.udpAnswered + pageAnswered; }, 3000);
+        answered += countingAnswered + pageAnswered;
+        records = page.records + counting.records;
     }
-    PassiveRun(main, live, true, "passive UDP, 1000 loggers");
+    {
+        bench::BareTcpServer server(1);
+        if (!server.Start())
+            return 1;
+        TcpScenarios(
+            loggers, server.Port(), [&] { return server.Connections(); }, [] { return uint64_t{0}; }, many,
+            bare);
+    }
+    {
+        bench::BareUdpServer server;
+        if (!server.Start())
+            return 1;
+        UdpScenario(
+            loggers, server.Port(), [] { return uint64_t{0}; }, bare);
+    }
+
+    bench::RowHeader("Corvane");
+    Row("passive TCP, 1,000 loggers, closed loop: frames answered / s", Num(link.framesPerSecond),
+        Num(bare.framesPerSecond), Ratio(link.framesPerSecond, bare.framesPerSecond));
+    Row("  records taken by the live view / s", Num(link.recordsPerSecond), "-");
+    Row("  the same, both pinned to one core: frames answered / s", Num(link.pinnedFramesPerSecond),
+        Num(bare.pinnedFramesPerSecond), Ratio(link.pinnedFramesPerSecond, bare.pinnedFramesPerSecond));
+    Row("  CPU time per answered frame (server process, us)", Num(link.cpuUsPerFrame, "%.1f"),
+        Num(bare.cpuUsPerFrame, "%.1f"), Ratio(link.cpuUsPerFrame, bare.cpuUsPerFrame));
+    Row("  send to \"@888\" p50 / p99 (ms)", bench::Latency(link.p50Us, link.p99Us),
+        bench::Latency(bare.p50Us, bare.p99Us));
+    Row("  longest UI thread stretch away from its event loop (ms)", Num(link.stretchMs, "%.1f"),
+        Num(bare.stretchMs, "%.1f"));
+    Row("opening 1,000 connections one after another (s)", Num(link.openSeconds, "%.3f"),
+        Num(bare.openSeconds, "%.3f"));
+    Row("1,000 loggers connecting at the same moment: all answered in (s)",
+        Num(link.allAtOnceSeconds, "%.3f") + " (" + Num(link.allAtOnceAnswered) + ")",
+        Num(bare.allAtOnceSeconds, "%.3f") + " (" + Num(bare.allAtOnceAnswered) + ")");
+    Row("memory per idle connection, 1,000: heap of the server process (KiB)",
+        Num(link.kbPerIdleConnection, "%.2f"), Num(bare.kbPerIdleConnection, "%.2f"));
+    bench::PrintManyLoggers(many, link.many, bare.many, descriptors);
+    Row("passive UDP, 1,000 loggers: frames answered / s", Num(link.udpFramesPerSecond),
+        Num(bare.udpFramesPerSecond), Ratio(link.udpFramesPerSecond, bare.udpFramesPerSecond));
+    auto share = [](const Figures& f) {
+        return Num(f.udpSent ? 100.0 * static_cast<double>(f.udpUnanswered) / static_cast<double>(f.udpSent)
+                             : 0,
+                   "%.2f %%");
+    };
+    Row("  datagrams unanswered (counted, never sent again)", share(link), share(bare));
+    Row("  CPU time per answered datagram (server process, us)", Num(link.udpCpuUsPerFrame, "%.1f"),
+        Num(bare.udpCpuUsPerFrame, "%.1f"), Ratio(link.udpCpuUsPerFrame, bare.udpCpuUsPerFrame));
+    std::printf("\n");
+    bench::RowHeader("live view", "counting page");
+    std::vector<double> ratios;
+    double longest = 0, longestCounting = 0;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        char what[80];
+        std::snprintf(what, sizeof what, "passive TCP, 1,000 loggers, records taken / s, turn %d", turn + 1);
+        Row(what, Num(real[turn].recordsPerSecond), Num(stub[turn].recordsPerSecond),
+            Ratio(real[turn].recordsPerSecond, stub[turn].recordsPerSecond));
+        ratios.push_back(real[turn].recordsPerSecond / std::max(stub[turn].recordsPerSecond, 1.0));
+        longest = std::max(longest, real[turn].stretchMs);
+        longestCounting = std::max(longestCounting, stub[turn].stretchMs);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    Row("  median of the turns", "", "", Num((ratios[kTurns / 2 - 1] + ratios[kTurns / 2]) / 2, "%.2f x"));
+    Row("  longest UI thread stretch away from its event loop (ms)", Num(longest, "%.1f"),
+        Num(longestCounting, "%.1f"));
+    std::printf("\n");
+
+    CountingLiveView live;
     ActiveRun(main, live);
 
+    const bool equal = records == answered;
+    std::printf(
+        "\nrecords taken by the live view against frames answered (passive TCP and UDP): %llu / %llu: "
+        "%s\n",
+        static_cast<unsigned long long>(records), static_cast<unsigned long long>(answered),
+        equal ? "equal" : "NOT EQUAL");
     plat::SetExeFolderForTest("");
     std::filesystem::remove_all(folder);
+    if (!equal) {
+        std::printf("FAILED: %s\n", records < answered ? "an answered frame did not reach the live view"
+                                                       : "a frame reached the live view twice");
+        return 1;
+    }
     return 0;
 }

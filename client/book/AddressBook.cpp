@@ -5,6 +5,7 @@
 #include "shared/xml/XmlDocument.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -45,13 +46,26 @@ std::string AttributeAt(const CXmlDocument& doc, int position) {
     return name.empty() ? std::string() : doc.GetAttribute(name);
 }
 
+// The encodings the two files declared at their last load; a file that is not there yet will be
+// written declaring ISO-8859-1.
+std::atomic<plat::TextEncoding> g_DeviceBookEncoding{plat::TextEncoding::Latin1};
+std::atomic<plat::TextEncoding> g_ChannelBookEncoding{plat::TextEncoding::Latin1};
+
 // Walks the Records children of the root of a loaded document; `visit` returns false to stop.
-// False when the file does not load or has no root.
-bool WalkRecords(const std::string& path, const std::function<bool(CXmlDocument&)>& visit) {
+// False when the file does not load or has no root. `encoding`, when given, takes what the file
+// declares (ISO-8859-1 when it does not load).
+bool WalkRecords(const std::string& path, const std::function<bool(CXmlDocument&)>& visit,
+                 std::atomic<plat::TextEncoding>* encoding = nullptr) {
+    if (encoding)
+        *encoding = plat::TextEncoding::Latin1;
     if (path.empty())
         return false;
     CXmlDocument doc;
-    if (!doc.LoadFile(path) || !doc.FindElement(RootName) || !doc.EnterElement())
+    if (!doc.LoadFile(path))
+        return false;
+    if (encoding)
+        *encoding = plat::DeclaredTextEncoding(doc.GetDeclaredEncoding());
+    if (!doc.FindElement(RootName) || !doc.EnterElement())
         return false;
     while (doc.FindElement(RecordName)) {
         if (!visit(doc))
@@ -69,26 +83,15 @@ bool FileHasId(const std::string& path, const std::string& id) {
     return found;
 }
 
-// A stored password: sealed values are opened; a plain value, typed into the file by hand,
-// reads as it stands; a value this user's key cannot open stays the sealed text, so that it is
-// written back untouched and is never taken for a password (IsUnopenedPassword).
-std::string OpenPassword(const std::string& stored) {
-    std::string plain;
-    if (!plat::UnsealSecret(stored, plain))
-        return stored;
-    return plain;
-}
-
 // The attribute value of a password: as it stands in the file when it could not be opened or
 // still opens to the same password (an Edit that changes nothing changes no byte), else sealed
 // anew.
 std::string StoredPassword(const std::string& password, const std::string& inFile) {
-    if (IsUnopenedPassword(password))
-        return password;
     std::string plain;
-    if (plat::IsSealed(inFile) && plat::UnsealSecret(inFile, plain) && plain == password)
+    if (!plat::IsUnopenedSecret(password) && plat::IsSealed(inFile) && plat::UnsealSecret(inFile, plain) &&
+        plain == password)
         return inFile;
-    return plat::SealSecret(password);
+    return plat::StoredSecret(password);
 }
 
 // A file that holds nothing: not there, or of no bytes.
@@ -128,7 +131,7 @@ bool FindRecord(CXmlDocument& doc, const std::string& id) {
 
 bool Save(const std::string& path, CXmlDocument& doc) {
     doc.LeaveElement();
-    return plat::WriteFileAtomic(path, doc.FileBytes());
+    return plat::WriteFileAtomic(path, doc.GetText());
 }
 
 // Sets both password attributes sealed; false (and nothing set) when sealing fails, since a
@@ -181,47 +184,52 @@ void SetChannelBookFile(std::string& folder, const std::string& fileName) {
 
 void LoadDeviceBook() {
     DeviceBook book;
-    WalkRecords(PathOf(g_DeviceBookPath), [&](CXmlDocument& doc) {
-        std::array<std::string, 7> v;
-        for (int i = 0; i < 7; ++i)
-            v[static_cast<std::size_t>(i)] = AttributeAt(doc, i);
-        book.Id.push_back(v[0]);
-        book.Name.push_back(v[1]);
-        book.DataType.push_back(v[2]);
-        book.SetupPassword.push_back(OpenPassword(v[3]));
-        book.EnquiryPassword.push_back(OpenPassword(v[4]));
-        book.DeviceIp.push_back(v[5]);
-        book.DevicePort.push_back(v[6]);
-        return true;
-    });
+    WalkRecords(
+        PathOf(g_DeviceBookPath),
+        [&](CXmlDocument& doc) {
+            std::array<std::string, 7> v;
+            for (int i = 0; i < 7; ++i)
+                v[static_cast<std::size_t>(i)] = AttributeAt(doc, i);
+            book.Id.push_back(v[0]);
+            book.Name.push_back(v[1]);
+            book.DataType.push_back(v[2]);
+            // A password this user's key cannot open stays the sealed text (IsUnopenedPassword).
+            book.SetupPassword.push_back(plat::OpenStoredSecret(v[3]));
+            book.EnquiryPassword.push_back(plat::OpenStoredSecret(v[4]));
+            book.DeviceIp.push_back(v[5]);
+            book.DevicePort.push_back(v[6]);
+            return true;
+        },
+        &g_DeviceBookEncoding);
     g_DeviceBook.With([&](DeviceBook& b) { b = std::move(book); });
 }
 
 void LoadChannelBook() {
     ChannelBook book;
-    WalkRecords(PathOf(g_ChannelBookPath), [&](CXmlDocument& doc) {
-        book.Id.push_back(AttributeAt(doc, 0));
-        book.AnalogNames.push_back(AttributeAt(doc, 1));
-        book.DigitalNames.push_back(AttributeAt(doc, 2));
-        book.PulseNames.push_back(AttributeAt(doc, 3));
-        book.RelayNames.push_back(AttributeAt(doc, 4));
-        return true;
-    });
+    WalkRecords(
+        PathOf(g_ChannelBookPath),
+        [&](CXmlDocument& doc) {
+            book.Id.push_back(AttributeAt(doc, 0));
+            book.AnalogNames.push_back(AttributeAt(doc, 1));
+            book.DigitalNames.push_back(AttributeAt(doc, 2));
+            book.PulseNames.push_back(AttributeAt(doc, 3));
+            book.RelayNames.push_back(AttributeAt(doc, 4));
+            return true;
+        },
+        &g_ChannelBookEncoding);
     g_ChannelBook.With([&](ChannelBook& b) { b = std::move(book); });
 }
 
-// The document class holds its texts one byte per character, ISO-8859-1, whatever the file
-// declares (a UTF-8 file is converted on loading and back on saving).
 plat::TextEncoding DeviceBookEncoding() {
-    return plat::TextEncoding::Latin1;
+    return g_DeviceBookEncoding.load();
 }
 
 plat::TextEncoding ChannelBookEncoding() {
-    return plat::TextEncoding::Latin1;
+    return g_ChannelBookEncoding.load();
 }
 
 bool IsUnopenedPassword(const std::string& password) {
-    return plat::IsSealed(password);
+    return plat::IsUnopenedSecret(password);
 }
 
 bool DeviceBookHasId(const std::string& id) {

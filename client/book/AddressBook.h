@@ -78,8 +78,9 @@ DeviceChannelNames GetSelectedChannelNames();
 std::string GetChannelName(const std::string& id, const std::string& code);
 CentreUdpPeer GetCentreUdpAddress();
 
-// The encoding the texts of each table are in: what the user interface shows them by and types
-// them in. The tables hold what the XML document class read, one byte per character.
+// The encoding the texts of each table are in, as its file declared it at the last load: what
+// the user interface shows them by and types them in. The tables hold the file's bytes as they
+// stand.
 plat::TextEncoding DeviceBookEncoding();
 plat::TextEncoding ChannelBookEncoding();
 

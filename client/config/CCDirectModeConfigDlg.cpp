@@ -224,6 +224,10 @@ bool CCDirectModeConfigDlg::OnInitDialog() {
     InitLinkControls();
     SetDeviceBookFile(m_folder.First, "addressbook.xml");
     SetChannelBookFile(m_folder.First, "devicDataInfo.xml");
+    // The other pages read the books before this page is first shown: the live view's listing,
+    // rebuilt at start, would otherwise drop every stored device choice as unknown.
+    LoadDeviceBook();
+    LoadChannelBook();
     InitMailControls();
 
     m_dataTypeCombo->setCurrentIndex(0);

@@ -55,13 +55,17 @@ int ChannelNumber(const std::string& code) {
     return (code[1] - '0') * 10 + (code[2] - '0');
 }
 
+// The channel list's cells hold the bytes of the type files and the cofactor file: each is shown
+// as UTF-8 where it is valid UTF-8, else byte by byte, and given back unchanged.
 std::string CellText(QTableWidget* list, int row, int column) {
     const QTableWidgetItem* item = list->item(row, column);
-    return item ? item->text().toStdString() : std::string();
+    return item ? plat::CellBytes(*item) : std::string();
 }
 
 void SetCell(QTableWidget* list, int row, int column, const std::string& text) {
-    list->setItem(row, column, new QTableWidgetItem(QString::fromStdString(text)));
+    auto* item = new QTableWidgetItem;
+    plat::SetCellBytes(*item, text, plat::TextEncoding::Utf8);
+    list->setItem(row, column, item);
 }
 
 ChannelCofactor DefaultCofactor(const std::string& deviceId) {
@@ -231,15 +235,22 @@ bool CLiveSortDataDlg::OnInitDialog() {
     method->clear();
     for (const char* text : {"No Login", "Authentication Login", "Plain Login"})
         method->addItem(QString::fromLatin1(text));
+    bool unopened = false;
     {
         std::lock_guard lock(m_mutex);
+        for (int id : {IDC_SENDER_ADDRESS, IDC_SERVER, IDC_PORT, IDC_PASSWORD})
+            SetItemEncoding(id, m_accountEncoding);
         SetItemText(IDC_SENDER_ADDRESS, m_account.senderAddress);
         SetItemText(IDC_SERVER, m_account.server);
         SetItemText(IDC_PORT, m_account.port);
-        SetItemText(IDC_PASSWORD, m_account.password);
+        // A stored password this user's key cannot open is never shown; it must be typed again.
+        unopened = plat::IsUnopenedSecret(m_account.password);
+        SetItemText(IDC_PASSWORD, unopened ? std::string() : m_account.password);
         method->setCurrentIndex(method->findText(QString::fromStdString(m_account.method),
                                                  Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
+    if (unopened)
+        SetStatus(IDC_SERVER_RESULT, kUnopenedMailPassword);
     SetChecked(IDC_EXPORT_ONLY, false);
     SetChecked(IDC_EXPORT_AND_MAIL, false);
     m_exportMode = 0;
@@ -552,7 +563,7 @@ void CLiveSortDataDlg::WriteTypeNames(const std::string& typeName, int group) {
     }
     doc.LeaveElement();
     doc.LeaveElement();
-    plat::WriteFileAtomic(path, doc.FileBytes());
+    plat::WriteFileAtomic(path, doc.GetText());
 }
 
 void CLiveSortDataDlg::OnChannelReset() {

@@ -12,6 +12,7 @@
 #include "client/dataservice/ProportionalLayout.h"
 #include "client/records/ClientMessages.h"
 #include "client/records/tagdatastruct.h"
+#include "platform/ui/TextCodec.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WorkerSet.h"
 
@@ -103,6 +104,10 @@ public:
     };
     static constexpr unsigned kFirstBoundaryTimer = 3;
     static constexpr unsigned kBoundaryTimer = 4;
+    // What the page says of a stored account password this user's key cannot open.
+    static constexpr const char* kUnopenedMailPassword =
+        "The stored e-mail password could not be opened with this user's key (HostE-mail.xml was "
+        "written by another user or on another machine); type it again.";
 
     explicit CLiveSortDataDlg(QWidget* parent = nullptr);
     ~CLiveSortDataDlg() override;
@@ -190,6 +195,7 @@ private:
     void OnRecipientTest();
     // The server fields' check; on success the page's account members take the fields.
     bool CheckServerFields();
+    std::string AccountPassword() const;
     void OnServerSave();
     void OnServerTest();
     void AlarmMailThread();
@@ -235,6 +241,10 @@ private:
 
     int m_listChoice = 0; // 0 data recipients, 1 alarm recipients
     std::string m_listFilePath;
+    // What the shown recipient file and HostE-mail.xml declare: their texts are shown and typed
+    // in it, and the files written back under it.
+    plat::TextEncoding m_recipientEncoding = plat::TextEncoding::Latin1;
+    plat::TextEncoding m_accountEncoding = plat::TextEncoding::Latin1;
     std::atomic<bool> m_busy{false};
 
     int m_intervalIndex = 0;

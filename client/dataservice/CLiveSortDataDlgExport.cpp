@@ -359,6 +359,12 @@ void CLiveSortDataDlg::SendReport(const std::string& workbook, const std::string
                  workbook};
         m_reportTexts = texts;
     }
+    // A password this user's key cannot open is never sent: the report is not mailed (its workbook
+    // stays in the folder) and the page says why.
+    if (plat::IsUnopenedSecret(account.password)) {
+        StatusFromWorker(IDC_EXPORT_RESULT, kUnopenedMailPassword);
+        return;
+    }
     m_busy = true;
     m_reportSender->SetAccount(account.senderAddress, account.server, account.port, account.password,
                                account.method);

@@ -26,24 +26,30 @@ bool LooksLikeAddress(const std::string& address) {
     return address.find('@') != std::string::npos && address.find('.') != std::string::npos;
 }
 
+// A recipient list cell: the file's bytes, shown by its encoding and given back unchanged.
 std::string Cell(QTableWidget* list, int row, int column) {
     const QTableWidgetItem* item = list->item(row, column);
-    return item ? item->text().toStdString() : std::string();
+    return item ? plat::CellBytes(*item) : std::string();
+}
+
+void SetCell(QTableWidget* list, int row, int column, const std::string& bytes, plat::TextEncoding encoding) {
+    auto* item = new QTableWidgetItem;
+    plat::SetCellBytes(*item, bytes, encoding);
+    list->setItem(row, column, item);
 }
 
 std::string FilePath(const char* name) {
     return plat::JoinPath(plat::GetExeFolder(), name);
 }
 
-// A stored password: a sealed value is opened (one that does not open reads as none); a value
-// of the older form is the Base64 of the password, and is sealed at the next save.
+// A stored password: a sealed value is opened, and one this user's key cannot open stays the
+// sealed text (plat::IsUnopenedSecret: kept in the file, never sent); a value of the older form
+// is the Base64 of the password, and is sealed at the next save.
 std::string OpenPassword(const std::string& stored) {
     if (stored.empty())
         return {};
-    if (plat::IsSealed(stored)) {
-        std::string plain;
-        return plat::UnsealSecret(stored, plain) ? plain : std::string();
-    }
+    if (plat::IsSealed(stored))
+        return plat::OpenStoredSecret(stored);
     std::string plain;
     return CBase64Coder::DecodeText(stored, plain) ? plain : std::string();
 }
@@ -124,18 +130,22 @@ void CLiveSortDataDlg::LoadRecipientList() {
     m_listFilePath = FilePath(m_listChoice == 1 ? "UserAlarmE-mail.xml" : "UserE-mail.xml");
     std::vector<pagexml::Attributes> entries;
     std::vector<std::string> addresses;
-    if (pagexml::ReadElements(m_listFilePath, "EMAIL", "EMAILINFO", entries) == pagexml::Read::Ok) {
+    // A file not there yet will be written declaring ISO-8859-1.
+    m_recipientEncoding = plat::TextEncoding::Latin1;
+    if (pagexml::ReadElements(m_listFilePath, "EMAIL", "EMAILINFO", entries, &m_recipientEncoding) ==
+        pagexml::Read::Ok) {
         for (const pagexml::Attributes& a : entries) {
             const int row = m_recipientList->rowCount();
             m_recipientList->insertRow(row);
             m_recipientList->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-            m_recipientList->setItem(row, 1,
-                                     new QTableWidgetItem(QString::fromStdString(pagexml::ValueAt(a, 0))));
-            m_recipientList->setItem(row, 2,
-                                     new QTableWidgetItem(QString::fromStdString(pagexml::ValueAt(a, 1))));
+            SetCell(m_recipientList, row, 1, pagexml::ValueAt(a, 0), m_recipientEncoding);
+            SetCell(m_recipientList, row, 2, pagexml::ValueAt(a, 1), m_recipientEncoding);
             addresses.push_back(pagexml::ValueAt(a, 0));
         }
     }
+    // What is typed there goes into this file.
+    for (int id : {IDC_ADDRESS, IDC_DESCRIPTION})
+        SetItemEncoding(id, m_recipientEncoding);
     std::lock_guard lock(m_mutex);
     m_shownAddresses = addresses;
 }
@@ -148,7 +158,7 @@ void CLiveSortDataDlg::SaveRecipientList() {
             {{"Address", Cell(m_recipientList, row, 1)}, {"Description", Cell(m_recipientList, row, 2)}});
         addresses.push_back(Cell(m_recipientList, row, 1));
     }
-    pagexml::WriteElements(m_listFilePath, "EMAIL", "EMAILINFO", entries);
+    pagexml::WriteElements(m_listFilePath, "EMAIL", "EMAILINFO", entries, m_recipientEncoding);
     {
         std::lock_guard lock(m_mutex);
         m_shownAddresses = addresses;
@@ -198,8 +208,8 @@ void CLiveSortDataDlg::OnRecipientAdd() {
     const int row = m_recipientList->rowCount();
     m_recipientList->insertRow(row);
     m_recipientList->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-    m_recipientList->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(address)));
-    m_recipientList->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(description)));
+    SetCell(m_recipientList, row, 1, address, m_recipientEncoding);
+    SetCell(m_recipientList, row, 2, description, m_recipientEncoding);
     SaveRecipientList();
     SetItemText(IDC_ADDRESS, "");
     SetItemText(IDC_DESCRIPTION, "");
@@ -247,6 +257,10 @@ void CLiveSortDataDlg::OnRecipientTest() {
         account = m_account;
         texts = m_reportTexts;
     }
+    if (plat::IsUnopenedSecret(account.password)) {
+        SetStatus(IDC_RECIPIENT_RESULT, kUnopenedMailPassword);
+        return;
+    }
     m_busy = true;
     m_testSender->SetAccount(account.senderAddress, account.server, account.port, account.password,
                              account.method);
@@ -273,6 +287,8 @@ bool CLiveSortDataDlg::CheckServerFields() {
     fields.password = GetItemText(IDC_PASSWORD);
     fields.method =
         ItemAs<QComboBox>(IDC_METHOD)->currentIndex() < 0 ? std::string() : GetItemText(IDC_METHOD);
+    // A stored password that could not be opened stays the account's until one is typed.
+    const bool keepUnopened = fields.password.empty() && plat::IsUnopenedSecret(AccountPassword());
     std::string failure;
     if (fields.senderAddress.empty())
         failure = "Email Address is empty .";
@@ -282,6 +298,8 @@ bool CLiveSortDataDlg::CheckServerFields() {
         failure = "Email Server is empty .";
     else if (fields.port.empty())
         failure = "Email Server Port is empty .";
+    else if (keepUnopened)
+        failure = kUnopenedMailPassword;
     else if (fields.password.empty())
         failure = "Email Password is empty .";
     else if (fields.method.empty())
@@ -292,7 +310,8 @@ bool CLiveSortDataDlg::CheckServerFields() {
         m_account.senderAddress = fields.senderAddress;
         m_account.server = fields.server;
         m_account.port = fields.port;
-        m_account.password = fields.password;
+        if (!keepUnopened)
+            m_account.password = fields.password;
         m_account.method = fields.method;
         if (!fields.senderAddress.empty() && LooksLikeAddress(fields.senderAddress) &&
             !fields.server.empty() && !fields.port.empty())
@@ -312,7 +331,9 @@ bool CLiveSortDataDlg::SaveHostAccount() {
         account = m_account;
     }
     // Never in the clear, nor in a form anyone can decode: when sealing fails no password is kept.
-    const std::string sealed = account.password.empty() ? std::string() : plat::SealSecret(account.password);
+    // One that could not be opened goes back as it stands.
+    const std::string sealed =
+        account.password.empty() ? std::string() : plat::StoredSecret(account.password);
     const std::string stored = plat::IsSealed(sealed) ? sealed : std::string();
     m_listFilePath = FilePath("HostE-mail.xml");
     return pagexml::WriteElements(m_listFilePath, "LISTTITLESETUP", "ListTitle",
@@ -321,14 +342,16 @@ bool CLiveSortDataDlg::SaveHostAccount() {
                                     {"port", account.port},
                                     {"Name", account.senderAddress},
                                     {"Pass", stored},
-                                    {"SMTP", account.method}}});
+                                    {"SMTP", account.method}}},
+                                  m_accountEncoding);
 }
 
 void CLiveSortDataDlg::LoadHostAccount() {
     std::vector<pagexml::Attributes> entries;
     Account account;
-    if (pagexml::ReadElements(FilePath("HostE-mail.xml"), "LISTTITLESETUP", "ListTitle", entries) ==
-            pagexml::Read::Ok &&
+    m_accountEncoding = plat::TextEncoding::Latin1;
+    if (pagexml::ReadElements(FilePath("HostE-mail.xml"), "LISTTITLESETUP", "ListTitle", entries,
+                              &m_accountEncoding) == pagexml::Read::Ok &&
         !entries.empty()) {
         const pagexml::Attributes& a = entries.front();
         account = {pagexml::ValueAt(a, 0),
@@ -346,6 +369,11 @@ void CLiveSortDataDlg::LoadHostAccount() {
         host = {account.senderAddress, account.server,   account.port,
                 account.loginName,     account.password, account.method};
     });
+}
+
+std::string CLiveSortDataDlg::AccountPassword() const {
+    std::lock_guard lock(m_mutex);
+    return m_account.password;
 }
 
 void CLiveSortDataDlg::OnServerSave() {
@@ -397,9 +425,10 @@ void CLiveSortDataDlg::AlarmMailThread() {
         const bool complete = !recipients.empty() && !account.senderAddress.empty() &&
                               !account.server.empty() && !account.port.empty() &&
                               !account.loginName.empty() && !account.password.empty() &&
-                              !account.loginMethod.empty();
-        // Without an account of its own the thread leaves the texts to the configuration page's
-        // alarm thread, which mails them or drops them by its own settings.
+                              !plat::IsUnopenedSecret(account.password) && !account.loginMethod.empty();
+        // Without an account of its own (or with a password this user's key cannot open) the
+        // thread leaves the texts to the configuration page's alarm thread, which mails them or
+        // drops them by its own settings.
         std::string text;
         if (complete && TakeAlarmMail(text)) {
             m_alarmSender->SetAccount(account.senderAddress, account.server, account.port, account.password,

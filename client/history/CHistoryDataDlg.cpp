@@ -12,6 +12,7 @@
 #include "client/settings/ProfileFolders.h"
 #include "client/settings/Settings.h"
 #include "client/widgets/CreateCalibriFont.h"
+#include "client/widgets/SplitPaneLayout.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Resources.h"
 #include "platform/ui/ImageButton.h"
@@ -443,26 +444,11 @@ void CHistoryDataDlg::PaintPanes(plat::Dc& dc) {
 
 void CHistoryDataDlg::LayoutPanes(int kind) {
     const QRect client = rect();
-    const int L = client.left(), T = client.top() + kBarHeight, R = client.left() + client.width(),
-              B = client.top() + client.height();
-    auto place = [this](int pane, int l, int t, int r, int b) {
-        m_panes[static_cast<std::size_t>(pane)].LayoutHistory(pane, l, t, r, b);
-    };
-    if (kind == 1) {
-        if (ValidPane(m_zoomedPane))
-            place(m_zoomedPane, L, T, R, B);
-    } else if (kind == 2) {
-        const int X = L + (R - L) / 2, Y = T + (B - T) / 2;
-        place(0, L, T, X, Y);
-        place(1, X, T, R, Y);
-        place(2, L, Y, X, B);
-        place(3, X, Y, R, B);
-    } else if (kind == 3) {
-        const int xs[4] = {L, L + (R - L) / 3, L + 2 * ((R - L) / 3), R};
-        const int ys[4] = {T, T + (B - T) / 3, T + 2 * ((B - T) / 3), B};
-        for (int k = 0; k < 9; ++k)
-            place(k, xs[k % 3], ys[k / 3], xs[k % 3 + 1], ys[k / 3 + 1]);
-    }
+    const plat::Rect area(client.left(), client.top() + kBarHeight, client.left() + client.width(),
+                          client.top() + client.height());
+    LayoutSplitPanes(area, kind, m_zoomedPane, [this](int pane, const plat::Rect& r) {
+        m_panes[static_cast<std::size_t>(pane)].LayoutHistory(pane, r.left, r.top, r.right, r.bottom);
+    });
 }
 
 // ---------------------------------------------------------------- pointer

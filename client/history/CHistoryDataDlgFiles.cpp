@@ -18,26 +18,14 @@
 #include "client/records/ClientGlobals.h"
 #include "client/settings/ProfileFolders.h"
 #include "client/settings/Settings.h"
-#include "platform/system/Capture.h"
+#include "client/widgets/ViewSnapshot.h"
 #include "platform/system/System.h"
 #include "platform/ui/Prompt.h"
-
-#include <QFileInfo>
-#include <QImageWriter>
 
 namespace {
 
 constexpr const char* kLineEnd = "\r\r\n";
 constexpr const char* kWrongFile = "File format is error!";
-
-// Saves in the format the file name says (JPEG for a name without a known one).
-bool SaveImage(const QImage& image, const std::string& path) {
-    const QString name = QString::fromStdString(path);
-    QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
-    if (!QImageWriter::supportedImageFormats().contains(format))
-        format = "jpeg";
-    return !image.isNull() && image.save(name, format.constData());
-}
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -153,16 +141,5 @@ void CHistoryDataDlg::OnImport() {
 void CHistoryDataDlg::OnSnapshot() {
     if (!CheckHistoryIdle())
         return;
-    // The view's own pixels, not the screen's; written in the format the name says.
-    const QImage image = plat::CaptureWindow(this, QRect());
-    const std::string path = plat::JoinPath(plat::GetExeFolder(), "History_data.jpeg");
-    if (image.isNull() || !SaveImage(image, path)) {
-        plat::MessageBox(this, image.isNull() ? "Save image fail. The view cannot be captured."
-                                              : "Save image fail. " + path + " cannot be written.");
-        return;
-    }
-    const auto chosen = plat::Prompts().SaveFile(this, "Save File", "History_data.jpeg", "Save File(*.jpeg)");
-    if (!chosen)
-        return;
-    plat::MessageBox(this, SaveImage(image, *chosen) ? "Save image successfully." : "Save image fail.");
+    SaveViewSnapshot(this, "History_data.jpeg");
 }

@@ -7,6 +7,7 @@
 #include "client/records/ClientGlobals.h"
 #include "client/records/tagListstruct.h"
 #include "client/settings/Settings.h"
+#include "client/widgets/ListingColumns.h"
 #include "platform/system/System.h"
 #include "shared/xml/XmlDocument.h"
 
@@ -83,12 +84,12 @@ void CHistoryDataDlg::BuildListColumns() {
 }
 
 void CHistoryDataDlg::BuildDirectListColumns() {
-    InsertListColumns(DirectListColumns(), DirectColumnWidth);
+    InsertListColumns(DirectListingColumns(), DirectColumnWidth);
 }
 
 void CHistoryDataDlg::BuildServerListColumns() {
     const int width = m_list->contentsRect().width();
-    InsertListColumns(ServerListColumns(),
+    InsertListColumns(ServerListingColumns(),
                       [width](const std::string& name) { return width / ServerColumnDivisor(name); });
 }
 

@@ -16,6 +16,8 @@ namespace {
 
 const QColor kKeyRed(255, 0, 0);
 const QColor kKeyGreen(0, 255, 0);
+// Dialog units between the bottom of the OK button and the dialog's, as the template has them.
+constexpr int kBottomMargin = 6;
 
 // "%Y%m%d%H%M%S" of a picked date and time.
 std::string Digits(const QDateTime& at, bool seconds) {
@@ -157,6 +159,11 @@ void CHistorySetupDlg::LayoutByMode() {
     top(IDC_END_TIME, base + scaled(endTop) + endTimeHeight);
     for (int id : {plat::IDOK, plat::IDCANCEL})
         top(id, base + scaled(buttonsTop) + endTimeHeight);
+    // On a tall screen the buttons move further down than the shortened dialog reaches: it
+    // then grows to hold them whole, with the template's margin below them.
+    const int needed = ItemRect(plat::IDOK).bottom() + 1 + Dlu(0, 0, 0, kBottomMargin).height();
+    if (height() < needed)
+        setFixedHeight(needed);
 }
 
 void CHistorySetupDlg::OnStyleButton(int id) {

@@ -19,13 +19,6 @@ std::string Code(char letter, int n) {
     return code;
 }
 
-std::vector<std::string> Numbered(char letter, int first, int last) {
-    std::vector<std::string> names;
-    for (int n = first; n <= last; ++n)
-        names.push_back(Code(letter, n));
-    return names;
-}
-
 std::string OrNull(std::string value) {
     return value.empty() ? std::string(kNull) : value;
 }
@@ -86,31 +79,6 @@ std::optional<std::time_t> RecordLineTime(const std::string& line) {
     if (!HasRecordTime(line))
         return std::nullopt;
     return RecordLocalTime(ExtractKeyValue(line, "TM:"));
-}
-
-const std::vector<std::string>& DirectListColumns() {
-    static const std::vector<std::string> columns = [] {
-        std::vector<std::string> c = {"Header", "Client Code", "Device ID", "Device Name", "Upload Time"};
-        for (const auto& [letter, last] : {std::pair{'A', 11}, {'P', 8}, {'D', 11}, {'O', 4}})
-            for (std::string& name : Numbered(letter, 1, last))
-                c.push_back(std::move(name));
-        return c;
-    }();
-    return columns;
-}
-
-const std::vector<std::string>& ServerListColumns() {
-    static const std::vector<std::string> columns = [] {
-        std::vector<std::string> c = {"Header",      "Client Code", "Device ID",   "Device Name",
-                                      "Device Type", "Voltage",     "Upload Time", "Arrival Time"};
-        for (const auto& [letter, last] : {std::pair{'A', 14}, {'P', 6}, {'K', 16}, {'O', 4}})
-            for (std::string& name : Numbered(letter, 0, last))
-                c.push_back(std::move(name));
-        for (const char* ac : {"AC1", "AC2", "AC3"})
-            c.emplace_back(ac);
-        return c;
-    }();
-    return columns;
 }
 
 std::vector<std::string> DirectListRow(const std::string& line) {

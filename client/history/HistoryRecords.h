@@ -1,5 +1,5 @@
 // The record lines of Tmp_Query.txt and of .log files as the history view reads them, and the
-// data list's two column sets with the cells of one record line under each.
+// cells of one record line under each of the data list's two column sets (ListingColumns.h).
 #pragma once
 
 #include <ctime>
@@ -16,10 +16,6 @@ std::vector<std::string> ReadRecordLines(const std::string& path, bool* opened =
 // 19 characters); nullopt without "TM:" or with a value that cannot be read.
 std::optional<std::time_t> RecordLineTime(const std::string& line);
 bool HasRecordTime(const std::string& line);
-
-// The column names of the data list: 55 in server run mode, 39 in direct run mode.
-const std::vector<std::string>& ServerListColumns();
-const std::vector<std::string>& DirectListColumns();
 
 // The cells of a record line under the direct run mode's 39 columns and under the server run
 // mode's 55, each cell under the column that names it ("NULL" where the line has no value).

@@ -5,6 +5,7 @@
 #include "client/records/ClientGlobals.h"
 #include "platform/system/LocalTime.h"
 #include "platform/ui/MessagePort.h"
+#include "shared/protocol/IntervalCode.h"
 
 #include <array>
 #include <cstring>
@@ -146,25 +147,6 @@ void SetCharacters(std::string_view chars, std::string* out, int last) {
     }
 }
 
-int IntervalSeconds(std::string_view code) {
-    if (code.size() != 1)
-        return 0;
-    switch (code[0]) {
-    case '1':
-        return 300;
-    case '2':
-        return 900;
-    case '3':
-        return 1800;
-    case '4':
-        return 3600;
-    case '5':
-        return 60;
-    default:
-        return 0;
-    }
-}
-
 // A logger sends the same code frame after frame: its display code is made once for each run.
 const std::string& DisplayCodeOf(std::string_view code) {
     thread_local bool made = false;
@@ -217,7 +199,7 @@ void ParseBatch(const RecordSink& sink, std::string_view text, const FrameKeyInd
         return;
     if (samples == 0)
         return;
-    const int interval = IntervalSeconds(keys.Value(FrameKeyIndex::Interval));
+    const int interval = IntervalCodeSeconds(keys.Value(FrameKeyIndex::Interval));
 
     tagdatastruct record;
     UploadStamp(keys.Value(FrameKeyIndex::BatchTime), now, record);

@@ -10,6 +10,7 @@
 #include "platform/system/LocalTime.h"
 #include "platform/system/System.h"
 #include "platform/ui/MessagePort.h"
+#include "shared/protocol/IntervalCode.h"
 #include "shared/protocol/LinkText.h"
 #include "shared/protocol/LinkWords.h"
 
@@ -52,25 +53,6 @@ std::optional<std::time_t> MakeLocalTime(int year, int month, int day, int hour,
     if (value == static_cast<std::time_t>(-1))
         return std::nullopt;
     return value;
-}
-
-int IntervalOfCode(const std::string& code) {
-    if (code.size() != 1)
-        return 0;
-    switch (code[0]) {
-    case '1':
-        return 300;
-    case '2':
-        return 900;
-    case '3':
-        return 1800;
-    case '4':
-        return 3600;
-    case '5':
-        return 60;
-    default:
-        return 0;
-    }
 }
 
 bool ViewExists(const std::shared_ptr<plat::MessagePort>& view) {
@@ -196,7 +178,7 @@ RedeemReply ParseRedeemReply(RedeemLogger& logger, const std::string& text, bool
         keep = ExtractKeyValue(text, key) != "99999";
     }
     const std::string timeText = RecordTimeText(ExtractKeyValue(text, ";TM:"));
-    const int interval = IntervalOfCode(ExtractKeyValue(text, ";D:"));
+    const int interval = IntervalCodeSeconds(ExtractKeyValue(text, ";D:"));
     if (interval == 0)
         return RedeemReply::Rejected;
     logger.interval = interval;

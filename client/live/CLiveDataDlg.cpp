@@ -74,6 +74,15 @@ CLiveDataDlg::CLiveDataDlg(QWidget* parent) : plat::Dialog(parent) {
             OnLiveRecord(*reinterpret_cast<const tagdatastruct*>(l));
         return 0;
     });
+    // A batch of the passive link, sent on this thread: taken whole (answered 1), each record in
+    // arrival order through the record message, exactly as if it had come alone.
+    OnMessage(WM_LIVE_RECORDS, [this](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
+        if (!l)
+            return 0;
+        for (const tagdatastruct& record : *reinterpret_cast<const std::vector<tagdatastruct>*>(l))
+            SendMessage(WM_LIVE_RECORD, 0, reinterpret_cast<plat::LPARAM>(&record));
+        return 1;
+    });
     OnMessage(WM_RELAY_RESULT, [this](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
         if (l)
             OnRelayResult(*reinterpret_cast<const RelayReplyPoint*>(l));

@@ -6,6 +6,7 @@
 //
 // Messages (all sent synchronously):
 //   WM_LIVE_RECORD (0, const tagdatastruct*)     from the link threads; one record per call
+//   WM_LIVE_RECORDS (0, const vector*)           the passive link's batches; answered 1
 //   WM_LIVE_COMMAND (wParam, code in lParam)     from the main window and the page itself
 //   WM_RELAY_RESULT (0, const RelayReplyPoint*)  from the relay sender on "Set success!"
 //   WM_RELAY_FAILED (RelayFailure, point)        from the relay sender otherwise

@@ -3,6 +3,7 @@
 // pop-up, relay commands on relay lamps and their results, the tooltips of the chart elements,
 // the element names and the clearing of a page's data.
 #include "client/live/CLiveDataDlg.h"
+#include "client/live/RecordReadings.h"
 
 #include "client/book/AddressBook.h"
 #include "client/charts/CentreNames.h"
@@ -36,21 +37,6 @@ bool IsLamp(const CDrawElement& e) {
 
 bool IsRelayLamp(const CDrawElement& e) {
     return Is(e, "CRelayOutLamp") || Is(e, "CRelayOutLampEx");
-}
-
-int ChannelNumber(const std::string& code) {
-    return TextToInt(code.size() > 2 ? code.substr(code.size() - 2) : code);
-}
-
-template <std::size_t N> std::string Reading(const std::array<std::string, N>& values, int n, int last) {
-    return n >= 0 && n <= last && static_cast<std::size_t>(n) < N ? values[static_cast<std::size_t>(n)]
-                                                                  : std::string();
-}
-
-std::string LevelText(double level) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", level);
-    return std::string(buf).substr(0, 5);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // shows its logger, the pane, LED row and element alarm rules, the alarm pictures, the alarm
 // sound and one alarm e-mail text per record.
 #include "client/live/CLiveDataDlg.h"
+#include "client/live/RecordReadings.h"
 
 #include "client/book/AddressBook.h"
 #include "client/charts/CDrawChartEx.h"
@@ -17,28 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-
-namespace {
-
-// The number in a channel code's last two characters ("A03" gives 3), 0 when there is none.
-int ChannelNumber(const std::string& code) {
-    const std::string tail = code.size() > 2 ? code.substr(code.size() - 2) : code;
-    return std::atoi(tail.c_str());
-}
-
-template <std::size_t N> std::string Reading(const std::array<std::string, N>& values, int n, int last) {
-    return n >= 0 && n <= last && static_cast<std::size_t>(n) < N ? values[static_cast<std::size_t>(n)]
-                                                                  : std::string();
-}
-
-// An alarm level as the alarm texts give it: three decimals, cut to five characters.
-std::string LevelText(double level) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", level);
-    return std::string(buf).substr(0, 5);
-}
-
-} // namespace
 
 void CLiveDataDlg::OnLiveRecord(const tagdatastruct& record) {
     m_newDataFlag = 1;

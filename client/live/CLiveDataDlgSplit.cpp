@@ -6,6 +6,7 @@
 #include "client/charts/ReadChartIni.h"
 #include "client/records/ChartSlot.h"
 #include "client/records/ViewState.h"
+#include "client/widgets/SplitPaneLayout.h"
 #include "platform/gdi/Dc.h"
 #include "platform/system/System.h"
 
@@ -68,27 +69,9 @@ plat::Rect CLiveDataDlg::LedRowRect(int row) const {
 }
 
 void CLiveDataDlg::LayoutPanes(int kind) {
-    const plat::Rect area = PaneArea();
-    const int x0 = area.left, y0 = area.top, x1 = area.right, y1 = area.bottom;
-    auto place = [this](int pane, int l, int t, int r, int b) {
-        m_chartPanes[static_cast<std::size_t>(pane)].LayoutLive(pane, l, t, r, b);
-    };
-    if (kind == 1) {
-        if (m_singlePane >= 0 && m_singlePane < 9)
-            place(m_singlePane, x0, y0, x1, y1);
-    } else if (kind == 2) {
-        const int mx = x0 + (x1 - x0) / 2, my = y0 + (y1 - y0) / 2;
-        place(0, x0, y0, mx, my);
-        place(1, mx, y0, x1, my);
-        place(2, x0, my, mx, y1);
-        place(3, mx, my, x1, y1);
-    } else if (kind == 3) {
-        const int cw = (x1 - x0) / 3, ch = (y1 - y0) / 3;
-        const int xs[4] = {x0, x0 + cw, x0 + 2 * cw, x1};
-        const int ys[4] = {y0, y0 + ch, y0 + 2 * ch, y1};
-        for (int k = 0; k < 9; ++k)
-            place(k, xs[k % 3], ys[k / 3], xs[k % 3 + 1], ys[k / 3 + 1]);
-    }
+    LayoutSplitPanes(PaneArea(), kind, m_singlePane, [this](int pane, const plat::Rect& r) {
+        m_chartPanes[static_cast<std::size_t>(pane)].LayoutLive(pane, r.left, r.top, r.right, r.bottom);
+    });
 }
 
 void CLiveDataDlg::PaintSplitScreen(plat::Dc& dc) {

@@ -17,43 +17,19 @@
 #include "client/records/ViewState.h"
 #include "client/settings/Settings.h"
 #include "client/widgets/CDeleteSetup.h"
-#include "platform/system/Capture.h"
+#include "client/widgets/ViewSnapshot.h"
 #include "platform/system/System.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/Prompt.h"
 
-#include <QFileInfo>
-#include <QImageWriter>
 #include <QTableWidget>
 
 #include <mutex>
 
-namespace {
-
-// Saves in the format the file name says (JPEG for a name without a known one).
-bool SaveImage(const QImage& image, const std::string& path) {
-    const QString name = QString::fromStdString(path);
-    QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
-    if (!QImageWriter::supportedImageFormats().contains(format))
-        format = "jpeg";
-    return !image.isNull() && image.save(name, format.constData());
-}
-
-} // namespace
+namespace {} // namespace
 
 void CLiveDataDlg::OnSnapshot() {
-    // The page's own pixels, not the screen's.
-    const QImage image = plat::CaptureWindow(this, QRect());
-    const std::string path = plat::JoinPath(plat::GetExeFolder(), "Live_data.jpeg");
-    if (image.isNull() || !SaveImage(image, path)) {
-        plat::MessageBox(this, image.isNull() ? "Save image fail. The page cannot be captured."
-                                              : "Save image fail. " + path + " cannot be written.");
-        return;
-    }
-    const auto chosen = plat::Prompts().SaveFile(this, "Save File", "Live_data.jpeg", "Save File(*.jpeg)");
-    if (!chosen)
-        return;
-    plat::MessageBox(this, SaveImage(image, *chosen) ? "Save image successfully." : "Save image fail.");
+    SaveViewSnapshot(this, "Live_data.jpeg");
 }
 
 void CLiveDataDlg::OnReset() {

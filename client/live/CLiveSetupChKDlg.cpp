@@ -331,6 +331,12 @@ bool CLiveSetupChKDlg::StoreRowSettings() {
     }
     m_setting.m_alarmTime = std::atoi(time.c_str());
     m_setting.m_channelAlarm = m_alarmType == 1 ? "1" : "0";
+    PutRowInTable();
+    return true;
+}
+
+// The row's settings into the table, its readings reset; the row's relay layout stays.
+void CLiveSetupChKDlg::PutRowInTable() {
     m_setting.m_lampState = LedCellConfig::NoReading;
     m_setting.m_time.clear();
     m_setting.m_date.clear();
@@ -342,7 +348,6 @@ bool CLiveSetupChKDlg::StoreRowSettings() {
     const int relayoutControl = row.m_relayoutControl;
     row = m_setting;
     row.m_relayoutControl = relayoutControl;
-    return true;
 }
 
 void CLiveSetupChKDlg::ClearRowSettings() {
@@ -350,17 +355,7 @@ void CLiveSetupChKDlg::ClearRowSettings() {
     m_setting.m_deviceId.clear();
     m_setting.m_alarmTime = 20;
     m_setting.m_channelAlarm = "0";
-    m_setting.m_lampState = LedCellConfig::NoReading;
-    m_setting.m_time.clear();
-    m_setting.m_date.clear();
-    m_setting.m_value.clear();
-    m_setting.m_lightType = m_lightType;
-    m_setting.m_channelType = m_channelType;
-    LedCellConfig& row =
-        LedCellTable[static_cast<std::size_t>(CurrentLiveProfile)][static_cast<std::size_t>(m_row)];
-    const int relayoutControl = row.m_relayoutControl;
-    row = m_setting;
-    row.m_relayoutControl = relayoutControl;
+    PutRowInTable();
 }
 
 void CLiveSetupChKDlg::OnSave() {

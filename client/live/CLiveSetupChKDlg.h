@@ -48,6 +48,7 @@ public:
     void WriteRowSettings();
     bool StoreRowSettings();
     void ClearRowSettings();
+    void PutRowInTable();
     void FillLists();
     void FillListsDirect();
     void FillListsServer();

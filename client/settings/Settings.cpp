@@ -87,9 +87,7 @@ void ReadMailSettings(const std::string& folder) {
     // A value without the sealed prefix is an older plain one, sealed at the next write; a
     // sealed one that this user's key cannot open stays the sealed text (MailPasswordUnopened),
     // written back as it stands until a new password is typed.
-    const std::string stored = ini.GetString("O_Email_Para", "PW");
-    if (!plat::UnsealSecret(stored, read.PW))
-        read.PW = stored;
+    read.PW = plat::OpenStoredSecret(ini.GetString("O_Email_Para", "PW"));
     read.AUTH = TextOr(ini.GetString("O_Email_Para", "AUTH"), "Authentication Login");
     read.Adress1 = ini.GetString("REV_Email_Para", "Adress1");
     read.Adress2 = ini.GetString("REV_Email_Para", "Adress2");
@@ -114,10 +112,7 @@ void WriteMailSettings(const std::string& folder) {
     ini.WriteString("O_Email_Para", "Port", m.Port);
     // Never in the clear: when sealing fails the file gets no password at all. A password that
     // could not be opened goes back untouched.
-    ini.WriteString("O_Email_Para", "PW",
-                    m.PW.empty()              ? std::string()
-                    : MailPasswordUnopened(m) ? m.PW
-                                              : plat::SealSecret(m.PW));
+    ini.WriteString("O_Email_Para", "PW", m.PW.empty() ? std::string() : plat::StoredSecret(m.PW));
     ini.WriteString("O_Email_Para", "AUTH", m.AUTH);
     ini.WriteString("REV_Email_Para", "Adress1", m.Adress1);
     ini.WriteString("REV_Email_Para", "Adress2", m.Adress2);
@@ -128,5 +123,5 @@ void WriteMailSettings(const std::string& folder) {
 }
 
 bool MailPasswordUnopened(const MailSettings& settings) {
-    return plat::IsSealed(settings.PW);
+    return plat::IsUnopenedSecret(settings.PW);
 }

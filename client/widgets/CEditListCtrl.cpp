@@ -90,12 +90,7 @@ void CEditListCtrl::SetTextEncoding(plat::TextEncoding encoding) {
     if (encoding == m_encoding)
         return;
     // The cells keep their bytes; they are shown by the new encoding.
-    for (int r = 0; r < rowCount(); ++r)
-        for (int c = 0; c < columnCount(); ++c)
-            if (QTableWidgetItem* cell = item(r, c)) {
-                const std::string bytes = plat::CellBytes(*cell);
-                plat::SetCellBytes(*cell, bytes, encoding);
-            }
+    plat::ReshowCells(*this, encoding);
     m_encoding = encoding;
 }
 

@@ -332,4 +332,17 @@ bool UnsealSecret(const std::string& stored, std::string& plain) {
     return true;
 }
 
+std::string OpenStoredSecret(const std::string& stored) {
+    std::string plain;
+    return UnsealSecret(stored, plain) ? plain : stored;
+}
+
+bool IsUnopenedSecret(const std::string& held) {
+    return IsSealed(held);
+}
+
+std::string StoredSecret(const std::string& held) {
+    return IsUnopenedSecret(held) ? held : SealSecret(held);
+}
+
 } // namespace plat

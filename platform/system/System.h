@@ -105,6 +105,15 @@ bool IsSealed(const std::string& stored);
 // False when the value is sealed but cannot be opened (wrong key, altered text): `plain` is then
 // empty. A value without the prefix is returned as it is (true).
 bool UnsealSecret(const std::string& stored, std::string& plain);
+// A stored secret as the programs hold it: the plain text when it opens (or was never sealed);
+// a value this user's key cannot open (a file written by another user or on another machine)
+// stays the sealed text as it stands. Such an unopened secret is never used to log in or sent,
+// and StoredSecret writes it back untouched until a new one is typed.
+std::string OpenStoredSecret(const std::string& stored);
+bool IsUnopenedSecret(const std::string& held);
+// What a file keeps for a held secret: an unopened one as it stands, any other sealed anew
+// (empty when sealing fails: never the plain text).
+std::string StoredSecret(const std::string& held);
 // Where the key lives: $XDG_CONFIG_HOME/corvane/seal.key (or ~/.config/...). Tests point it at
 // a temporary folder.
 void SetSealKeyFileForTest(const std::string& path);

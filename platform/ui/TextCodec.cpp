@@ -1,6 +1,7 @@
 #include "platform/ui/TextCodec.h"
 
 #include <QComboBox>
+#include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QVariant>
 
@@ -163,6 +164,26 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+TextEncoding DeclaredTextEncoding(std::string_view declared) {
+    if (declared.empty())
+        return TextEncoding::Utf8;
+    static constexpr std::string_view utf8 = "UTF-8";
+    if (declared.size() < utf8.size())
+        return TextEncoding::Latin1;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        char c = declared[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != utf8[i])
+            return TextEncoding::Latin1;
+    }
+    return TextEncoding::Utf8;
+}
+
+const char* EncodingName(TextEncoding encoding) {
+    return encoding == TextEncoding::Latin1 ? "ISO-8859-1" : "UTF-8";
+}
+
 TextEncoding ShownEncoding(std::string_view bytes, TextEncoding declared) {
     if (declared == TextEncoding::Utf8 && !IsValidUtf8(bytes))
         return TextEncoding::Latin1;
@@ -251,6 +272,15 @@ TextEncoding CellTypingEncoding(const QTableWidgetItem& cell) {
 
 std::string CellBytes(const QTableWidgetItem& cell) {
     return BytesOfText(cell.data(kShownRole), cell.data(kBytesRole), cell.text(), CellTypingEncoding(cell));
+}
+
+void ReshowCells(QTableWidget& table, TextEncoding declared) {
+    for (int r = 0; r < table.rowCount(); ++r)
+        for (int c = 0; c < table.columnCount(); ++c)
+            if (QTableWidgetItem* cell = table.item(r, c)) {
+                const std::string bytes = CellBytes(*cell);
+                SetCellBytes(*cell, bytes, declared);
+            }
 }
 
 void AddComboBytes(QComboBox& combo, std::string_view bytes, TextEncoding declared) {

@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QObject;
+class QTableWidget;
 class QTableWidgetItem;
 
 namespace plat {
@@ -23,6 +24,12 @@ enum class TextEncoding {
 };
 
 bool IsValidUtf8(std::string_view bytes);
+
+// The encoding a file's declaration names: UTF-8 when the name begins with "UTF-8" (without
+// regard to case) or is empty (nothing declared); one byte a character for any other name.
+TextEncoding DeclaredTextEncoding(std::string_view declared);
+// The name a file whose texts are in `encoding` declares.
+const char* EncodingName(TextEncoding encoding);
 
 // The encoding a text is actually shown in: a declared UTF-8 text whose bytes are not valid
 // UTF-8 is shown byte by byte as ISO-8859-1, so that nothing is replaced.
@@ -55,6 +62,8 @@ std::string HeldBytes(const QObject& widget, const QString& current);
 void SetCellBytes(QTableWidgetItem& cell, std::string_view bytes, TextEncoding declared);
 std::string CellBytes(const QTableWidgetItem& cell);
 TextEncoding CellTypingEncoding(const QTableWidgetItem& cell);
+// Every cell of `table` shown anew by `declared`; each keeps its bytes.
+void ReshowCells(QTableWidget& table, TextEncoding declared);
 
 void AddComboBytes(QComboBox& combo, std::string_view bytes, TextEncoding declared);
 // The bytes of the item at `index` (the current one when -1); empty when there is none.

@@ -9,21 +9,18 @@ constexpr const char* RecordName = "Records";
 } // namespace
 
 bool ReadAddressBookFile(const std::string& path, const std::vector<AddressBookField>& fields,
-                         std::vector<AddressBookRecord>& records) {
+                         std::vector<AddressBookRecord>& records, plat::TextEncoding& encoding) {
     CXmlDocument doc;
     if (!doc.LoadFile(path) || !doc.FindElement(RootName) || !doc.EnterElement())
         return false;
+    encoding = plat::DeclaredTextEncoding(doc.GetDeclaredEncoding());
     records.clear();
     while (doc.FindElement(RecordName)) {
         AddressBookRecord record;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const std::string name = doc.GetAttributeName(static_cast<int>(i));
-            std::string value = name.empty() ? std::string() : doc.GetAttribute(name);
-            if (fields[i].sealed) {
-                std::string plain;
-                value = plat::UnsealSecret(value, plain) ? plain : std::string();
-            }
-            record.*(fields[i].member) = value;
+            const std::string value = name.empty() ? std::string() : doc.GetAttribute(name);
+            record.*(fields[i].member) = fields[i].sealed ? plat::OpenStoredSecret(value) : value;
         }
         records.push_back(record);
     }
@@ -31,11 +28,11 @@ bool ReadAddressBookFile(const std::string& path, const std::vector<AddressBookF
 }
 
 bool WriteAddressBookFile(const std::string& path, const std::vector<AddressBookField>& fields,
-                          const std::vector<AddressBookRecord>& records) {
+                          const std::vector<AddressBookRecord>& records, plat::TextEncoding encoding) {
     CXmlDocument doc;
     doc.AddProcessingInstruction("xml");
     doc.SetAttribute(doc.GetCurrentPosition(), "version", "1.0");
-    doc.SetAttribute(doc.GetCurrentPosition(), "encoding", "ISO-8859-1");
+    doc.SetAttribute(doc.GetCurrentPosition(), "encoding", plat::EncodingName(encoding));
     if (!doc.AddElement(RootName, "", 0))
         return false;
     for (const AddressBookRecord& record : records) {
@@ -46,7 +43,7 @@ bool WriteAddressBookFile(const std::string& path, const std::vector<AddressBook
         for (const AddressBookField& field : fields) {
             std::string value = record.*(field.member);
             if (field.sealed) {
-                value = plat::SealSecret(value);
+                value = plat::StoredSecret(value);
                 // A password that cannot be protected is not written in clear.
                 if (!plat::IsSealed(value))
                     return false;
@@ -57,5 +54,5 @@ bool WriteAddressBookFile(const std::string& path, const std::vector<AddressBook
         if (!doc.LeaveElement())
             return false;
     }
-    return plat::WriteFileAtomic(path, doc.FileBytes());
+    return plat::WriteFileAtomic(path, doc.GetText());
 }

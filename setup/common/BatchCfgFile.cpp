@@ -2,6 +2,7 @@
 
 #include "platform/system/LocalTime.h"
 #include "platform/system/System.h"
+#include "setup/common/CSetupCodes.h"
 #include "shared/xml/XmlDocument.h"
 
 #include <cstdlib>
@@ -9,8 +10,13 @@
 namespace {
 constexpr const char* RootName = "DATALOG_SETUP";
 
-bool IsPasswordSetting(const std::string& command) {
-    return command.find("#PS:") != std::string::npos;
+// A password setting, or a command whose credential is a logger's own password rather than a
+// fixed access code (the station-ID row carries the logger's setup password).
+bool HoldsPassword(const std::string& command) {
+    if (command.find("#PS:") != std::string::npos)
+        return true;
+    const std::string credential = command.substr(0, 6);
+    return credential != CSetupCodes::SetupCode() && credential != CSetupCodes::EnquiryCode();
 }
 } // namespace
 
@@ -24,7 +30,7 @@ bool WriteBatchCfg(const std::string& path, const std::vector<BatchCfgRow>& rows
     int number = 0;
     for (const BatchCfgRow& row : rows) {
         std::string command = row.command;
-        if (IsPasswordSetting(command)) {
+        if (HoldsPassword(command)) {
             command = plat::SealSecret(command);
             if (!plat::IsSealed(command))
                 return false; // never written in clear
@@ -39,7 +45,7 @@ bool WriteBatchCfg(const std::string& path, const std::vector<BatchCfgRow>& rows
     if (!doc.AddElement("DateTime", "", CXmlDocument::BlankBeforeSlash) ||
         !doc.SetAttribute(doc.GetCurrentPosition(), "DateTime", plat::FormatLocalTime("%m/%d/%Y %X", when)))
         return false;
-    return plat::WriteFileAtomic(path, doc.FileBytes());
+    return plat::WriteFileAtomic(path, doc.GetText());
 }
 
 bool ReadBatchCfg(const std::string& path, BatchCfgContents& contents) {

@@ -1,6 +1,7 @@
 // The batch setup's .cfg file: under the root DATALOG_SETUP one Records element per row ("No.",
-// "Command", "COM": the command text and its id), then a DateTime element. A password setting's
-// command is kept sealed for the user, never in clear.
+// "Command", "COM": the command text and its id), then a DateTime element. A command that holds a
+// password (a password setting, or a logger's own password as its credential) is kept sealed for
+// the user, never in clear.
 #pragma once
 
 #include <ctime>

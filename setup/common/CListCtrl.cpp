@@ -1,5 +1,7 @@
 #include "setup/common/CListCtrl.h"
 
+#include "platform/ui/TextCodec.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -45,12 +47,20 @@ void CListCtrl::SetItemText(int row, int column, const std::string& text) {
         cell = new QTableWidgetItem;
         setItem(row, column, cell);
     }
-    cell->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    plat::SetCellBytes(*cell, text, m_encoding);
 }
 
 std::string CListCtrl::GetItemText(int row, int column) const {
     const QTableWidgetItem* cell = row >= 0 && column >= 0 ? item(row, column) : nullptr;
-    return cell ? cell->text().toStdString() : std::string();
+    return cell ? plat::CellBytes(*cell) : std::string();
+}
+
+void CListCtrl::SetTextEncoding(plat::TextEncoding encoding) {
+    if (encoding == m_encoding)
+        return;
+    // The cells keep their bytes; they are shown by the new encoding.
+    plat::ReshowCells(*this, encoding);
+    m_encoding = encoding;
 }
 
 int CListCtrl::HitTest(const QPoint& point) const {

@@ -2,6 +2,8 @@
 // the geometry queries that in-place editors need. Coordinates are those of the viewport.
 #pragma once
 
+#include "platform/ui/TextCodec.h"
+
 #include <QTableWidget>
 
 #include <functional>
@@ -19,9 +21,15 @@ public:
     void SetColumnWidth(int column, int width) { setColumnWidth(column, width); }
 
     // Inserts a row at `row` (clamped to the count) with `text` in column 0; returns its index.
+    // Cell texts are bytes (of files, replies and packets), shown by the list's text encoding; a
+    // cell gives back the very bytes it was given.
     int InsertItem(int row, const std::string& text);
     void SetItemText(int row, int column, const std::string& text);
     std::string GetItemText(int row, int column) const;
+    // The encoding of the file the rows come from (UTF-8 where the bytes are valid UTF-8 unless
+    // set otherwise); the cells keep their bytes and are shown anew.
+    void SetTextEncoding(plat::TextEncoding encoding);
+    plat::TextEncoding TextEncoding() const { return m_encoding; }
     int GetItemCount() const { return rowCount(); }
     void DeleteAllItems() { setRowCount(0); }
 
@@ -50,4 +58,5 @@ protected:
 
 private:
     bool m_report = true;
+    plat::TextEncoding m_encoding = plat::TextEncoding::Utf8;
 };

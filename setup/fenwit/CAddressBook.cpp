@@ -106,8 +106,13 @@ bool CAddressBook::OnInitDialog() {
 bool CAddressBook::LoadAddressBook() {
     g_AddressBook.clear();
     std::vector<AddressBookRecord> records;
-    if (!ReadAddressBookFile(m_bookPath.empty() ? BookPath() : m_bookPath, BookFields(), records))
+    if (!ReadAddressBookFile(m_bookPath.empty() ? BookPath() : m_bookPath, BookFields(), records,
+                             m_bookEncoding))
         return false;
+    // The held fields type into the book: in the encoding its file declares.
+    for (int field :
+         {IDC_BOOK_DEVICE_ID, IDC_BOOK_PHONE, IDC_BOOK_ENQUIRY_PWD, IDC_BOOK_SETUP_PWD, IDC_BOOK_MAC})
+        SetItemEncoding(field, m_bookEncoding);
     for (AddressBookRecord& record : records) {
         if (record.Device_MAC.empty())
             record.Device_MAC = "MYMAC" + record.Device_ID;
@@ -124,7 +129,8 @@ bool CAddressBook::SaveAddressBook() {
             written.Device_MAC.clear();
         records.push_back(written);
     }
-    return WriteAddressBookFile(m_bookPath.empty() ? BookPath() : m_bookPath, BookFields(), records);
+    return WriteAddressBookFile(m_bookPath.empty() ? BookPath() : m_bookPath, BookFields(), records,
+                                m_bookEncoding);
 }
 
 void CAddressBook::InsertColumns() {

@@ -4,6 +4,7 @@
 // ten attributes a logger), whose editing controls are built but hidden.
 #pragma once
 
+#include "platform/ui/TextCodec.h"
 #include "setup/common/CSetupPage.h"
 
 #include <string>
@@ -68,5 +69,7 @@ private:
 
     plat::Window* m_main;
     std::string m_bookPath;
+    // What Addressbook.xml declared at its last load; a new file declares ISO-8859-1.
+    plat::TextEncoding m_bookEncoding = plat::TextEncoding::Latin1;
     bool m_scanWaiting = false;
 };

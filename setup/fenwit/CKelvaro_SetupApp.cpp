@@ -6,7 +6,7 @@
 bool CKelvaro_SetupApp::InitInstance() {
     m_instance = std::make_unique<plat::InstanceLock>("FenwitTool");
     if (m_instance->AlreadyRunning()) {
-        plat::MessageBox(nullptr, "FenwitTool is running");
+        plat::MessageBox(nullptr, m_instance->RunningText("FenwitTool is running"));
         return false;
     }
     CKelvaro_SetupDlg dialog;

@@ -130,7 +130,7 @@ CKelvaro_SetupDlg::~CKelvaro_SetupDlg() {
 void CKelvaro_SetupDlg::CreateControls() {
     const QRect frame = plat::DialogUnitsToPixels(font(), 0, 0, 573, 390);
     resize(frame.size());
-    m_fullSize = frame.size();
+    m_fit.SetFullSize(frame.size());
     g_DisplayScale = frame.width() / 1024.0;
     const int w = frame.width(), h = frame.height();
 
@@ -158,42 +158,10 @@ void CKelvaro_SetupDlg::FitToScreen(const QSize& available) {
     if (available.width() >= 1024 && available.height() >= 768 && g_ScreenDpi == 96) {
         move(0, 0);
         resize(1024, 768);
-        m_fullSize = size();
+        m_fit.SetFullSize(size());
         return;
     }
-    if (m_fullSize.width() <= available.width() && m_fullSize.height() <= available.height())
-        return;
-    move(0, 0);
-    resize(m_fullSize.boundedTo(available));
-    for (QScrollBar** bar : {&m_vScroll, &m_hScroll}) {
-        if (!*bar) {
-            *bar = new QScrollBar(bar == &m_vScroll ? Qt::Vertical : Qt::Horizontal, this);
-            (*bar)->setRange(0, 20);
-            (*bar)->setSingleStep(1);
-            (*bar)->setPageStep(5);
-            connect(*bar, &QScrollBar::valueChanged, this, [this] { ScrollClientArea(); });
-        }
-        (*bar)->show();
-        (*bar)->raise();
-    }
-    const int thick = m_vScroll->sizeHint().width();
-    m_vScroll->setGeometry(width() - thick, 0, thick, height() - thick);
-    m_hScroll->setGeometry(0, height() - thick, width() - thick, thick);
-}
-
-void CKelvaro_SetupDlg::ScrollClientArea() {
-    // One step is the part that does not fit, divided by twenty, plus a pixel.
-    const QPoint step(std::max(0, m_fullSize.width() - width()) / 20 + 1,
-                      std::max(0, m_fullSize.height() - height()) / 20 + 1);
-    const QPoint offset(m_hScroll ? m_hScroll->value() * step.x() : 0,
-                        m_vScroll ? m_vScroll->value() * step.y() : 0);
-    const QPoint delta = m_scrollOffset - offset;
-    if (delta.isNull())
-        return;
-    m_scrollOffset = offset;
-    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (child != m_vScroll && child != m_hScroll)
-            child->move(child->pos() + delta);
+    m_fit.Fit(available);
 }
 
 plat::Dialog* CKelvaro_SetupDlg::StepPage(int step) const {
@@ -224,7 +192,8 @@ bool CKelvaro_SetupDlg::OnInitDialog() {
     SetItemText(IDC_LOCAL_IP, "Local IP : " + (addresses.empty() ? std::string() : addresses.back()));
 
     // The pages fill the client area less 5 pixels left and right, 25 at the top, 55 at the bottom.
-    const QRect pages = QRect(QPoint(0, 0), m_fullSize).adjusted(5, 25, -5, -55).translated(-m_scrollOffset);
+    const QRect pages =
+        QRect(QPoint(0, 0), m_fit.FullSize()).adjusted(5, 25, -5, -55).translated(-m_fit.Offset());
     for (int step = 0; step <= 4; ++step) {
         plat::Dialog* page = StepPage(step);
         page->Create(this);
@@ -232,12 +201,12 @@ bool CKelvaro_SetupDlg::OnInitDialog() {
         page->hide();
     }
     // The bottom row follows the window's size.
-    const int w = m_fullSize.width(), h = m_fullSize.height();
-    MoveItem(IDC_PROGRESS, QRect(10, h - 40, w / 3, 20).translated(-m_scrollOffset));
-    MoveItem(IDC_RESULT_PICTURE, QRect(20 + w / 3, h - 40, 22, 22).translated(-m_scrollOffset));
-    MoveItem(IDC_STATUS_TEXT, QRect(48 + w / 3, h - 40, 260, 22).translated(-m_scrollOffset));
-    MoveItem(IDC_BACK, QRect(w - 210, h - 44, 95, 30).translated(-m_scrollOffset));
-    MoveItem(IDC_NEXT, QRect(w - 108, h - 44, 95, 30).translated(-m_scrollOffset));
+    const int w = m_fit.FullSize().width(), h = m_fit.FullSize().height();
+    MoveItem(IDC_PROGRESS, QRect(10, h - 40, w / 3, 20).translated(-m_fit.Offset()));
+    MoveItem(IDC_RESULT_PICTURE, QRect(20 + w / 3, h - 40, 22, 22).translated(-m_fit.Offset()));
+    MoveItem(IDC_STATUS_TEXT, QRect(48 + w / 3, h - 40, 260, 22).translated(-m_fit.Offset()));
+    MoveItem(IDC_BACK, QRect(w - 210, h - 44, 95, 30).translated(-m_fit.Offset()));
+    MoveItem(IDC_NEXT, QRect(w - 108, h - 44, 95, 30).translated(-m_fit.Offset()));
 
     g_WizardStep = 0;
     g_ConnectionType = ConnectionUsb;

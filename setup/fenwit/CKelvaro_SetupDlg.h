@@ -7,6 +7,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WorkerSet.h"
 #include "setup/common/CMyComm.h"
+#include "setup/common/ScreenFit.h"
 #include "setup/fenwit/CMysocket.h"
 #include "setup/fenwit/CommandBatch.h"
 #include "setup/fenwit/ModuleNetwork.h"
@@ -103,7 +104,7 @@ public:
     int BatchesFinished() const { return m_batchesFinished; }
     void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
     void FitToScreen(const QSize& available);
-    QScrollBar* VerticalScrollBar() const { return m_vScroll; }
+    QScrollBar* VerticalScrollBar() const { return m_fit.Vertical(); }
 
 protected:
     void OnClose() override;
@@ -111,7 +112,6 @@ protected:
 
 private:
     void CreateControls();
-    void ScrollClientArea();
     void ShowStep(int step);
     void SwitchStep(int from, int to);
     void RunLinkBatch(bool moduleRestart);
@@ -162,8 +162,6 @@ private:
     std::string m_readReply;
     int m_dispatched = 0;
 
-    QSize m_fullSize;
-    QPoint m_scrollOffset;
-    QScrollBar* m_vScroll = nullptr;
-    QScrollBar* m_hScroll = nullptr;
+    // One pixel more per step than the other tool.
+    ScreenFit m_fit{*this, {.extraStepPixels = 1, .scrollAfterFit = false}};
 };

@@ -3,6 +3,7 @@
 #include "platform/system/System.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/TextCodec.h"
+#include "setup/common/AddressBookFile.h"
 #include "setup/common/CListCtrl.h"
 #include "setup/common/CListCtrlEditBase.h"
 #include "setup/common/CSetupCodes.h"
@@ -10,7 +11,6 @@
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarGlobals.h"
 #include "setup/kelmar/KelmarText.h"
-#include "shared/xml/XmlDocument.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,15 +18,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTableWidgetItem>
 
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 namespace {
-constexpr const char* RootName = "HEALTHCHECK";
-constexpr const char* RecordName = "Records";
 
 QPixmap StatusPicture(bool connected) {
     QPixmap pixmap(14, 14);
@@ -53,28 +50,21 @@ public:
     }
 };
 
-std::string AttributeAt(const CXmlDocument& doc, int position) {
-    const std::string name = doc.GetAttributeName(position);
-    return name.empty() ? std::string() : doc.GetAttribute(name);
+// The five attributes of KelmarTool's file, in their order.
+const std::vector<AddressBookField>& BookFields() {
+    static const std::vector<AddressBookField> fields = {
+        {"Device_ID", &AddressBookRecord::Device_ID, false},
+        {"Device_Type", &AddressBookRecord::Device_Type, false},
+        {"Enquiry_PWD", &AddressBookRecord::Enquiry_PWD, true},
+        {"Setup_PWD", &AddressBookRecord::Setup_PWD, true},
+        {"Device_USBCom", &AddressBookRecord::Device_USBCom, false}};
+    return fields;
 }
 
-// A password that this user's key cannot open stays the sealed text: it is written back as it
-// stands and shown as not opened, until the logger tells its passwords again.
-std::string OpenPassword(const std::string& stored) {
-    std::string plain;
-    return plat::UnsealSecret(stored, plain) ? plain : stored;
-}
-
-bool IsUnopened(const std::string& password) {
-    return plat::IsSealed(password);
-}
-
-std::string StoredPassword(const std::string& password) {
-    return IsUnopened(password) ? password : plat::SealSecret(password);
-}
-
+// A password that this user's key cannot open stays in the book as the sealed text: written
+// back as it stands and shown as not opened, until the logger tells its passwords again.
 std::string ShownSecret(const std::string& password) {
-    return IsUnopened(password) ? std::string(CAddressBook::kUnopenedMark) : MaskedSecret(password);
+    return plat::IsUnopenedSecret(password) ? std::string(kUnopenedPasswordMark) : MaskedSecret(password);
 }
 
 int PortIndex(const std::string& portText) {
@@ -98,8 +88,6 @@ CAddressBook::CAddressBook(plat::Window* mainWindow, QWidget* parent)
     // holds, and Delete would then act on another logger's entry.
     for (QLineEdit* edit : {id, enquiry, setup})
         edit->setReadOnly(true);
-    for (int field : {IDC_BOOK_DEVICE_ID, IDC_BOOK_ENQUIRY_PWD, IDC_BOOK_SETUP_PWD})
-        SetItemEncoding(field, kBookEncoding);
     AddControl(IDC_BOOK_PORT, new QComboBox, QRect(530, 40, 110, 24));
     AddControl(IDC_BOOK_CONNECT, new QPushButton(QStringLiteral("Connect")), QRect(660, 38, 80, 28));
     AddControl(IDC_BOOK_DISCONNECT, new QPushButton(QStringLiteral("Disconnect")), QRect(750, 38, 80, 28));
@@ -121,6 +109,7 @@ CAddressBook::CAddressBook(plat::Window* mainWindow, QWidget* parent)
     OnCommand(IDC_BOOK_DELETE, [this] { OnBnClickedDelete(); });
     OnCommand(IDC_BOOK_ADD, [this] { OnBnClickedAdd(); });
     OnNotify(IDC_BOOK_DEVICE_ID, plat::Notify::KillFocus, [this] { OnKillFocusDeviceId(); });
+    ShowBookEncoding();
 }
 
 CListCtrl* CAddressBook::List() const {
@@ -154,41 +143,36 @@ bool CAddressBook::OnInitDialog() {
 void CAddressBook::InsertRow(int row, const AddressBookRecord& record, const std::string& status) {
     CListCtrl* list = List();
     row = list->InsertItem(row, "");
-    const std::string cells[] = {record.Device_ID,
-                                 record.Device_Type,
-                                 ShownSecret(record.Enquiry_PWD),
-                                 ShownSecret(record.Setup_PWD),
-                                 record.Device_USBCom,
-                                 status};
-    for (int c = 1; c <= BookStatusColumn; ++c) {
-        list->SetItemText(row, c, "");
-        // Shown by the file's encoding, and given back as the same bytes.
-        if (QTableWidgetItem* cell = list->item(row, c))
-            plat::SetCellBytes(*cell, cells[c - 1], kBookEncoding);
-    }
+    list->SetItemText(row, 1, record.Device_ID);
+    list->SetItemText(row, 2, record.Device_Type);
+    list->SetItemText(row, 3, ShownSecret(record.Enquiry_PWD));
+    list->SetItemText(row, 4, ShownSecret(record.Setup_PWD));
+    list->SetItemText(row, 5, record.Device_USBCom);
+    list->SetItemText(row, BookStatusColumn, status);
 }
 
 std::string CAddressBook::CellText(int row, int column) const {
-    const QTableWidgetItem* cell = List()->item(row, column);
-    return cell ? plat::CellBytes(*cell) : std::string();
+    return List()->GetItemText(row, column);
+}
+
+void CAddressBook::ShowBookEncoding() {
+    // The fields and the list show the file's texts by what it declares, and type in it.
+    List()->SetTextEncoding(m_bookEncoding);
+    for (int field : {IDC_BOOK_DEVICE_ID, IDC_BOOK_ENQUIRY_PWD, IDC_BOOK_SETUP_PWD})
+        SetItemEncoding(field, m_bookEncoding);
 }
 
 bool CAddressBook::LoadAddressBook() {
     if (m_bookPath.empty())
         m_bookPath = BookPath();
-    CXmlDocument doc;
-    if (!doc.LoadFile(m_bookPath) || !doc.FindElement(RootName) || !doc.EnterElement())
+    std::vector<AddressBookRecord> records;
+    if (!ReadAddressBookFile(m_bookPath, BookFields(), records, m_bookEncoding))
         return false;
     List()->DeleteAllItems();
+    ShowBookEncoding();
     g_AddressBook.clear();
     int row = 0;
-    while (doc.FindElement(RecordName)) {
-        AddressBookRecord record;
-        record.Device_ID = AttributeAt(doc, 0);
-        record.Device_Type = AttributeAt(doc, 1);
-        record.Enquiry_PWD = OpenPassword(AttributeAt(doc, 2));
-        record.Setup_PWD = OpenPassword(AttributeAt(doc, 3));
-        record.Device_USBCom = AttributeAt(doc, 4);
+    for (const AddressBookRecord& record : records) {
         InsertRow(row++, record, "");
         g_AddressBook[record.Device_ID] = record;
     }
@@ -198,31 +182,10 @@ bool CAddressBook::LoadAddressBook() {
 bool CAddressBook::SaveAddressBook() {
     if (m_bookPath.empty())
         m_bookPath = BookPath();
-    CXmlDocument doc;
-    doc.AddProcessingInstruction("xml");
-    doc.SetAttribute(doc.GetCurrentPosition(), "version", "1.0");
-    doc.SetAttribute(doc.GetCurrentPosition(), "encoding", "ISO-8859-1");
-    if (!doc.AddElement(RootName, "", 0))
-        return false;
-    for (const auto& [key, record] : g_AddressBook) {
-        const std::string enquiry = StoredPassword(record.Enquiry_PWD);
-        const std::string setup = StoredPassword(record.Setup_PWD);
-        // A password that cannot be protected is not written in clear: the save fails whole.
-        if (!plat::IsSealed(enquiry) || !plat::IsSealed(setup))
-            return false;
-        if (!doc.EnterElement() ||
-            !doc.AddElement(RecordName, "", CXmlDocument::InsertBefore | CXmlDocument::BlankBeforeSlash))
-            return false;
-        const int e = doc.GetCurrentPosition();
-        const bool set = doc.SetAttribute(e, "Device_ID", record.Device_ID) &&
-                         doc.SetAttribute(e, "Device_Type", record.Device_Type) &&
-                         doc.SetAttribute(e, "Enquiry_PWD", enquiry) &&
-                         doc.SetAttribute(e, "Setup_PWD", setup) &&
-                         doc.SetAttribute(e, "Device_USBCom", record.Device_USBCom);
-        if (!set || !doc.LeaveElement())
-            return false;
-    }
-    return plat::WriteFileAtomic(m_bookPath, doc.FileBytes());
+    std::vector<AddressBookRecord> records;
+    for (const auto& [key, record] : g_AddressBook)
+        records.push_back(record);
+    return WriteAddressBookFile(m_bookPath, BookFields(), records, m_bookEncoding);
 }
 
 void CAddressBook::ClearFields() {
@@ -242,8 +205,9 @@ void CAddressBook::ShowEntry(const std::string& deviceId, const std::string& enq
                              const std::string& setupPassword, const std::string& portText) {
     SetItemText(IDC_BOOK_DEVICE_ID, deviceId);
     SetItemText(IDC_BOOK_ENQUIRY_PWD,
-                IsUnopened(enquiryPassword) ? std::string() : MaskedSecret(enquiryPassword));
-    SetItemText(IDC_BOOK_SETUP_PWD, IsUnopened(setupPassword) ? std::string() : MaskedSecret(setupPassword));
+                plat::IsUnopenedSecret(enquiryPassword) ? std::string() : MaskedSecret(enquiryPassword));
+    SetItemText(IDC_BOOK_SETUP_PWD,
+                plat::IsUnopenedSecret(setupPassword) ? std::string() : MaskedSecret(setupPassword));
     SelectPort(portText);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/ui/TextCodec.h"
 #include "platform/ui/Window.h"
+#include "setup/common/AddressBookFile.h"
 
 #include <string>
 
@@ -57,11 +58,14 @@ public:
 
     CListCtrl* List() const;
     // What the list shows for a stored password this user's key could not open.
-    static constexpr const char* kUnopenedMark = "(not opened)";
+    static constexpr const char* kUnopenedMark = kUnopenedPasswordMark;
+    // The encoding Addressbook.xml declared at its last load (ISO-8859-1 for a new file).
+    plat::TextEncoding BookEncoding() const { return m_bookEncoding; }
 
 private:
     // The bytes of a list cell; fields and look-ups take these, not the shown text.
     std::string CellText(int row, int column) const;
+    void ShowBookEncoding();
     // Copies a row into the fields and the port choice, as a click does.
     void ShowRow(int row);
     void SendRequest(int code, const std::string& text);
@@ -69,7 +73,7 @@ private:
 
     plat::Window* m_main;
     std::string m_bookPath;
-    // The book's texts are what the XML document class holds, one byte per character
-    // (ISO-8859-1) whatever the file declares: they are shown and typed so.
-    static constexpr plat::TextEncoding kBookEncoding = plat::TextEncoding::Latin1;
+    // The book's texts are the file's bytes, shown and typed in the encoding it declares and
+    // written back under the same declaration.
+    plat::TextEncoding m_bookEncoding = plat::TextEncoding::Latin1;
 };

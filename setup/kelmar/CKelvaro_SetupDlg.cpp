@@ -7,11 +7,11 @@
 #include "platform/ui/Prompt.h"
 #include "setup/common/CDataLog.h"
 #include "setup/common/CMyTableCtrl.h"
+#include "setup/common/CSetupAboutDlg.h"
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/ModulePacket.h"
 #include "setup/common/SetupMessages.h"
 #include "setup/kelmar/CAddressBook.h"
-#include "setup/kelmar/CKelmarAboutDlg.h"
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarGlobals.h"
 #include "setup/kelmar/KelmarText.h"
@@ -121,7 +121,7 @@ void CKelvaro_SetupDlg::CreateControls() {
     resize(frame.size());
     const int w = frame.width(), h = frame.height();
     g_DisplayScale = w / 1024.0;
-    m_fullSize = frame.size();
+    m_fit.SetFullSize(frame.size());
 
     AddControl(IDC_TITLE, new QLabel, QRect(10, 6, w - 20, 24));
     AddControl(IDC_PROGRESS, new QProgressBar, QRect(10, h - 36, w / 3, 22));
@@ -156,44 +156,7 @@ void CKelvaro_SetupDlg::CreateControls() {
 }
 
 void CKelvaro_SetupDlg::FitToScreen(const QSize& available) {
-    if (m_fullSize.width() <= available.width() && m_fullSize.height() <= available.height())
-        return;
-    move(0, 0);
-    resize(m_fullSize.boundedTo(available));
-    // Twenty steps over the part that does not fit, one per line, five per page.
-    for (QScrollBar** bar : {&m_vScroll, &m_hScroll}) {
-        if (!*bar) {
-            *bar = new QScrollBar(bar == &m_vScroll ? Qt::Vertical : Qt::Horizontal, this);
-            (*bar)->setRange(0, 20);
-            (*bar)->setSingleStep(1);
-            (*bar)->setPageStep(5);
-            connect(*bar, &QScrollBar::valueChanged, this, [this] { ScrollClientArea(); });
-        }
-        (*bar)->show();
-        (*bar)->raise();
-    }
-    const int thick = m_vScroll->sizeHint().width();
-    m_vScroll->setGeometry(width() - thick, 0, thick, height() - thick);
-    m_hScroll->setGeometry(0, height() - thick, width() - thick, thick);
-    ScrollClientArea();
-}
-
-QPoint CKelvaro_SetupDlg::ScrollStep() const {
-    return QPoint(std::max(0, m_fullSize.width() - width()) / 20,
-                  std::max(0, m_fullSize.height() - height()) / 20);
-}
-
-void CKelvaro_SetupDlg::ScrollClientArea() {
-    const QPoint step = ScrollStep();
-    const QPoint offset(m_hScroll ? m_hScroll->value() * step.x() : 0,
-                        m_vScroll ? m_vScroll->value() * step.y() : 0);
-    const QPoint delta = m_scrollOffset - offset;
-    if (delta.isNull())
-        return;
-    m_scrollOffset = offset;
-    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (child != m_vScroll && child != m_hScroll)
-            child->move(child->pos() + delta);
+    m_fit.Fit(available);
 }
 
 bool CKelvaro_SetupDlg::OnInitDialog() {
@@ -205,7 +168,8 @@ bool CKelvaro_SetupDlg::OnInitDialog() {
     ShowProgressControls(false);
     ShowTitle(TitleAddressBook);
 
-    const QRect client = QRect(QPoint(0, 0), m_fullSize).adjusted(0, 34, 0, -46).translated(-m_scrollOffset);
+    const QRect client =
+        QRect(QPoint(0, 0), m_fit.FullSize()).adjusted(0, 34, 0, -46).translated(-m_fit.Offset());
     for (plat::Dialog* page :
          std::initializer_list<plat::Dialog*>{m_addressBook, m_wifiPage, m_devicePages}) {
         page->Create(this);
@@ -235,7 +199,7 @@ void CKelvaro_SetupDlg::OnClose() {
 void CKelvaro_SetupDlg::OnSysCommand(unsigned id) {
     if (id != IDM_ABOUTBOX)
         return;
-    CKelmarAboutDlg about(this);
+    CSetupAboutDlg about("KelmarTool", "1.0.4", this);
     about.DoModal();
 }
 
@@ -319,8 +283,8 @@ plat::LRESULT CKelvaro_SetupDlg::OnSetupRequest(int code, const std::string& tex
         ConnectPort(code, text);
         break;
     case 4:
-        SendDeviceCommand(text);
-        break;
+        // The batch worker and the record page learn whether their command went out.
+        return SendDeviceCommand(text) ? 1 : 0;
     case 5:
         if (text == g_SelectedDeviceId) {
             SetItemText(IDC_MAIN_DEVICE_ID, "");

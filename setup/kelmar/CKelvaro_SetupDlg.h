@@ -5,6 +5,7 @@
 
 #include "platform/ui/Window.h"
 #include "setup/common/CMyComm.h"
+#include "setup/common/ScreenFit.h"
 #include "setup/kelmar/CMysocket.h"
 #include "setup/kelmar/KelmarPageHooks.h"
 
@@ -74,7 +75,8 @@ public:
     plat::LRESULT OnTransportNotifyPost(int code, const std::string& text);
 
     // ---- the command engine
-    void SendDeviceCommand(const std::string& text);
+    // True when the text was written to the port.
+    bool SendDeviceCommand(const std::string& text);
     void SendRawCommand(const std::string& text);
     void StartCommandProgress();
     void ShowCommandResult(int transport);
@@ -118,8 +120,8 @@ public:
     // A screen smaller than the window: the window takes the screen's size at its top-left
     // corner and scrolls its client area in twenty steps each way.
     void FitToScreen(const QSize& available);
-    QScrollBar* VerticalScrollBar() const { return m_vScroll; }
-    QScrollBar* HorizontalScrollBar() const { return m_hScroll; }
+    QScrollBar* VerticalScrollBar() const { return m_fit.Vertical(); }
+    QScrollBar* HorizontalScrollBar() const { return m_fit.Horizontal(); }
 
 protected:
     void OnClose() override;
@@ -128,8 +130,7 @@ protected:
 
 private:
     void CreateControls();
-    QPoint ScrollStep() const;
-    void ScrollClientArea();
+    QPoint ScrollStep() const { return m_fit.Step(); }
     void SetResultPicture(bool success);
     void EnableHiddenButtons(bool on);
     void SetConnectedLogger(const std::string& deviceId, const std::string& model,
@@ -176,6 +177,7 @@ private:
     int m_restartPending = 0;
     unsigned char m_stop = 0;
     int m_tickCount = 0;
+    int m_batchRowTicks = 0; // seconds the batch row in flight has waited for its answer
     bool m_resultSuccess = false;
 
     // One reply being read in rounds.
@@ -186,8 +188,5 @@ private:
     // The text a posted transport notice carries until it is handled.
     std::string m_notifyText;
     // The window's size before it was fitted to the screen, and how far the client area scrolled.
-    QSize m_fullSize;
-    QPoint m_scrollOffset;
-    QScrollBar* m_vScroll = nullptr;
-    QScrollBar* m_hScroll = nullptr;
+    ScreenFit m_fit{*this, {.extraStepPixels = 0, .scrollAfterFit = true}};
 };

@@ -13,6 +13,9 @@
 using kelmar_text::Contains;
 
 namespace {
+// A batch row waits this many seconds for its answer, as a single command does.
+constexpr int BatchRowTimeoutTicks = 90;
+
 // A logger frame ("#ST..." up to its closing "#") that has begun but not ended yet; the bytes so
 // far may also be the frame's first one or two characters.
 bool AwaitsRestOfFrame(const std::string& reply) {
@@ -35,13 +38,13 @@ void CKelvaro_SetupDlg::SendNext(int id, const std::string& text) {
     SendDeviceCommand(text);
 }
 
-void CKelvaro_SetupDlg::SendDeviceCommand(const std::string& text) {
+bool CKelvaro_SetupDlg::SendDeviceCommand(const std::string& text) {
     if (!m_comm.PortOpen()) {
         plat::MessageBox(this, "Please connect usb first!");
-        return;
+        return false;
     }
     if (g_AddressBook.find(m_deviceId) == g_AddressBook.end())
-        return;
+        return false;
     const int id = g_CurrentCommandId;
     CommandRecord& record = m_comm.Record();
     record.m_transport = 3;
@@ -50,6 +53,8 @@ void CKelvaro_SetupDlg::SendDeviceCommand(const std::string& text) {
     // Awaited from now on: the progress waits for this command's own reply.
     record.m_keepWaiting = 1;
     record.m_resultCode = RESULT_NONE;
+    if (id == CMD_BATCH)
+        m_batchRowTicks = 0;
     StartCommandProgress();
     const bool written = m_comm.Port().Output(text);
     if (!KeepsChainCount(id))
@@ -61,7 +66,7 @@ void CKelvaro_SetupDlg::SendDeviceCommand(const std::string& text) {
         LogSentCommand(shown);
     if (!written && m_comm.Port().DeviceLost()) {
         OnDeviceLost();
-        return;
+        return false;
     }
     if (!written) {
         record.m_resultCode = RESULT_COMMUNICATION;
@@ -69,6 +74,7 @@ void CKelvaro_SetupDlg::SendDeviceCommand(const std::string& text) {
         if (id != CMD_BATCH)
             ShowCommandResult(3);
     }
+    return written;
 }
 
 void CKelvaro_SetupDlg::SendRawCommand(const std::string& text) {
@@ -144,16 +150,29 @@ void CKelvaro_SetupDlg::OnTimer(unsigned id) {
         return;
     CommandRecord& record = m_comm.Record();
     const bool batch = g_CurrentCommandId == CMD_BATCH;
+    // A batch row that gets no answer ends the batch: its worker would wait for ever.
+    if (batch && record.m_currentId == CMD_BATCH && record.m_keepWaiting != 0 &&
+        ++m_batchRowTicks >= BatchRowTimeoutTicks) {
+        m_batchRowTicks = 0;
+        record.m_resultCode = RESULT_TIME_OUT;
+        record.m_keepWaiting = 0;
+        if (m_hooks.onNoAnswer)
+            m_hooks.onNoAnswer(CMD_BATCH);
+    }
     const bool ends =
         m_stop || (record.m_keepWaiting == 0 && g_ChainedCommandCount == 0) || m_tickCount >= 90;
     if (ends && !batch) {
-        if (m_tickCount >= 90) {
+        const bool timedOut = m_tickCount >= 90;
+        if (timedOut) {
             record.m_resultCode = RESULT_TIME_OUT;
             if (AwaitsRestOfFrame(m_readReply))
                 AbandonRead();
         }
         KillTimer(IDT_COMMAND_PROGRESS);
         ShowCommandResult(3);
+        // Whoever waits for this command's answer learns that none came.
+        if (timedOut && m_hooks.onNoAnswer)
+            m_hooks.onNoAnswer(record.m_currentId);
         return;
     }
     if (ends && batch) {

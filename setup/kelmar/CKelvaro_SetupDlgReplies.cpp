@@ -183,6 +183,9 @@ void CKelvaro_SetupDlg::DispatchReply(int transport, const std::string& text) {
                 m_hooks.onBatchReply(text);
         } else {
             ShowCommandResult(3);
+            // A record run waits for this answer: it ends there.
+            if (id == CMD_RECORD_QUERY || id == CMD_RECORD_RANGE)
+                RecordReply(id, text);
         }
     } else if (id == CMD_RESET) {
         OnInitReply(text, id, transport);
@@ -427,6 +430,9 @@ void CKelvaro_SetupDlg::OnRecordDataReply(const std::string& text, int id, int) 
     }
     record.m_resultCode = RESULT_FAIL;
     ShowCommandResult(3);
+    // No record in the answer: the record page ends the run that waits for it.
+    if (id != CMD_STATUS)
+        RecordReply(id, text);
 }
 
 void CKelvaro_SetupDlg::OnInitReply(const std::string& text, int id, int) {

@@ -12,3 +12,6 @@ std::map<std::string, std::string> g_EnquiryCache;
 double g_DisplayScale = 1.0;
 int g_ScreenDpi = 96;
 std::map<std::string, NetDeviceRecord> g_ModuleList;
+BatchQueue g_BatchQueue;
+ManualEvent g_BatchEvent;
+std::map<std::string, int> g_DownloadedRecordTimes;

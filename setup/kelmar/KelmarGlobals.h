@@ -3,7 +3,9 @@
 
 #include "setup/common/AddressBookRecord.h"
 #include "setup/common/LastCommandMap.h"
+#include "setup/common/ManualEvent.h"
 #include "setup/common/NetDeviceRecord.h"
+#include "setup/kelmar/BatchQueue.h"
 
 #include <atomic>
 #include <map>
@@ -30,3 +32,8 @@ extern double g_DisplayScale;
 extern int g_ScreenDpi;
 // Network modules to configure over the datagram path; nothing in the tool fills it.
 extern std::map<std::string, NetDeviceRecord> g_ModuleList;
+// The batch run's commands still to send, and the event that lets its worker send the next.
+extern BatchQueue g_BatchQueue;
+extern ManualEvent g_BatchEvent;
+// The records written in the current range download: record time to line number (UI thread).
+extern std::map<std::string, int> g_DownloadedRecordTimes;

@@ -33,6 +33,8 @@ struct KelmarPageHooks {
     std::function<void(const std::string& reply)> onBatchReply;
     // The serial link went away: whatever waits for a reply gets none.
     std::function<void()> onLinkLost;
+    // The command under `commandId` got no answer in time (a batch row after its own limit).
+    std::function<void(int commandId)> onNoAnswer;
     // The container of the device pages receives WM_PAGE_REPLY, the record page WM_RECORD_REPLY.
     plat::Window* pageContainer = nullptr;
     plat::Window* recordPage = nullptr;

@@ -35,65 +35,6 @@ bool NameMatches(std::string_view candidate, std::string_view wanted) {
     return c == ' ' || c == '=' || c == '/' || c == '[' || c == ']';
 }
 
-std::string FromUtf8(const std::string& in) {
-    std::string out;
-    out.reserve(in.size());
-    const size_t n = in.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char b = static_cast<unsigned char>(in[i]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        int follow;
-        uint32_t value;
-        if (!(b & 0x20)) {
-            follow = 1;
-            value = b & 0x1F;
-        } else if (!(b & 0x10)) {
-            follow = 2;
-            value = b & 0x0F;
-        } else if (!(b & 0x08)) {
-            follow = 3;
-            value = b & 0x07;
-        } else {
-            out += '?';
-            ++i;
-            continue;
-        }
-        ++i;
-        bool valid = true;
-        for (int k = 0; k < follow; ++k) {
-            // A byte below 0x80 ends the sequence and is read again as the next lead.
-            if (i >= n || static_cast<unsigned char>(in[i]) < 0x80) {
-                valid = false;
-                break;
-            }
-            value = (value << 6) | (static_cast<unsigned char>(in[i]) & 0x3F);
-            ++i;
-        }
-        out += (valid && value <= 0xFF) ? static_cast<char>(value) : '?';
-    }
-    return out;
-}
-
-std::string ToUtf8(const std::string& in) {
-    std::string out;
-    out.reserve(in.size() + in.size() / 8);
-    for (const char ch : in) {
-        const unsigned char b = static_cast<unsigned char>(ch);
-        if (b < 0x80) {
-            out += ch;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
-
 // One token of a start tag or processing instruction, as the attribute operations see it.
 struct AttrToken {
     size_t begin = 0; // whole token, quotes included
@@ -387,23 +328,6 @@ std::string DeclaredEncoding(const std::string& text) {
         std::string_view(text).substr(valueTok.valueBegin, valueTok.valueEnd - valueTok.valueBegin));
 }
 
-bool WantsUtf8(const std::string& text) {
-    const std::string encoding = DeclaredEncoding(text);
-    if (encoding.empty())
-        return true;
-    static const char utf8[] = "UTF-8";
-    if (encoding.size() < 5)
-        return false;
-    for (size_t i = 0; i < 5; ++i) {
-        char c = encoding[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != utf8[i])
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool CXmlDocument::LoadFile(const std::string& path) {
@@ -441,17 +365,15 @@ bool CXmlDocument::LoadFile(const std::string& path) {
         return false;
     }
     std::fclose(file);
-    if (!bytes.empty() && WantsUtf8(bytes))
-        bytes = FromUtf8(bytes);
+    // The bytes stay as they are, whatever the declaration names: the user interface shows them
+    // by it, and what is not changed is written back unchanged.
     m_text = std::move(bytes);
     m_result = std::to_string(length) + " bytes";
     return ParseDocument();
 }
 
-std::string CXmlDocument::FileBytes() const {
-    if (m_text.empty() || !WantsUtf8(m_text))
-        return m_text;
-    return ToUtf8(m_text);
+std::string CXmlDocument::GetDeclaredEncoding() const {
+    return DeclaredEncoding(m_text);
 }
 
 bool CXmlDocument::SaveFile(const std::string& path) {
@@ -460,7 +382,7 @@ bool CXmlDocument::SaveFile(const std::string& path) {
         m_result = ErrorText(errno);
         return false;
     }
-    const std::string bytes = FileBytes();
+    const std::string& bytes = m_text;
     errno = 0;
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     int error = errno;

@@ -1,7 +1,8 @@
 // One XML document held as a single byte text plus an index of its elements. Attributes are
-// parsed out of the text on demand, edits splice the text in place and shift the index. Texts
-// are single-byte (ISO-8859-1); a file is converted from and to UTF-8 only when its declaration
-// asks for UTF-8 or names no encoding.
+// parsed out of the text on demand, edits splice the text in place and shift the index. A file's
+// bytes are loaded and saved as they are, whatever its declaration names: converting them would
+// lose what the other encoding cannot hold. The user interface shows the texts by the declared
+// encoding (GetDeclaredEncoding).
 #pragma once
 
 #include "shared/xml/XmlElementEntry.h"
@@ -51,10 +52,10 @@ public:
     ~CXmlDocument();
 
     bool LoadFile(const std::string& path);
+    // Writes the text, byte for byte; callers that write the file themselves take GetText().
     bool SaveFile(const std::string& path);
-    // The bytes SaveFile writes (converted to UTF-8 when the declaration asks for it), for
-    // callers that write the file themselves.
-    std::string FileBytes() const;
+    // The "encoding" of the text's declaration as it stands; empty without one.
+    std::string GetDeclaredEncoding() const;
 
     bool SetText(const std::string& text);
     const std::string& GetText() const { return m_text; }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -72,7 +73,7 @@ std::string TestClient::Read(std::size_t bytes, int ms) {
         if (::poll(&p, 1, left) <= 0)
             break;
         char buffer[4096];
-        ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        ssize_t n = ::recv(m_fd, buffer, std::min(sizeof buffer, bytes - out.size()), 0);
         if (n <= 0)
             break;
         out.append(buffer, static_cast<std::size_t>(n));

@@ -1,5 +1,6 @@
 // Test helpers: a plain blocking loopback client socket, a free loopback port, and a wait
-// that keeps the event loop turning.
+// that keeps the event loop turning. The waits end as soon as what they wait for is there; their
+// deadlines are long, for a machine busy with other suites.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +23,11 @@ public:
     bool Prepare();
     bool ConnectPrepared(uint16_t port);
     bool Send(const std::string& bytes);
-    // Reads until at least `bytes` bytes have come or `ms` passed; returns all that came.
-    std::string Read(std::size_t bytes, int ms = 3000);
+    // Reads until `bytes` bytes have come or `ms` passed; returns what came, never more than
+    // `bytes` (what follows stays for the next read).
+    std::string Read(std::size_t bytes, int ms = 20000);
     // True when the server closed the connection within `ms` (data that came first is dropped).
-    bool ClosedByServer(int ms = 3000);
+    bool ClosedByServer(int ms = 20000);
     uint16_t LocalPort() const;
     void Close();
     int Fd() const { return m_fd; }
@@ -37,7 +39,7 @@ private:
 // A loopback port that was free a moment ago.
 uint16_t FreeLoopbackPort();
 // Processes Qt events until `done` or `ms` passed; returns done().
-bool ProcessUntil(const std::function<bool()>& done, int ms = 5000);
+bool ProcessUntil(const std::function<bool()>& done, int ms = 20000);
 
 // A live frame with the given device ID and header code.
 std::string LiveFrame(const std::string& id, const std::string& code = "123");

@@ -1,4 +1,5 @@
 #include "centre/CTollmarkDlg.h"
+#include "centre/FrameList.h"
 
 #include "platform/net/LocalAddresses.h"
 #include "platform/net/StreamListener.h"
@@ -9,7 +10,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -38,10 +38,10 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-std::vector<std::string> Lines(QListWidget* list) {
+std::vector<std::string> Lines(FrameList* list) {
     std::vector<std::string> out;
     for (int i = 0; i < list->count(); ++i)
-        out.push_back(list->item(i)->text().toStdString());
+        out.push_back(list->Line(i));
     return out;
 }
 

@@ -39,7 +39,7 @@ protected:
         return c;
     }
     // Collects queued messages until `count` have come or `ms` passed.
-    std::vector<FrameMessage> Collect(std::size_t count, int ms = 5000) {
+    std::vector<FrameMessage> Collect(std::size_t count, int ms = 20000) {
         QElapsedTimer t;
         t.start();
         while (m_taken.size() < count && t.elapsed() < ms) {

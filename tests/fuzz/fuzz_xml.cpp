@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool wellFormed = doc.SetText(text);
     Check(doc.GetText() == text);
     CheckIndex(doc);
-    doc.FileBytes();
+    doc.GetDeclaredEncoding();
     Check(CXmlDocument::UnescapeText(CXmlDocument::EscapeText(text, CXmlDocument::EscapeQuotes)) == text);
 
     // Read every attribute of the first elements of each level.

@@ -1,5 +1,7 @@
 #include "tools/loggersim/NetTypes.h"
 
+#include "shared/protocol/IntervalCode.h"
+
 #include <cctype>
 #include <ctime>
 
@@ -102,20 +104,7 @@ bool ParseNetFault(const std::string& name, NetFault& fault) {
 }
 
 int IntervalSeconds(int intervalCode) {
-    switch (intervalCode) {
-    case 1:
-        return 300;
-    case 2:
-        return 900;
-    case 3:
-        return 1800;
-    case 4:
-        return 3600;
-    case 5:
-        return 60;
-    default:
-        return 0;
-    }
+    return IntervalCodeSeconds(intervalCode);
 }
 
 NetLoggerStats& NetLoggerStats::operator+=(const NetLoggerStats& o) {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/Prompt.h"
+#include "setup/common/AlertFields.h"
 #include "setup/common/AlertValue.h"
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/ReplyHelpers.h"
@@ -335,49 +336,15 @@ void CDeviceAnalog::OnBnClickedCalibrateHumidity() {
 }
 
 void CDeviceAnalog::OnChangeAlertHigh(int high, int low) {
-    if (!GetItemText(high).empty())
-        EnableItem(low, true);
+    AlertFields::OnChangeHigh(*this, high, low);
 }
 
 void CDeviceAnalog::OnKillFocusAlertHigh(int high, int low) {
-    EnableItem(low, false);
-    const std::string text = GetItemText(high);
-    if (text.empty())
-        return;
-    const std::string v = FormatAlertValue(text);
-    if (v == "F") {
-        plat::MessageBox(this, "Analog Channel Alert High is Illegal Characters !");
-        return;
-    }
-    if (v == "B") {
-        plat::MessageBox(this, "Analog Channel Alert High is Five Digits !");
-        return;
-    }
-    const std::string lowText = GetItemText(low);
-    if (!lowText.empty() && Number(v) <= Number(lowText))
-        SetItemText(low, "");
-    SetItemText(high, v);
+    AlertFields::OnKillFocusHigh(*this, high, low);
 }
 
 void CDeviceAnalog::OnKillFocusAlertLow(int high, int low) {
-    const std::string text = GetItemText(low);
-    if (text.empty())
-        return;
-    const std::string v = FormatAlertValue(text);
-    if (v == "F") {
-        plat::MessageBox(this, "Analog Channel Alert Low is Illegal Characters !");
-        return;
-    }
-    if (v == "B") {
-        plat::MessageBox(this, "Analog Channel Alert Low is Five Digits !");
-        return;
-    }
-    if (Number(GetItemText(high)) <= Number(v)) {
-        SetItemText(low, "");
-        plat::MessageBox(this, "Analog Channel Alert Low is Error !");
-        return;
-    }
-    SetItemText(low, v);
+    AlertFields::OnKillFocusLow(*this, high, low);
 }
 
 void CDeviceAnalog::NormaliseAlarmDelay(int channel) {
@@ -396,62 +363,17 @@ void CDeviceAnalog::NormaliseAlarmDelay(int channel) {
 
 void CDeviceAnalog::OnKillFocusUpperLimit(int row) {
     const SensorRow& r = SensorRows[row];
-    const std::string text = GetItemText(r.upper);
-    if (text.empty())
-        return;
-    const std::string v = FormatAlertValue(text);
-    if (v == "F" || v == "B") {
-        SetItemText(r.upper, "");
-        plat::MessageBox(this, v == "F" ? "Analog Channel Alert  is Illegal Characters !"
-                                        : "Analog Channel Alert  is Five Digits !");
-        return;
-    }
-    if (Number(GetItemText(r.lower)) >= Number(v) || Number(GetItemText(r.zero)) >= Number(v)) {
-        SetItemText(r.upper, "");
-        plat::MessageBox(this, "Analog Channel Alert High is Error !");
-        return;
-    }
-    SetItemText(r.upper, v);
+    AlertFields::OnKillFocusScale(*this, AlertFields::Scale::Upper, r.upper, r.lower, r.zero);
 }
 
 void CDeviceAnalog::OnKillFocusLowerLimit(int row) {
     const SensorRow& r = SensorRows[row];
-    const std::string text = GetItemText(r.lower);
-    if (text.empty())
-        return;
-    const std::string v = FormatAlertValue(text);
-    if (v == "F" || v == "B") {
-        SetItemText(r.lower, "");
-        plat::MessageBox(this, v == "F" ? "Analog Channel Alert is Illegal Characters !"
-                                        : "Analog Channel Alert  is Five Digits !");
-        return;
-    }
-    if (Number(GetItemText(r.upper)) <= Number(v)) {
-        SetItemText(r.lower, "");
-        plat::MessageBox(this, "Analog Channel Alert Low is Error !");
-        return;
-    }
-    SetItemText(r.lower, v);
+    AlertFields::OnKillFocusScale(*this, AlertFields::Scale::Lower, r.upper, r.lower, r.zero);
 }
 
 void CDeviceAnalog::OnKillFocusStartZero(int row) {
     const SensorRow& r = SensorRows[row];
-    const std::string text = GetItemText(r.zero);
-    if (text.empty())
-        return;
-    const std::string v = FormatAlertValue(text);
-    if (v == "F" || v == "B") {
-        SetItemText(r.zero, "");
-        plat::MessageBox(this, v == "F" ? "Analog Channel Alert is Illegal Characters !"
-                                        : "Analog Channel Alert  is Five Digits !");
-        return;
-    }
-    if (Number(GetItemText(r.upper)) <= Number(v)) {
-        SetItemText(r.zero, "");
-        plat::MessageBox(this, "Analog Channel Alert Zero is Error !");
-        return;
-    }
-    SetItemText(r.zero, v);
+    AlertFields::OnKillFocusScale(*this, AlertFields::Scale::Zero, r.upper, r.lower, r.zero);
 }
 
 void CDeviceAnalog::ParseAnalogReply(const std::string& reply) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ui/WorkerSet.h"
+#include "setup/common/CBatchList.h"
 #include "setup/common/CSetupPage.h"
 #include "setup/common/ManualEvent.h"
 
@@ -12,22 +13,11 @@
 #include <functional>
 #include <string>
 
-class CListCtrl;
-
-inline constexpr int IDC_BATCH_LIST = 1224;
-inline constexpr int IDC_BATCH_IMPORT = 1225;
-inline constexpr int IDC_BATCH_SELECT_ALL = 1226;
-inline constexpr int IDC_BATCH_DESELECT_ALL = 1227;
-inline constexpr int IDC_BATCH_CLEAR = 1228;
-inline constexpr int IDC_BATCH_RUN = 1229;
-inline constexpr int IDC_BATCH_EXPORT = 1230;
-inline constexpr int IDC_BATCH_AUTO_ID = 1272;
-
 class CDeviceBatchSetup : public CSetupPage {
     Q_OBJECT
 public:
     enum : int { IDD = 147 };
-    enum Column : int { ColNumber, ColStatus, ColCommand, ColId, ColObject, ColParameters };
+    using enum CBatchList::Column;
 
     explicit CDeviceBatchSetup(plat::Window* mainWindow, QWidget* parent = nullptr);
     ~CDeviceBatchSetup() override;
@@ -45,7 +35,7 @@ public:
     bool QueueCommand(int commandId, const std::string& text, bool quiet = false);
 
     bool Running() const { return m_worker.Running() > 0; }
-    CListCtrl* List() const;
+    CBatchList* List() const;
     std::string Status(int row) const;
     bool Ticked(int row) const;
     void SetTicked(int row, bool ticked);
@@ -55,7 +45,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void SetStatus(int row, const std::string& status);
     void EnableControls(bool on);
     void BatchSetupThread();
     int QueueNextRow(); // 2 queued, 1 runner busy, 3 nothing left

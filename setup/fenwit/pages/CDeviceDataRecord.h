@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/ui/WorkerSet.h"
-#include "setup/common/CSetupPage.h"
+#include "setup/common/CRecordPage.h"
 #include "setup/common/ManualEvent.h"
 
 #include <atomic>
@@ -16,20 +16,8 @@
 #include <string>
 
 class CDevProgress;
-class CListCtrl;
 
-inline constexpr int IDC_RECORD_PATH = 1026;
-inline constexpr int IDC_RECORD_LIST = 1226;
-inline constexpr int IDC_RECORD_DATE = 1227;
-inline constexpr int IDC_RECORD_HOUR = 1228;
-inline constexpr int IDC_RECORD_MINUTE = 1229;
-inline constexpr int IDC_RECORD_COUNT = 1230;
-inline constexpr int IDC_RECORD_QUERY = 1231;
-inline constexpr int IDC_RECORD_START = 1232;
-inline constexpr int IDC_RECORD_END = 1233;
-inline constexpr int IDC_RECORD_RETRIEVE = 1234;
-
-class CDeviceDataRecord : public CSetupPage {
+class CDeviceDataRecord : public CRecordPage {
     Q_OBJECT
 public:
     enum : int { IDD = 146 };
@@ -39,7 +27,6 @@ public:
 
     bool OnInitDialog() override;
     void ClearPage();
-    void FillCountList();
     void OnBnClickedQuery();
     void OnBnClickedRetrieve();
     void OnDownloadCancel();
@@ -53,24 +40,18 @@ public:
     bool QueueCommand(const std::string& text, bool quiet = false);
 
     bool Downloading() const { return m_worker.Running() > 0; }
-    CListCtrl* List() const;
     CDevProgress* Progress() const { return m_progress.get(); }
-    void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
 
 private:
-    struct Frame;
     void StartRun();
     void RecordDownloadThread();
     bool RunFinished();
     void StopRun();
     void EndRun();
     bool QueueNextRequest();
-    bool AppendLine(const std::string& line);
-    std::string Now(const char* format) const;
 
     plat::Window* m_main;
     std::unique_ptr<CDevProgress> m_progress;
-    std::function<std::time_t()> m_clock;
 
     // The run; the worker reads what the parsers write, under the lock.
     std::mutex m_mutex;

@@ -1,5 +1,6 @@
 #include "setup/kelmar/pages/CDeviceAnalog.h"
 
+#include "setup/common/AlertFields.h"
 #include "setup/common/AlertValue.h"
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/ReplyHelpers.h"
@@ -139,49 +140,15 @@ void CDeviceAnalog::ParseAnalogReply(const std::string& reply) {
 }
 
 void CDeviceAnalog::OnChangeAlertHigh(int highId, int lowId) {
-    if (!GetItemText(highId).empty())
-        EnableItem(lowId, true);
+    AlertFields::OnChangeHigh(*this, highId, lowId);
 }
 
 void CDeviceAnalog::OnKillFocusAlertHigh(int highId, int lowId) {
-    EnableItem(lowId, false);
-    const std::string text = GetItemText(highId);
-    if (text.empty())
-        return;
-    const std::string v = FormatAlertValue(text);
-    if (v == "F") {
-        Refuse("Analog Channel Alert High is Illegal Characters !");
-        return;
-    }
-    if (v == "B") {
-        Refuse("Analog Channel Alert High is Five Digits !");
-        return;
-    }
-    const std::string low = GetItemText(lowId);
-    if (!low.empty() && AlertNumber(v) <= AlertNumber(low))
-        SetItemText(lowId, "");
-    SetItemText(highId, v);
+    AlertFields::OnKillFocusHigh(*this, highId, lowId);
 }
 
 void CDeviceAnalog::OnKillFocusAlertLow(int highId, int lowId) {
-    const std::string text = GetItemText(lowId);
-    if (text.empty())
-        return;
-    const std::string v = FormatAlertValue(text);
-    if (v == "F") {
-        Refuse("Analog Channel Alert Low is Illegal Characters !");
-        return;
-    }
-    if (v == "B") {
-        Refuse("Analog Channel Alert Low is Five Digits !");
-        return;
-    }
-    if (AlertNumber(GetItemText(highId)) <= AlertNumber(v)) {
-        SetItemText(lowId, "");
-        Refuse("Analog Channel Alert Low is Error !");
-        return;
-    }
-    SetItemText(lowId, v);
+    AlertFields::OnKillFocusLow(*this, highId, lowId);
 }
 
 void CDeviceAnalog::NormaliseAlarmDelay(int channel) {

@@ -1,6 +1,7 @@
 #include "setup/kelmar/pages/CDeviceAnalogIN.h"
 
 #include "platform/ui/Prompt.h"
+#include "setup/common/AlertFields.h"
 #include "setup/common/AlertValue.h"
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/ReplyHelpers.h"
@@ -233,61 +234,15 @@ void CDeviceAnalogIN::OnCalibrationStatusReply(const std::string& reply) {
 
 void CDeviceAnalogIN::OnKillFocusUpperLimit(int row) {
     const Row& r = Rows[row];
-    const std::string text = GetItemText(r.upper);
-    if (text.empty())
-        return;
-    const std::string v = FormatAlertValue(text);
-    if (v == "F" || v == "B") {
-        SetItemText(r.upper, "");
-        Refuse(v == "F" ? "Analog Channel Alert  is Illegal Characters !"
-                        : "Analog Channel Alert  is Five Digits !");
-        return;
-    }
-    if (AlertNumber(GetItemText(r.lower)) >= AlertNumber(v) ||
-        AlertNumber(GetItemText(r.zero)) >= AlertNumber(v)) {
-        SetItemText(r.upper, "");
-        Refuse("Analog Channel Alert High is Error !");
-        return;
-    }
-    SetItemText(r.upper, v);
+    AlertFields::OnKillFocusScale(*this, AlertFields::Scale::Upper, r.upper, r.lower, r.zero);
 }
 
 void CDeviceAnalogIN::OnKillFocusLowerLimit(int row) {
     const Row& r = Rows[row];
-    const std::string text = GetItemText(r.lower);
-    if (text.empty())
-        return;
-    const std::string v = FormatAlertValue(text);
-    if (v == "F" || v == "B") {
-        SetItemText(r.lower, "");
-        Refuse(v == "F" ? "Analog Channel Alert is Illegal Characters !"
-                        : "Analog Channel Alert  is Five Digits !");
-        return;
-    }
-    if (AlertNumber(GetItemText(r.upper)) <= AlertNumber(v)) {
-        SetItemText(r.lower, "");
-        Refuse("Analog Channel Alert Low is Error !");
-        return;
-    }
-    SetItemText(r.lower, v);
+    AlertFields::OnKillFocusScale(*this, AlertFields::Scale::Lower, r.upper, r.lower, r.zero);
 }
 
 void CDeviceAnalogIN::OnKillFocusStartZero(int row) {
     const Row& r = Rows[row];
-    const std::string text = GetItemText(r.zero);
-    if (text.empty())
-        return;
-    const std::string v = FormatAlertValue(text);
-    if (v == "F" || v == "B") {
-        SetItemText(r.zero, "");
-        Refuse(v == "F" ? "Analog Channel Alert is Illegal Characters !"
-                        : "Analog Channel Alert  is Five Digits !");
-        return;
-    }
-    if (AlertNumber(GetItemText(r.upper)) <= AlertNumber(v)) {
-        SetItemText(r.zero, "");
-        Refuse("Analog Channel Alert Zero is Error !");
-        return;
-    }
-    SetItemText(r.zero, v);
+    AlertFields::OnKillFocusScale(*this, AlertFields::Scale::Zero, r.upper, r.lower, r.zero);
 }

@@ -10,10 +10,15 @@
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarGlobals.h"
 #include "setup/kelmar/KelmarPageHooks.h"
+#include "setup/kelmar/pages/CDeviceADAlarm.h"
 #include "setup/kelmar/pages/CDeviceAnalog.h"
 #include "setup/kelmar/pages/CDeviceAnalogIN.h"
+#include "setup/kelmar/pages/CDeviceBatchSetup.h"
+#include "setup/kelmar/pages/CDeviceDataRecord.h"
+#include "setup/kelmar/pages/CDeviceINAlarm.h"
 #include "setup/kelmar/pages/CDeviceModbusMeter.h"
 #include "setup/kelmar/pages/CDeviceOutRelay.h"
+#include "setup/kelmar/pages/CDevicePhone.h"
 #include "setup/kelmar/pages/CDevicePulse.h"
 #include "setup/kelmar/pages/CDeviceSetup.h"
 
@@ -48,9 +53,14 @@ CKelvaroSetup::CKelvaroSetup(plat::Window* mainWindow, QWidget* parent)
     m_pulse = new CDevicePulse(mainWindow, m_tab);
     m_relay = new CDeviceOutRelay(mainWindow, m_tab);
     m_modbus = new CDeviceModbusMeter(mainWindow, m_tab);
-    for (CDevicePage** page : {&m_record, &m_batch})
-        *page = new CDevicePage(mainWindow, m_tab);
+    m_record = new CDeviceDataRecord(mainWindow, m_tab);
+    m_batch = new CDeviceBatchSetup(mainWindow, m_tab);
     m_dataLog = new CDataLog(m_tab);
+    // Held pages: no window of their own in this tool, no tab leads to them.
+    for (QWidget* held :
+         std::initializer_list<QWidget*>{m_adAlarm = new CDeviceADAlarm(mainWindow, this),
+         m_inAlarm = new CDeviceINAlarm(mainWindow, this), m_phone = new CDevicePhone(mainWindow, this)})
+        held->hide();
 
     OnCommand(IDC_PAGES_CHECK, [this] { OnBnClickedCheck(); });
     OnCommand(IDC_PAGES_CLEAR, [this] { OnBnClickedClear(); });
@@ -86,6 +96,16 @@ void CKelvaroSetup::RegisterHooks(KelmarPageHooks& hooks) {
     hooks.clearBatchList = [this] { ClearTabPage(BatchTab()); };
     hooks.clearRecordPage = [this] { ClearTabPage(DataRecordTab()); };
     hooks.showFirstTab = [this] { ShowTab(0); };
+    hooks.recordPage = m_record;
+    hooks.onBatchReply = [this](const std::string& reply) { m_batch->OnBatchReply(reply); };
+    hooks.onNoAnswer = [this](int id) {
+        m_record->OnNoAnswer(id);
+        m_batch->OnNoAnswer(id);
+    };
+    hooks.onLinkLost = [this] {
+        m_record->OnLinkLost();
+        m_batch->OnLinkLost();
+    };
 }
 
 void CKelvaroSetup::SetModelName(const std::string& model) {
@@ -95,11 +115,16 @@ void CKelvaroSetup::SetModelName(const std::string& model) {
     m_pulse->SetModelName(model);
     m_pulse->FillInputModeLists();
     m_relay->SetModelName(model);
+    m_inAlarm->SetModelName(model);
+    m_inAlarm->ShowRowsByModel();
+    m_phone->SetModelName(model);
+    m_phone->ResetPhoneLists();
 }
 
 void CKelvaroSetup::SetDeviceId(const std::string& id) {
     m_deviceId = id;
     m_sensor->SetDeviceId(id);
+    m_record->SetDeviceId(id);
 }
 
 bool CKelvaroSetup::TenTabs() const {
@@ -198,6 +223,10 @@ void CKelvaroSetup::ClearTabPage(int tab) {
         m_modbus->ClearPage();
     else if (page == m_sensor)
         m_sensor->ClearPage();
+    else if (page == m_record)
+        m_record->ClearPage();
+    else if (page == m_batch)
+        m_batch->DeleteRows();
     else if (page == m_dataLog)
         m_dataLog->ClearLogs();
 }
@@ -217,6 +246,8 @@ void CKelvaroSetup::ClearAllPages() {
     m_modbus->ClearPage();
     if (m_tab->GetItemCount() == 9)
         m_sensor->ClearPage();
+    m_record->ClearPage();
+    m_batch->DeleteRows();
 }
 
 void CKelvaroSetup::ShowTab(int index) {
@@ -260,7 +291,13 @@ void CKelvaroSetup::OnBnClickedStatus() {
 
 bool CKelvaroSetup::PrepareBatchPage() {
     // The batch page takes the logger's setup password for its station-ID row.
-    return g_AddressBook.find(m_deviceId) != g_AddressBook.end();
+    m_batch->SetDevice(m_deviceId, std::string());
+    const auto it = g_AddressBook.find(m_deviceId);
+    if (it == g_AddressBook.end())
+        return false;
+    m_batch->SetDevice(m_deviceId, it->second.Setup_PWD);
+    m_batch->LoadCommandList();
+    return true;
 }
 
 void CKelvaroSetup::OnBnClickedBatch() {
@@ -337,12 +374,37 @@ plat::LRESULT CKelvaroSetup::OnPageReply(int id, const std::string& text) {
     case CMD_GROUP0:
         m_sensor->ParseTnReply(text);
         break;
+    case CMD_GROUP8:
+        if (m_currentTab == 6)
+            m_phone->ParsePhones1To4Reply(text);
+        break;
+    case CMD_GROUP8_AGAIN:
+        if (m_currentTab == 6)
+            m_phone->ParsePhones5To8Reply(text);
+        break;
+    case CMD_GROUP9:
+        m_adAlarm->ParseFtsReply(text);
+        break;
+    case 19100:
+        m_adAlarm->ParseAlertHighTextReply(text);
+        break;
+    case 19111:
+        m_adAlarm->ParseAlertLowTextReply(text);
+        break;
+    case 19122:
+        m_inAlarm->ParseAlertOnTextReply(text);
+        break;
+    case 19133:
+        m_inAlarm->ParseAlertOffTextReply(text);
+        break;
     case CMD_RESET:
         m_general->ShowTips(text);
         // The reset logger forgets its model: write it back.
         SendCommand(CMD_MODEL, CSetupCodes::SetupCode() + (m_modelName == "Kelmar-B" ? "#DC:1#" : "#DC:0#"));
         break;
     default:
+        if (id >= 16001 && id <= 16009)
+            m_phone->ParseCphReply(text);
         break;
     }
     return 0;

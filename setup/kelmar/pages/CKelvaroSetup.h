@@ -10,10 +10,15 @@
 #include <vector>
 
 class CDataLog;
+class CDeviceADAlarm;
 class CDeviceAnalog;
 class CDeviceAnalogIN;
+class CDeviceBatchSetup;
+class CDeviceDataRecord;
+class CDeviceINAlarm;
 class CDeviceModbusMeter;
 class CDeviceOutRelay;
+class CDevicePhone;
 class CDevicePulse;
 class CDeviceSensor;
 class CDeviceSetup;
@@ -70,6 +75,14 @@ public:
     CDeviceOutRelay* RelayPage() const { return m_relay; }
     CDeviceModbusMeter* ModbusPage() const { return m_modbus; }
     CDeviceSensor* SensorPage() const { return m_sensor; }
+    CDeviceDataRecord* RecordPage() const { return m_record; }
+    CDeviceBatchSetup* BatchPage() const { return m_batch; }
+    // Held: built and routed, never given a tab.
+    CDeviceADAlarm* AnalogAlarmTextPage() const { return m_adAlarm; }
+    CDeviceINAlarm* InputAlarmTextPage() const { return m_inAlarm; }
+    CDevicePhone* PhonePage() const { return m_phone; }
+    int DataRecordTab() const { return TenTabs() ? 7 : 6; }
+    int BatchTab() const { return TenTabs() ? 8 : 7; }
     CDataLog* DataLog() const { return m_dataLog; }
     // Whether the Ctrl key is down, as "Init" asks it (tests answer for the keyboard).
     std::function<bool()> ctrlDown;
@@ -89,8 +102,6 @@ private:
     void ClearTabPage(int tab);
     // Gives the batch page the connected logger; false when the logger is not in the book.
     bool PrepareBatchPage();
-    int DataRecordTab() const { return TenTabs() ? 7 : 6; }
-    int BatchTab() const { return TenTabs() ? 8 : 7; }
 
     CMyTableCtrlS* m_tab = nullptr;
     int m_currentTab = 0;
@@ -104,7 +115,10 @@ private:
     CDeviceOutRelay* m_relay = nullptr;
     CDeviceModbusMeter* m_modbus = nullptr;
     CDeviceSensor* m_sensor = nullptr;
-    CDevicePage* m_record = nullptr;
-    CDevicePage* m_batch = nullptr;
+    CDeviceDataRecord* m_record = nullptr;
+    CDeviceBatchSetup* m_batch = nullptr;
+    CDeviceADAlarm* m_adAlarm = nullptr;
+    CDeviceINAlarm* m_inAlarm = nullptr;
+    CDevicePhone* m_phone = nullptr;
     CDataLog* m_dataLog = nullptr;
 };

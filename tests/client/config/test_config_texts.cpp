@@ -106,9 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                                QString::fromUtf8("M\xC3\x83\xC2\xBCller")},
                       ByteCase{"Mixed", "ISO-8859-1", "\xFC/\xC3\xBC/\x80",
                                QString::fromUtf8("\xC3\xBC/\xC3\x83\xC2\xBC/\xC2\x80")},
-                      // A UTF-8 file reaches the page as the document class holds it, one byte
-                      // per character, and goes back to the file as UTF-8.
-                      ByteCase{"Utf8File", "UTF-8", "M\xC3\xBCller", QString::fromUtf8("M\xC3\xBCller")}),
+                      // A UTF-8 file is shown by its declaration; a byte that is no UTF-8 there
+                      // is shown by ISO-8859-1, and both go back as they stood.
+                      ByteCase{"Utf8File", "UTF-8", "M\xC3\xBCller", QString::fromUtf8("M\xC3\xBCller")},
+                      ByteCase{"Latin1InAUtf8File", "UTF-8", "M\xFCller",
+                               QString::fromUtf8("M\xC3\xBCller")}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // The address book declares ISO-8859-1: "ü" is typed and stored as the byte FC; "€", which the

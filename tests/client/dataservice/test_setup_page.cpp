@@ -4,6 +4,7 @@
 // e-mails against the loopback SMTP server, and the page's alarm e-mail thread.
 #include "client/dataservice/CLiveSortDataDlg.h"
 #include "client/dataservice/DataServiceGlobals.h"
+#include "client/dataservice/PageXml.h"
 #include "client/dataservice/XlsxWorkbook.h"
 #include "client/mail/CBase64Coder.h"
 #include "client/records/ExportBuffer.h"
@@ -375,6 +376,92 @@ TEST_F(SetupPage, AnOlderAccountFileWithABase64PasswordStillReads) {
     EXPECT_EQ(Text(P::IDC_PASSWORD), "old pw");
     EXPECT_EQ(Text(P::IDC_METHOD), "Plain Login");
 }
+
+// HostE-mail.xml written by another user: the password their key sealed does not open here. It
+// is neither shown nor sent, the page says it must be typed again, a save without it writes
+// nothing, and the alarm thread leaves its texts alone; typed again, it is sealed for this user.
+TEST_F(SetupPage, AStoredPasswordThisUserCannotOpenIsKeptAndNeverSent) {
+    ASSERT_TRUE(
+        plat::WriteFileAtomic(m_program->File("UserAlarmE-mail.xml"),
+                              "<EMAIL><EMAILINFO Address=\"alarm@mail.test\" Description=\"x\"/></EMAIL>"));
+    plat::SetSealKeyFileForTest(m_folder + "/other/seal.key");
+    Page();
+    Account();
+    Click(P::IDC_SERVER_SAVE);
+    ASSERT_EQ(Text(P::IDC_SERVER_RESULT), "Save E-mail success.");
+    m_page.reset();
+    plat::SetSealKeyFileForTest(m_folder + "/key/seal.key");
+    const std::string stored = Read(m_program->File("HostE-mail.xml"));
+
+    Page();
+    EXPECT_EQ(Text(P::IDC_PASSWORD), "");
+    EXPECT_EQ(Text(P::IDC_SERVER_RESULT), P::kUnopenedMailPassword);
+    EXPECT_EQ(Text(P::IDC_SENDER_ADDRESS), "sender@mail.test");
+    Type(P::IDC_SERVER, "127.0.0.2");
+    Click(P::IDC_SERVER_SAVE);
+    EXPECT_EQ(Text(P::IDC_SERVER_RESULT), P::kUnopenedMailPassword);
+    Click(P::IDC_SERVER_TEST);
+    EXPECT_EQ(Text(P::IDC_SERVER_RESULT), P::kUnopenedMailPassword) << "no test is started";
+    Type(P::IDC_ADDRESS, "someone@mail.test");
+    Click(P::IDC_RECIPIENT_TEST);
+    EXPECT_EQ(Text(P::IDC_RECIPIENT_RESULT), P::kUnopenedMailPassword);
+    AlarmMailQueue.With([](auto& q) { q.push_back("alarm 1"); });
+    ProcessFor(200);
+    EXPECT_EQ(AlarmMailQueue.With([](auto& q) { return q.size(); }), 1u);
+    EXPECT_EQ(Read(m_program->File("HostE-mail.xml")), stored);
+
+    Type(P::IDC_PASSWORD, "new pass");
+    Click(P::IDC_SERVER_SAVE);
+    EXPECT_EQ(Text(P::IDC_SERVER_RESULT), "Save E-mail success.");
+    m_page.reset();
+    Page();
+    EXPECT_EQ(Text(P::IDC_PASSWORD), "new pass");
+    EXPECT_EQ(Text(P::IDC_SERVER), "127.0.0.2");
+}
+
+struct RecipientBytes {
+    const char* what;
+    plat::TextEncoding declared;
+    std::string description; // as the file holds it
+    QString shown;
+};
+
+void PrintTo(const RecipientBytes& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RecipientFile : public SetupPage, public ::testing::WithParamInterface<RecipientBytes> {};
+
+// load -> show -> add (which writes the list again): the entry that was there keeps its bytes and
+// the file its declaration.
+TEST_P(RecipientFile, KeepsItsBytesWhenTheListIsWrittenAgain) {
+    const RecipientBytes& c = GetParam();
+    const pagexml::Attributes first = {{"Address", "one@mail.test"}, {"Description", c.description}};
+    const pagexml::Attributes second = {{"Address", "two@mail.test"}, {"Description", "plain"}};
+    ASSERT_TRUE(
+        pagexml::WriteElements(m_program->File("UserE-mail.xml"), "EMAIL", "EMAILINFO", {first}, c.declared));
+    Page();
+    QTableWidget* list = Page().RecipientList();
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, 2)->text(), c.shown);
+    AddRecipient("two@mail.test", "plain");
+    EXPECT_EQ(Text(P::IDC_RECIPIENT_RESULT), "E-mail Address add success.");
+    ASSERT_TRUE(pagexml::WriteElements(m_program->File("expected.xml"), "EMAIL", "EMAILINFO", {first, second},
+                                       c.declared));
+    EXPECT_EQ(Read(m_program->File("UserE-mail.xml")), Read(m_program->File("expected.xml")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RecipientFile,
+    ::testing::Values(RecipientBytes{"Latin1", plat::TextEncoding::Latin1, "M\xFCller",
+                                     QString::fromUtf8("M\xC3\xBCller")},
+                      RecipientBytes{"Utf8InALatin1File", plat::TextEncoding::Latin1, "M\xC3\xBCller",
+                                     QString::fromUtf8("M\xC3\x83\xC2\xBCller")},
+                      RecipientBytes{"Utf8", plat::TextEncoding::Utf8, "M\xC3\xBCller \xE2\x82\xAC",
+                                     QString::fromUtf8("M\xC3\xBCller \xE2\x82\xAC")},
+                      RecipientBytes{"Latin1InAUtf8File", plat::TextEncoding::Utf8, "M\xFCller",
+                                     QString::fromUtf8("M\xC3\xBCller")}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // ---------------------------------------------------------------- timed export
 

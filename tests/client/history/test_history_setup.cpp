@@ -5,6 +5,8 @@
 #include "platform/gdi/Resources.h"
 #include "platform/ui/ImageButton.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace historytest;
@@ -119,6 +121,32 @@ TEST_F(HistorySetup, LayoutsHideWhatTheQueryDoesNotAsk) {
     EXPECT_EQ(six.ItemRect(plat::IDOK).top(), 130 + six.ItemRect(S::IDC_END_TIME).height());
     EXPECT_LT(six.ItemRect(plat::IDOK).bottom(), six.height());
 }
+
+// The main window's height over 609: the screens of 609, 768 and 1080 lines.
+class HistorySetupScales : public HistorySetup, public ::testing::WithParamInterface<double> {
+protected:
+    void TearDown() override {
+        plat::g_LayoutScaleY = 1.0;
+        HistorySetup::TearDown();
+    }
+};
+
+TEST_P(HistorySetupScales, TheShortenedLayoutsHoldTheirButtonsWhole) {
+    plat::g_LayoutScaleY = GetParam();
+    for (int mode : {4, 6}) {
+        SCOPED_TRACE(mode);
+        S dialog;
+        dialog.m_layoutMode = mode;
+        const int created = dialog.height();
+        m_prompts->modalScripts.push_back([](plat::Dialog& d) { d.Fire(plat::IDCANCEL); });
+        dialog.DoModal();
+        for (int id : {int(plat::IDOK), int(plat::IDCANCEL), int(S::IDC_TIME_GROUP), int(S::IDC_END_TIME)})
+            EXPECT_TRUE(dialog.rect().contains(dialog.ItemRect(id))) << id;
+        EXPECT_LE(dialog.height(), std::max(created, dialog.ItemRect(plat::IDOK).bottom() + 20));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HistorySetupScales, ::testing::Values(1.0, 768.0 / 609, 1080.0 / 609));
 
 TEST_F(HistorySetup, StyleButtonsChooseByTheQueryKind) {
     S panes;

@@ -355,4 +355,30 @@ TEST_F(HistoryView, ADragScrollsASameIdChartOnly) {
     Release(view, Qt::LeftButton, start + QPoint(20, 0));
 }
 
+TEST_F(HistoryView, HoveringAChartSampleShowsItsReadingAndLeavingItClearsTheTip) {
+    ProfileDisplayModes[0] = D::ModeChart;
+    WriteChart(0, 0, "AAA001", {"A01", "A02"});
+    for (int n = 0; n < 5; ++n) {
+        TIMEDATAEX s;
+        s.m_time = plat::FormatLocalTime("%d-%m-%Y %H:%M:%S", 1700000000 + 300 * n);
+        s.m_date = s.m_time.substr(0, 10);
+        s.m_values[0] = std::to_string(10 + n);
+        s.m_values[1] = std::to_string(20 + n);
+        HistoryChartSeries[0].push_back(s);
+    }
+    D& view = Open();
+    view.grab(); // places the samples
+    const TIMEDATAEX& newest = view.Chart()->m_lineSamples[0].back();
+    ASSERT_EQ(newest.m_values[1], "24");
+    const QPoint chart = view.ItemRect(D::IDC_CHART).topLeft();
+    MoveTo(view, chart + QPoint(newest.m_x[1], newest.m_y[1]));
+    EXPECT_NE(view.TipText().find("Channel Value: 24\r\nChannel No.: A02\r\n"), std::string::npos)
+        << view.TipText();
+    EXPECT_EQ(view.toolTip().toStdString(), view.TipText());
+    // Over the legend there is nothing to tell.
+    MoveTo(view, QPoint(view.LegendRect().left + 20, view.LegendRect().top + 20));
+    EXPECT_EQ(view.TipText(), "");
+    EXPECT_TRUE(view.toolTip().isEmpty());
+}
+
 } // namespace

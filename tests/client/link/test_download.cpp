@@ -196,10 +196,15 @@ TEST_F(DownloadTest, WritesEveryRecordOfTheWindowAsReceived) {
     StartLoggers({logger});
     Query("AAA001", m_sim->ListenPort("AAA001"), "20240305100000", "20240305100300");
     HistoryQueryKind = 2;
+    // Every request and reply is counted here: the program's own receive time-out, so that a
+    // reply slowed by a loaded machine is waited for rather than asked for again.
+    m_download->SetTimingForTest(5000, 2);
     ASSERT_TRUE(Run());
 
     const std::vector<loggersim::StoredRecord> inWindow(logger.records.begin(), logger.records.begin() + 4);
     EXPECT_EQ(QueryFile(), Lines("AAA001", 5, inWindow));
+    // The simulator counts an answer once it has sent it, which may be after the download read it.
+    WaitUntil([&] { return m_sim->Stats("AAA001").redeemAnswered >= 4; });
     EXPECT_EQ(m_sim->Stats("AAA001").redeemAnswered, 4u);
     EXPECT_TRUE(WaitUntil([&] { return m_sim->Stats("AAA001").acksReceived == 4; }));
     EXPECT_FALSE(LiveFramesBlocked.load());

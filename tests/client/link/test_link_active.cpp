@@ -270,7 +270,8 @@ TEST_F(LiveCheckTest, ALoggerWithoutChannelNamesIsNotContacted) {
     m_link->StartLink();
     g_LiveCheckRunning = true;
     m_link->StartStatusAll(Targets({"AAA001", "AAA002"}));
-    ASSERT_TRUE(WaitUntil([&] { return PollsDone(); }));
+    // The simulator counts an answer once it has sent it, which can be after the poll ended.
+    ASSERT_TRUE(WaitUntil([&] { return PollsDone() && m_sim->Stats("AAA001").statusAnswered >= 1; }));
     EXPECT_EQ(m_sim->Stats("AAA001").statusAnswered, 1u);
     EXPECT_EQ(m_sim->Stats("AAA002").connectionsAccepted, 0u);
     EXPECT_TRUE(Codes(WM_PROGRESS_CLOSE).empty());

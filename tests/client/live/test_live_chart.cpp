@@ -81,6 +81,33 @@ TEST_F(ChartMode, OneLoggerWithItsChannelsAsLines) {
     EXPECT_FALSE(Page().NewDataFlag());
 }
 
+TEST_F(ChartMode, DraggingALoggerChartScrollsItsSamplesAndAChannelChartStays) {
+    Settings("[CHART_TYPE]\r\nType=0\r\nDraw=0\r\nChannel=100001\r\n", "100001",
+             "[CH_SELECT]\r\nCH0=A01\r\n");
+    ShowProfile3();
+    char time[16];
+    for (int i = 0; i < 100; ++i) {
+        std::snprintf(time, sizeof time, "10:%02d:%02d", i / 60, i % 60);
+        Send(Record("100001", "05-03-2024", time, {std::to_string(i)}));
+    }
+    Page().OnTimer(D::kChartTimer);
+    ASSERT_EQ(Page().Chart().m_liveOffset, 20); // the newest 80 shown
+    const QPoint centre = Page().ItemRect(D::IDC_CHART).center();
+    Page().OnLButtonDown(centre);
+    EXPECT_EQ(Page().Chart().m_profileFlags[2], 1);
+    Page().OnMouseMove(centre + QPoint(10, 0), true); // to the right: older samples
+    EXPECT_EQ(Page().Chart().m_liveOffset, 15);
+    EXPECT_EQ(Page().Chart().m_lineSamples[2].front().m_values[0], "15");
+    Page().OnLButtonUp(centre + QPoint(10, 0));
+    EXPECT_EQ(Page().Chart().m_profileFlags[2], 0);
+
+    Block().m_grouping = 1;
+    Page().OnLButtonDown(centre);
+    Page().OnMouseMove(centre + QPoint(-10, 0), true);
+    Page().OnLButtonUp(centre + QPoint(-10, 0));
+    EXPECT_EQ(Page().Chart().m_liveOffset, 15);
+}
+
 TEST_F(ChartMode, OneChannelWithLoggersAsLines) {
     Settings("[CHART_TYPE]\r\nType=1\r\nDraw=0\r\nChannel=A02\r\n", "A02",
              "[CH_SELECT]\r\nCH0=100001\r\nCH1=100002\r\n[CH_COLOR]\r\nCH0=255000000\r\nCH1=000255000\r\n"

@@ -156,6 +156,28 @@ TEST_F(LiveInMainWindow, PassiveFramesReachThePanesAndAnAlarmMailsOneText) {
 
 // The demo of the README: its three loggers polled by the active link, the first profile's
 // 3 x 3 panes filling, the boiler's flow temperature in alarm.
+// The books of a program folder are read when the window opens, before the live page is rebuilt:
+// the listing's stored device choice is kept, not dropped as unknown.
+TEST_F(LiveInMainWindow, AStartKeepsTheListingChoiceOfTheDemoProfile) {
+    const std::string demo = m_folder + "/demo";
+    const std::string command =
+        "bash '" + std::string(CORVANE_SOURCE_DIR) + "/scripts/demo-setup' '" + demo + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string corvane = demo + "/corvane";
+    plat::SetExeFolderForTest(corvane);
+    const std::string listing = corvane + "/Direct_Mode/ProfilePage_One/ListingID1.ini";
+    const std::string stored = ReadFile(listing);
+    ASSERT_NE(stored.find("100001=100001"), std::string::npos);
+    M& dlg = Make(QRect(0, 0, 1366, 768));
+    CLiveDataDlg& live = dlg.LiveView();
+    live.OnMessage(WM_LIVE_COMMAND, [&live](plat::WPARAM w, plat::LPARAM l) -> plat::LRESULT {
+        return live.OnLiveCommand(w, l);
+    });
+    Open(LoginOk, QRect(0, 0, 1366, 768));
+    EXPECT_EQ(ReadFile(listing), stored);
+    EXPECT_EQ(ListingSelection.size(), 3u);
+}
+
 TEST_F(LiveInMainWindow, DemoLivePageForTheReadme) {
     const std::string demo = m_folder + "/demo";
     const std::string command =
@@ -219,6 +241,9 @@ TEST_F(LiveInMainWindow, DemoLivePageForTheReadme) {
     EXPECT_EQ(ChartSlotConfig[0][0].m_alarmState, 1);
     for (int k = 1; k < 9; ++k)
         EXPECT_EQ(ChartSlotConfig[0][static_cast<std::size_t>(k)].m_alarmState, 0) << k;
+    // The one alarm of the demo: no LED row lights.
+    for (int row = 0; row < 7; ++row)
+        EXPECT_NE(LedCellTable[0][static_cast<std::size_t>(row)].m_lampState, LedCellConfig::Alarm) << row;
     EXPECT_EQ(LedCellTable[0][4].m_lampState, LedCellConfig::RelayOn);
     const QPixmap window = dlg.grab();
     ASSERT_TRUE(window.save(QString::fromStdString(OutputFolder() + "/live_view.png")));

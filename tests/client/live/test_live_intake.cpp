@@ -240,6 +240,27 @@ TEST_F(Intake, OneTextPerRecordInProfileAndRowOrder) {
     EXPECT_EQ(MailTexts().size(), 2u);
 }
 
+TEST_F(Intake, APassiveBatchIsTakenWholeAndEachRecordCountsAlone) {
+    SplitPane(0, 0, "100001", "A01", 100, 20);
+    const std::vector<tagdatastruct> batch = {Record("100001", "05-03-2024", "10:15:00", {"105.2"}),
+                                              Record("999999", "05-03-2024", "10:15:00", {"50"}),
+                                              Record("100001", "05-03-2024", "10:15:05", {"50"}),
+                                              Record("100001", "05-03-2024", "10:15:10", {"12.5"})};
+    // Answered 1, so the link sends none of them again one by one.
+    EXPECT_EQ(Page().SendMessage(WM_LIVE_RECORDS, 0, reinterpret_cast<plat::LPARAM>(&batch)), 1);
+    std::vector<std::string> values;
+    for (const TimeData& p : LivePaneData[0][0])
+        values.push_back(p.m_value);
+    EXPECT_EQ(values, (std::vector<std::string>{"105.2", "50", "12.5"}));
+    const std::vector<std::string> mails = MailTexts();
+    ASSERT_EQ(mails.size(), 2u);
+    EXPECT_NE(mails[0].find("10:15:00;\nDevice ID: 100001;"), std::string::npos);
+    EXPECT_NE(mails[0].find("High Level Alarm, 105.2 higher 100.0"), std::string::npos);
+    EXPECT_NE(mails[1].find("10:15:10;\nDevice ID: 100001;"), std::string::npos);
+    EXPECT_NE(mails[1].find("Low Level Alarm, 12.5 lower 20.00"), std::string::npos);
+    EXPECT_EQ(Page().SendMessage(WM_LIVE_RECORDS, 0, 0), 0);
+}
+
 TEST_F(Intake, ARecordOfAnUnshownLoggerOnlySetsTheNewDataFlag) {
     SplitPane(0, 0, "100001", "A01", 10, 0);
     Send(Record("999999", "05-03-2024", "10:15:00", {"50"}));

@@ -7,6 +7,7 @@
 #include "client/live/ListingRowsModel.h"
 #include "platform/ui/ImageButton.h"
 
+#include <QImageReader>
 #include <QListWidget>
 
 namespace {
@@ -260,6 +261,42 @@ TEST_F(Modes, ASmallScreenShowsNinePanesAsFour) {
         EXPECT_EQ(SplitStyleTable[1], "1");
         EXPECT_EQ(Page().DefaultPageStyle(), "2");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Modes, TheSnapshotIsThePagesOwnPixelsInTheFormatItsNameSays) {
+    ProfileDisplayModes[0] = ModeSplit;
+    SplitStyleTable[0] = "2";
+    Page();
+    const QImage shown = Paint();
+    const std::string out = m_folder + "/out";
+    plat::CreateDirectory(out);
+    struct Case {
+        std::string chosen;
+        const char* format;
+        std::string text;
+    };
+    const Case cases[] = {
+        {out + "/live.png", "png", "Save image successfully."},
+        {out + "/live.bmp", "bmp", "Save image successfully."},
+        {out + "/live.snap", "jpeg", "Save image successfully."}, // no known format: JPEG
+        {out + "/missing/live.png", "", "Save image fail."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        m_prompts->Clear();
+        m_prompts->fileAnswers.push_back(c.chosen);
+        Page().Fire(D::IDC_SNAPSHOT);
+        EXPECT_EQ(Texts(), std::vector<std::string>{c.text});
+        EXPECT_EQ(QImageReader(QString::fromStdString(c.chosen)).format(), c.format);
+    }
+    // Beside the program always as JPEG; the PNG holds the page's pixels exactly.
+    EXPECT_EQ(QImageReader(QString::fromStdString(m_folder + "/Live_data.jpeg")).format(), "jpeg");
+    const QImage saved(QString::fromStdString(out + "/live.png"));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace

@@ -81,6 +81,41 @@ TEST_F(AddressBook, TheFileIsReadByPositionAndWrittenWithPlaceholderKeysLeftOut)
     EXPECT_EQ(g_AddressBook["AA:BB:CC:00:00:01"].Setup_PWD, "444444");
 }
 
+// A book written by another user, in a file that declares UTF-8 but holds a Latin-1 byte: the
+// passwords this user's key cannot open and every byte of the texts come back from a save as
+// they stood, under the same declaration.
+TEST_F(AddressBook, ASaveKeepsTheFilesBytesAndPasswordsThatDoNotOpen) {
+    plat::SetSealKeyFileForTest(Folder() + "/other/seal.key");
+    const std::string enquiry = plat::SealSecret("111111");
+    const std::string setup = plat::SealSecret("222222");
+    plat::SetSealKeyFileForTest(Folder() + "/key/seal.key");
+    const std::string file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<HEALTHCHECK>\r\n"
+                             "<Records Device_ID=\"000123\" Device_Type=\"Fenwit-\xFC\" "
+                             "Phone_Number=\"M\xC3\xBCller\" Enquiry_PWD=\"" +
+                             enquiry + "\" Setup_PWD=\"" + setup +
+                             "\" Device_IP=\"10.0.0.2\" Device_Port=\"8899\" "
+                             "Device_MAC=\"AA:BB:CC:00:00:01\" Device_GSMModelCom=\"COM2\" "
+                             "Device_USBCom=\"COM4\" />\r\n</HEALTHCHECK>\r\n";
+    ASSERT_TRUE(plat::WriteFileAtomic(Folder() + "/Addressbook.xml", file));
+    Window();
+    ASSERT_EQ(g_AddressBook.size(), 1u);
+    const AddressBookRecord& record = g_AddressBook["AA:BB:CC:00:00:01"];
+    EXPECT_TRUE(plat::IsUnopenedSecret(record.Enquiry_PWD));
+    EXPECT_TRUE(plat::IsUnopenedSecret(record.Setup_PWD));
+    ASSERT_TRUE(Book().SaveAddressBook());
+    std::string saved;
+    ASSERT_TRUE(plat::ReadFile(Folder() + "/Addressbook.xml", saved));
+    EXPECT_EQ(saved, file);
+
+    // Once the logger tells its passwords, they are sealed for this user.
+    g_AddressBook["AA:BB:CC:00:00:01"].Enquiry_PWD = "333333";
+    ASSERT_TRUE(Book().SaveAddressBook());
+    g_AddressBook.clear();
+    ASSERT_TRUE(Book().LoadAddressBook());
+    EXPECT_EQ(g_AddressBook["AA:BB:CC:00:00:01"].Enquiry_PWD, "333333");
+    EXPECT_EQ(g_AddressBook["AA:BB:CC:00:00:01"].Setup_PWD, setup);
+}
+
 TEST_F(AddressBook, AMissingOrDamagedFileLeavesTheBookEmpty) {
     ASSERT_TRUE(
         plat::WriteFileAtomic(Folder() + "/Addressbook.xml", "<HEALTHCHECK><Records Device_ID=\"1\""));

@@ -1,8 +1,8 @@
 // Record download and batch setup against the simulated logger.
 #include "PagesFixture.h"
 
+#include "setup/common/CDevProgress.h"
 #include "setup/common/CListCtrl.h"
-#include "setup/fenwit/pages/CDevProgress.h"
 #include "setup/fenwit/pages/CDeviceBatchSetup.h"
 #include "setup/fenwit/pages/CDeviceDataRecord.h"
 

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <unistd.h>
+
 using Wizard = FenwitFixture;
 
 TEST_F(Wizard, StartsOnTheConnectionStepAndWritesItsSettingFile) {
@@ -205,7 +207,10 @@ TEST_F(Wizard, OneInstanceOnlyAndTheAboutBox) {
         CKelvaro_SetupApp app;
         EXPECT_FALSE(app.InitInstance());
     }
-    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{"FenwitTool is running"});
+    // The text names the running copy: its process and its program folder.
+    EXPECT_EQ(m_prompts.Texts(),
+              std::vector<std::string>{"FenwitTool is running\n\nThe running copy is process " +
+                                       std::to_string(getpid()) + ", program folder " + Folder() + "."});
 
     std::string version;
     m_prompts.modalScripts.push_back([&](plat::Dialog& about) {

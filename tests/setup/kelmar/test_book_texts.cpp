@@ -58,6 +58,25 @@ TEST_F(BookTexts, ShownByteForByteAndWrittenBackUnchanged) {
     EXPECT_EQ(g_AddressBook.size(), 1u);
 }
 
+// A file that declares UTF-8 is shown by it (a byte that is no UTF-8 by ISO-8859-1, so that
+// nothing is replaced) and written back under the same declaration, byte for byte.
+TEST_F(BookTexts, AUtf8FileIsShownByItsDeclarationAndKeepsIt) {
+    std::string file =
+        BookText("<Records Device_ID=\"000001\" Device_Type=\"M\xC3\xBCller \xE2\x82\xAC\" "
+                 "Enquiry_PWD=\"111111\" Setup_PWD=\"222222\" Device_USBCom=\"COM\xFC\" />\r\n");
+    file.replace(file.find("ISO-8859-1"), 10, "UTF-8");
+    ASSERT_TRUE(plat::WriteFileAtomic(Folder() + "/Addressbook.xml", file));
+    Window();
+    EXPECT_EQ(Book().BookEncoding(), plat::TextEncoding::Utf8);
+    EXPECT_EQ(Shown(0, 2), QString::fromUtf8("M\xC3\xBCller \xE2\x82\xAC"));
+    EXPECT_EQ(Shown(0, 5), QString::fromUtf8("COM\xC3\xBC"));
+    Book().RefreshDeviceList(); // writes the whole book
+    const std::string saved = File();
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << saved;
+    EXPECT_NE(saved.find("Device_Type=\"M\xC3\xBCller \xE2\x82\xAC\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Device_USBCom=\"COM\xFC\""), std::string::npos) << saved;
+}
+
 TEST_F(BookTexts, PasswordsThisUserCannotOpenStayInTheFileAsTheyAre) {
     plat::SetSealKeyFileForTest(Folder() + "/other/seal.key");
     const std::string enquiry = plat::SealSecret("111111");

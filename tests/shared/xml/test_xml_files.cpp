@@ -1,4 +1,4 @@
-// Loading and saving: bytes kept exactly, UTF-8 only when declared (or undeclared), error texts.
+// Loading and saving: bytes kept exactly whatever the declaration names, error texts.
 #include "support_xml.h"
 
 #include <gtest/gtest.h>
@@ -31,43 +31,77 @@ TEST(XmlFiles, Latin1WithCrLfRoundTripsByteForByte) {
     EXPECT_EQ(ReadBytes(out), bytes);
 }
 
-struct EncodingCase {
+// Every declaration leaves the bytes as they are: a value the other encoding cannot hold (a
+// Latin-1 byte in a UTF-8 file, a "\u20ac" in a Latin-1 one) and bytes that are no text at all
+// come back from load and save unchanged, and an edit changes only what it sets.
+struct ByteCase {
     const char* label;
-    std::string declaration;
-    std::string fileValue;  // bytes in the file
-    std::string textValue;  // bytes in memory
-    std::string savedValue; // bytes written back
+    std::string value; // the attribute's bytes in the file
 };
-std::ostream& operator<<(std::ostream& os, const EncodingCase& c) {
+std::ostream& operator<<(std::ostream& os, const ByteCase& c) {
     return os << c.label;
 }
-class XmlEncoding : public ::testing::TestWithParam<EncodingCase> {};
 
-TEST_P(XmlEncoding, ConvertsOnlyWhenAsked) {
-    const EncodingCase& c = GetParam();
-    const std::string path = TempPath("enc.xml");
-    WriteBytes(path, c.declaration + "<a b=\"" + c.fileValue + "\"/>");
-    CXmlDocument doc;
-    ASSERT_TRUE(doc.LoadFile(path)) << doc.GetResult();
-    ASSERT_TRUE(doc.FindElement("a"));
-    EXPECT_EQ(doc.GetAttribute("b"), c.textValue);
-    ASSERT_TRUE(doc.SaveFile(path));
-    EXPECT_EQ(ReadBytes(path), c.declaration + "<a b=\"" + c.savedValue + "\"/>");
+struct Declaration {
+    std::string text;     // what stands before the root
+    std::string encoding; // what GetDeclaredEncoding reads from it
+};
+
+const Declaration kDeclarations[] = {
+    {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n", "ISO-8859-1"},
+    {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", "UTF-8"},
+    {"<?xml version=\"1.0\" encoding='utf-8'?>\r\n", "utf-8"},
+    {"<?xml version=\"1.0\"?>\r\n", ""},
+    {"", ""},
+};
+
+class XmlBytes : public ::testing::TestWithParam<ByteCase> {};
+
+TEST_P(XmlBytes, LoadAndSaveKeepThemForEveryDeclaration) {
+    const ByteCase& c = GetParam();
+    for (const Declaration& d : kDeclarations) {
+        SCOPED_TRACE(d.text);
+        const std::string bytes = d.text + "<R>\r\n<a b=\"" + c.value + "\" />\r\n</R>\r\n";
+        const std::string path = TempPath("bytes.xml");
+        WriteBytes(path, bytes);
+        CXmlDocument doc;
+        ASSERT_TRUE(doc.LoadFile(path)) << doc.GetResult();
+        EXPECT_EQ(doc.GetText(), bytes);
+        EXPECT_EQ(doc.GetDeclaredEncoding(), d.encoding);
+        ASSERT_TRUE(doc.FindElement("R") && doc.EnterElement() && doc.FindElement("a"));
+        EXPECT_EQ(doc.GetAttribute("b"), c.value);
+        const std::string out = TempPath("bytes-out.xml");
+        ASSERT_TRUE(doc.SaveFile(out));
+        EXPECT_EQ(doc.GetResult(), std::to_string(bytes.size()) + " bytes");
+        EXPECT_EQ(ReadBytes(out), bytes);
+
+        // An edit elsewhere in the element leaves the value's bytes alone.
+        ASSERT_TRUE(doc.SetAttribute(doc.GetCurrentPosition(), "c", c.value));
+        ASSERT_TRUE(doc.SaveFile(out));
+        EXPECT_EQ(ReadBytes(out),
+                  d.text + "<R>\r\n<a b=\"" + c.value + "\" c=\"" + c.value + "\" />\r\n</R>\r\n");
+    }
 }
 
-const EncodingCase kEncodingCases[] = {
-    {"utf-8 declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "\xc3\xa9\xc3\xbf", "\xe9\xff",
-     "\xc3\xa9\xc3\xbf"},
-    {"lower case utf-8", "<?xml version=\"1.0\" encoding='utf-8'?>", "\xc3\xa9", "\xe9", "\xc3\xa9"},
-    {"no declaration", "", "\xc3\xa9", "\xe9", "\xc3\xa9"},
-    {"declaration without encoding", "<?xml version=\"1.0\"?>", "\xc3\xa9", "\xe9", "\xc3\xa9"},
-    {"UTF8 without hyphen is not converted", "<?xml encoding=\"UTF8\"?>", "\xc3\xa9", "\xc3\xa9", "\xc3\xa9"},
-    {"latin-1 kept", "<?xml encoding=\"ISO-8859-1\"?>", "\xc3\xa9", "\xc3\xa9", "\xc3\xa9"},
-    {"beyond latin-1 becomes question mark", "", "\xc4\x80\xe2\x82\xac", "??", "??"},
-    {"invalid sequences", "", "\xff\xc3(\xe2\x82", "?\x3f(?", "?\x3f(?"},
-    {"three byte latin-1", "", "\xe0\x83\xa9", "\xe9", "\xc3\xa9"},
-};
-INSTANTIATE_TEST_SUITE_P(Cases, XmlEncoding, ::testing::ValuesIn(kEncodingCases));
+INSTANTIATE_TEST_SUITE_P(Values, XmlBytes,
+                         ::testing::Values(ByteCase{"Latin1", "M\xfcller \xe9\xff"},
+                                           ByteCase{"Utf8",
+                                                    "M\xc3\xbcller \xe2\x82\xac \xc4\x80 \xf0\x9f\x94\xa5"},
+                                           ByteCase{"Mixed", "\xfc/\xc3\xbc/\x80"},
+                                           ByteCase{"Invalid", "\xff\xc3(\xe2\x82 \xe0\x83\xa9 \xc0\xaf"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(XmlFiles, TheDeclarationIsReadAsItStandsNow) {
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.SetText("<?xml version=\"1.0\" encoding=\"UTF8\"?><a/>"));
+    EXPECT_EQ(doc.GetDeclaredEncoding(), "UTF8");
+    ASSERT_TRUE(doc.SetText("<!-- no declaration --><?xml encoding=\"ISO-8859-1\"?><a/>"));
+    EXPECT_EQ(doc.GetDeclaredEncoding(), "") << "a declaration must come first";
+    CXmlDocument built;
+    built.AddProcessingInstruction("xml");
+    built.SetAttribute(built.GetCurrentPosition(), "encoding", "ISO-8859-1");
+    EXPECT_EQ(built.GetDeclaredEncoding(), "ISO-8859-1");
+}
 
 TEST(XmlFiles, EmptyFileIsEmptyDocument) {
     const std::string path = TempPath("empty.xml");
@@ -123,7 +157,7 @@ TEST(XmlFiles, EditedDocumentSavesItsText) {
     EXPECT_EQ(
         ReadBytes(path),
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<R>\r\n<a x=\"\xe9\" y=\"\xff\" />\r\n</R>\r\n");
-    EXPECT_EQ(doc.FileBytes(), ReadBytes(path));
+    EXPECT_EQ(doc.GetText(), ReadBytes(path));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "setup/fenwit/pages/CDevProgress.h"
+#include "setup/common/CDevProgress.h"
 
 #include "setup/common/CSetupPage.h"
 
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-CDevProgress::CDevProgress() : plat::Dialog(nullptr) {
+CDevProgress::CDevProgress(bool closeBoxCancels) : plat::Dialog(nullptr), m_closeBoxCancels(closeBoxCancels) {
     setFont(CSetupPage::DialogFont());
     setWindowTitle(QStringLiteral("File Download Status"));
     const QFont f = CSetupPage::DialogFont();
@@ -46,5 +46,13 @@ void CDevProgress::SetRange(int maximum, int position) {
 void CDevProgress::OnBnClickedCancel() {
     if (m_page)
         m_page->SendMessage(WM_DOWNLOAD_CANCEL);
+    hide();
+}
+
+void CDevProgress::OnCancel() {
+    if (m_closeBoxCancels) {
+        OnBnClickedCancel();
+        return;
+    }
     hide();
 }
