@@ -6,9 +6,9 @@
 #include "client/charts/DefaultLineColours.h"
 #include "platform/system/System.h"
 #include "platform/ui/ScriptedPrompts.h"
+#include "support/ReferencePicture.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -337,9 +337,7 @@ TEST_F(ChartSettingsDialog, RendersAsAPersonSeesIt) {
     Run([&](Dlg& d) {
         ASSERT_TRUE(Choose(d, Dlg::IDC_SUBJECT, "000123-Pump house"));
         ASSERT_TRUE(Choose(d, Dlg::IDC_LINE1, "A03-Tank level"));
-        const std::string folder = std::string(CORVANE_BIN_DIR) + "/../test-output";
-        QDir().mkpath(QString::fromStdString(folder));
-        EXPECT_TRUE(d.grab().save(QString::fromStdString(folder + "/chart_settings_dialog.png")));
+        EXPECT_TRUE(d.grab().save(QString::fromStdString(TestOutputFolder() + "/chart_settings_dialog.png")));
         d.Fire(plat::IDCANCEL);
     });
 }

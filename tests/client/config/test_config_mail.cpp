@@ -7,6 +7,7 @@
 #include "client/mail/CMailSender.h"
 #include "platform/mail/SmtpTestServer.h"
 #include "platform/net/TcpListener.h"
+#include "support/RefusedPort.h"
 #include "support/Wait.h"
 
 #include <QComboBox>
@@ -82,7 +83,19 @@ TEST_P(AccountChecks, SaveShowsTheFirstFailingCheck) {
         EXPECT_EQ(stored.AUTH, "Authentication Login");
         const std::string file = MailFile();
         EXPECT_NE(file.find(std::string("Address=") + c.address), std::string::npos) << file;
-        EXPECT_EQ(file.find(c.password), std::string::npos) << "the password is sealed in the file";
+        // Sealed in the file: the value opens to what was typed, and the typed text is nowhere
+        // else. The sealed text is random, so the password is looked for outside it only.
+        const std::size_t pw = file.find("\r\nPW=");
+        ASSERT_NE(pw, std::string::npos) << file;
+        const std::size_t valueAt = pw + 5;
+        const std::string sealed = file.substr(valueAt, file.find("\r\n", valueAt) - valueAt);
+        EXPECT_TRUE(plat::IsSealed(sealed)) << sealed;
+        std::string opened;
+        EXPECT_TRUE(plat::UnsealSecret(sealed, opened));
+        EXPECT_EQ(opened, c.password);
+        std::string rest = file;
+        rest.erase(valueAt, sealed.size());
+        EXPECT_EQ(rest.find(c.password), std::string::npos) << "the password is sealed in the file";
     } else {
         EXPECT_EQ(stored.Address, "");
         EXPECT_TRUE(MailFile().empty());
@@ -164,13 +177,10 @@ TEST_F(MailPage, TestRunsOnTheLastAccountThatPassedASave) {
     Click(P::IDC_MAIL_TEST1);
     EXPECT_EQ(Result(), "Email Address is empty ."); // nothing stored yet
 
-    // A closed loopback port: the test fails quickly, with the sender's own text.
-    const uint16_t closed = [] {
-        plat::TcpListener probe;
-        return probe.Listen("127.0.0.1", 0) == plat::NetStatus::Ok ? probe.LocalPort() : uint16_t(0);
-    }();
-    ASSERT_NE(closed, 0);
-    FillAccount("alarm@plant.test", "127.0.0.1", std::to_string(closed));
+    // A loopback port that refuses: the test fails quickly, with the sender's own text.
+    RefusedPort closed;
+    ASSERT_NE(closed.Port(), 0);
+    FillAccount("alarm@plant.test", "127.0.0.1", std::to_string(closed.Port()));
     Click(P::IDC_MAIL_SAVE);
     Type(P::IDC_SENDER_ADDRESS, "broken-address");
     Click(P::IDC_MAIL_TEST1);

@@ -110,7 +110,7 @@ TEST_F(CentreClient, AnErrorReplyIsReportedAsTextAndTheOldFileStays) {
 
 TEST_F(CentreClient, AReplyThatBreaksOffIsNotAnnouncedAndTheOldFileStays) {
     ASSERT_TRUE(plat::WriteFileAtomic(m_folder.File("dataqs.xml"), "<old/>"));
-    m_client->SetReceiveTimeoutForTest(300);
+    m_client->SetReceiveTimeoutForTest(2000); // well past the pause between two pieces
     CentreTestServer server({"T517T00000001", "<GSM_DATA><GSM_DATA HEADER=\"STA\""}, false);
     Use(server);
     m_client->QueryRecords("x");
@@ -197,7 +197,7 @@ TEST_F(CentreClient, ConnectionFailuresAreReportedWithTheKind) {
 TEST_F(CentreClient, LogInReportsEachPieceAndTimesOut) {
     m_client->m_userName = "operator";
     m_client->m_password = "pw";
-    m_client->SetReceiveTimeoutForTest(300);
+    m_client->SetReceiveTimeoutForTest(2000); // well past the pause between two pieces
     CentreTestServer server({"T517T00000001", "welcome"}, false);
     Use(server);
     m_client->LogIn();

@@ -16,14 +16,13 @@
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "support/ClientFixture.h"
+#include "support/ReferencePicture.h"
 
-#include <QDir>
 #include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTest>
 
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -175,43 +174,9 @@ struct Pointer {
     }
 };
 
-inline std::string OutputFolder() {
-    const std::string folder = std::string(CORVANE_BIN_DIR) + "/../test-output/hmi";
-    QDir().mkpath(QString::fromStdString(folder));
-    return folder;
-}
-
-// Compares the picture with tests/client/hmi/reference/<name>.png pixel for pixel; with
-// CORVANE_UPDATE_REFERENCES set it writes the reference instead. The picture is always written
-// to the build's test-output folder, for a look.
+// The element and editor pictures' references live in reference/ beside the tests.
 inline ::testing::AssertionResult MatchesReference(const QImage& picture, const std::string& name) {
-    const QImage actual = picture.convertToFormat(QImage::Format_RGB32);
-    const std::string out = OutputFolder() + "/" + name + ".png";
-    actual.save(QString::fromStdString(out));
-    const std::string reference =
-        std::string(CORVANE_SOURCE_DIR) + "/tests/client/hmi/reference/" + name + ".png";
-    if (std::getenv("CORVANE_UPDATE_REFERENCES")) {
-        actual.save(QString::fromStdString(reference));
-        return ::testing::AssertionSuccess();
-    }
-    QImage expected(QString::fromStdString(reference));
-    if (expected.isNull())
-        return ::testing::AssertionFailure()
-               << "no reference picture " << reference << " (see " << out << ")";
-    expected = expected.convertToFormat(QImage::Format_RGB32);
-    if (expected.size() != actual.size())
-        return ::testing::AssertionFailure()
-               << name << ": size " << actual.width() << "x" << actual.height() << ", reference "
-               << expected.width() << "x" << expected.height();
-    int differing = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x)
-            if (actual.pixel(x, y) != expected.pixel(x, y))
-                ++differing;
-    if (differing)
-        return ::testing::AssertionFailure()
-               << name << ": " << differing << " pixels differ (see " << out << ")";
-    return ::testing::AssertionSuccess();
+    return MatchesReferencePicture(picture, "tests/client/hmi/reference", name, "hmi");
 }
 
 } // namespace hmitest

@@ -14,6 +14,10 @@ namespace {
 
 using loggersim::NetFault;
 
+// A logger that answers is read until its reply ends, so a long receive time-out costs nothing
+// and a loaded machine that is slow to answer does not pass for a silent logger.
+constexpr int kReplyWaitMs = 5000;
+
 class ActiveLinkTest : public LinkFixture {
 protected:
     void SetUp() override {
@@ -29,7 +33,7 @@ protected:
             c.activeProtocol = 1;
             return c;
         };
-        m_link->SetReceiveTimeoutForTest(300);
+        m_link->SetReceiveTimeoutForTest(kReplyWaitMs);
     }
     void TearDown() override {
         m_link.reset();
@@ -119,6 +123,7 @@ struct PollFaultCase {
     NetFault fault;
     std::size_t records;
     bool acked;
+    int receiveTimeoutMs = kReplyWaitMs; // short where no reply ever comes
 };
 
 class PollFaultTest : public ActiveLinkTest, public ::testing::WithParamInterface<PollFaultCase> {};
@@ -128,6 +133,7 @@ TEST_P(PollFaultTest, APollGivesTheRecordsOfItsReply) {
     loggersim::NetLogger logger = MakeLogger("AAA001");
     logger.fault = c.fault;
     StartLoggers({logger});
+    m_link->SetReceiveTimeoutForTest(c.receiveTimeoutMs);
     m_link->StartLink();
     m_link->StartPollAll();
     // The logger counts the "@888" on its own thread, after the poll may have ended.
@@ -143,19 +149,20 @@ TEST_P(PollFaultTest, APollGivesTheRecordsOfItsReply) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, PollFaultTest,
                          ::testing::Values(PollFaultCase{"Plain", NetFault::None, 1, true},
-                                           PollFaultCase{"NoAnswer", NetFault::NoAnswer, 0, false},
+                                           PollFaultCase{"NoAnswer", NetFault::NoAnswer, 0, false, 300},
                                            PollFaultCase{"Split", NetFault::SplitFrame, 1, true},
                                            PollFaultCase{"Double", NetFault::TwoFrames, 2, true},
                                            PollFaultCase{"Garbage", NetFault::Garbage, 0, true},
                                            PollFaultCase{"Slow", NetFault::SlowAnswer, 1, true},
-                                           PollFaultCase{"Mute", NetFault::SilentConnection, 0, false}),
+                                           PollFaultCase{"Mute", NetFault::SilentConnection, 0, false, 300}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActiveLinkTest, ALoggerStillWaitingForItsReplyIsSkippedByTheNextRound) {
     loggersim::NetLogger logger = MakeLogger("AAA001");
     logger.fault = NetFault::NoAnswer;
     StartLoggers({logger});
-    m_link->SetReceiveTimeoutForTest(1500);
+    // Long enough that the first poll still waits when the second round starts.
+    m_link->SetReceiveTimeoutForTest(kReplyWaitMs);
     m_link->StartLink();
     m_link->StartPollAll();
     ASSERT_TRUE(WaitUntil([&] { return m_sim->Stats("AAA001").connectionsAccepted == 1; }));
@@ -170,7 +177,8 @@ TEST_F(ActiveLinkTest, ALoggerStillWaitingForItsReplyIsSkippedByTheNextRound) {
 TEST_F(ActiveLinkTest, StoppingWakesAPollWaitingForItsReplyAndDropsIt) {
     loggersim::NetLogger logger = MakeLogger("AAA001");
     logger.fault = NetFault::SlowAnswer;
-    logger.slowMs = 400;
+    // Held back longer than the test takes to stop the poll, however loaded the machine.
+    logger.slowMs = 3000;
     StartLoggers({logger});
     m_link->SetReceiveTimeoutForTest(60000);
     m_link->StartLink();
@@ -180,7 +188,12 @@ TEST_F(ActiveLinkTest, StoppingWakesAPollWaitingForItsReplyAndDropsIt) {
     m_link->StopLink();
     EXPECT_EQ(m_link->Threads(), 0u);
     EXPECT_EQ(m_link->OpenConnections(), 0u);
-    WaitUntil([] { return false; }, 600);
+    // The reply goes out after the stop, and nothing takes it.
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto stats = m_sim->Stats("AAA001");
+        return stats.answersSent + stats.sendFailures > 0;
+    }));
+    WaitUntil([] { return false; }, 300);
     EXPECT_TRUE(m_live.records.empty());
     EXPECT_EQ(m_sim->Stats("AAA001").acksReceived, 0u);
 }

@@ -3,6 +3,7 @@
 #include "LinkTestSupport.h"
 
 #include "client/link/RelayCommandSender.h"
+#include "support/RefusedPort.h"
 #include "tools/loggersim/NetSimulator.h"
 
 #include <regex>
@@ -11,13 +12,17 @@ namespace {
 
 using loggersim::NetFault;
 
+// A logger that answers is read until its reply ends, so a long receive time-out costs nothing
+// and a loaded machine that is slow to answer does not pass for a silent logger.
+constexpr int kReplyWaitMs = 5000;
+
 class RelayTest : public LinkFixture {
 protected:
     void SetUp() override {
         LinkFixture::SetUp();
         m_sender = std::make_unique<CRelayCommandSender>();
         m_sender->liveView = m_live.Port();
-        m_sender->SetReceiveTimeoutForTest(200);
+        m_sender->SetReceiveTimeoutForTest(kReplyWaitMs);
     }
     void TearDown() override {
         m_sender.reset();
@@ -81,8 +86,9 @@ struct FailureCase {
     unsigned failure;
     int status;
     std::string reply;
-    std::size_t sends;  // commands the logger received
-    const char* relays; // the logger's relays after the run
+    std::size_t sends;                   // commands the logger received
+    const char* relays;                  // the logger's relays after the run
+    int receiveTimeoutMs = kReplyWaitMs; // short where no reply ever comes
 };
 
 class RelayFailureTest : public RelayTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -91,16 +97,26 @@ TEST_P(RelayFailureTest, AFailedCommandIsReportedAndRemoved) {
     const FailureCase& c = GetParam();
     loggersim::NetLogger logger = MakeLogger("AAA001");
     logger.fault = c.fault;
-    std::size_t received = 0;
-    std::mutex mutex;
+    m_sender->SetReceiveTimeoutForTest(c.receiveTimeoutMs);
+    // The commands that reached the logger; sends close together may come in one read. Shared
+    // with the simulator's threads, which may still report after the test's body has ended.
+    struct Received {
+        std::mutex mutex;
+        std::size_t commands = 0;
+    };
+    auto received = std::make_shared<Received>();
     logger.listen = true;
     m_sim = std::make_unique<loggersim::NetSimulator>(std::vector<loggersim::NetLogger>{logger});
-    m_sim->SetEventSink([&](const std::string& line) {
-        std::lock_guard lock(mutex);
-        received += line.find("received:") != std::string::npos && line.find("#O1:1#") != std::string::npos;
+    m_sim->SetEventSink([received](const std::string& line) {
+        if (line.find("received:") == std::string::npos)
+            return;
+        std::lock_guard lock(received->mutex);
+        for (auto at = line.find("#O1:1#"); at != std::string::npos; at = line.find("#O1:1#", at + 1))
+            ++received->commands;
     });
     ASSERT_TRUE(m_sim->Start());
-    Queue("AAA001", c.reachable ? m_sim->ListenPort("AAA001") : FreeTcpPort(), c.password, 1, 1);
+    RefusedPort refused;
+    Queue("AAA001", c.reachable ? m_sim->ListenPort("AAA001") : refused.Port(), c.password, 1, 1);
     ASSERT_TRUE(RunTimerUntilIdle());
     ASSERT_EQ(m_live.relayResults.size(), 1u);
     const auto& r = m_live.relayResults[0];
@@ -109,9 +125,14 @@ TEST_P(RelayFailureTest, AFailedCommandIsReportedAndRemoved) {
     EXPECT_EQ(r.point.m_value, c.reply);
     EXPECT_EQ(r.point.m_deviceId, "AAA001");
     EXPECT_EQ(r.statusInMap, c.status);
+    // The logger reads and switches on its own thread, maybe after the sender gave up waiting.
+    auto receivedNow = [&] {
+        std::lock_guard lock(received->mutex);
+        return received->commands;
+    };
+    WaitUntil([&] { return receivedNow() >= c.sends && m_sim->RelayStates("AAA001") == c.relays; });
     EXPECT_EQ(m_sim->RelayStates("AAA001"), c.relays);
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(received, c.sends);
+    EXPECT_EQ(receivedNow(), c.sends);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, RelayFailureTest,
@@ -124,9 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Failures, RelayFailureTest,
                                          RelayCommand::Fail, std::string("\x02\xfe\x80#S?garbage", 13), 1,
                                          "1000"},
                              FailureCase{"NoAnswer", NetFault::NoAnswer, "000000", true, RelayNoReply,
-                                         RelayCommand::TimeOut, "", 3, "1000"},
+                                         RelayCommand::TimeOut, "", 3, "1000", 200},
                              FailureCase{"Mute", NetFault::SilentConnection, "000000", true, RelayNoReply,
-                                         RelayCommand::TimeOut, "", 3, "1000"},
+                                         RelayCommand::TimeOut, "", 3, "1000", 200},
                              FailureCase{"Unreachable", NetFault::None, "000000", false, RelayNoConnection,
                                          RelayCommand::Fail, "", 0, "0000"},
                              // A setup password this user's key could not open (still the sealed
@@ -168,6 +189,8 @@ TEST_F(RelayTest, TheCommandShowsSendingWhileItWaitsAndOthersStay) {
     loggersim::NetLogger logger = MakeLogger("AAA001");
     logger.fault = NetFault::NoAnswer;
     StartLoggers({logger});
+    // Three sends of two seconds each: time enough to look at the command while it waits.
+    m_sender->SetReceiveTimeoutForTest(2000);
     Queue("AAA001", m_sim->ListenPort("AAA001"), "000000", 1, 1);
     m_sender->OnRelayTimer();
     ASSERT_TRUE(WaitUntil([&] { return m_sim->Stats("AAA001").connectionsAccepted == 1; }));

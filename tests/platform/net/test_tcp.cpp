@@ -1,5 +1,6 @@
 #include "platform/net/TcpConnection.h"
 #include "platform/net/TcpListener.h"
+#include "support/RefusedPort.h"
 
 #include <gtest/gtest.h>
 
@@ -91,12 +92,9 @@ TEST(TcpConnection, PeerCloseIsReportedAndSendNeverRaisesSigpipe) {
 }
 
 TEST(TcpConnection, ConnectToClosedPortFails) {
-    uint16_t port = 0;
-    {
-        TcpListener probe;
-        ASSERT_EQ(probe.Listen("127.0.0.1", 0), NetStatus::Ok);
-        port = probe.LocalPort();
-    }
+    RefusedPort closed;
+    const uint16_t port = closed.Port();
+    ASSERT_NE(port, 0);
     TcpConnection client;
     EXPECT_EQ(client.Connect("127.0.0.1", port, 2000), NetStatus::ConnectFailed);
     EXPECT_FALSE(client.IsOpen());
