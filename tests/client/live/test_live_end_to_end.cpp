@@ -53,6 +53,17 @@ protected:
         livetest::ResetLiveState();
         plat::SetSoundDeviceForTest(std::string());
     }
+    // The demo's folders as scripts/demo-setup prepares them under this test's folder; the
+    // program folder becomes the executable's. Empty when the script failed.
+    std::string MakeDemoFolder() {
+        const std::string demo = m_folder + "/demo";
+        const std::string command =
+            "bash '" + std::string(CORVANE_SOURCE_DIR) + "/scripts/demo-setup' '" + demo + "' >/dev/null";
+        if (std::system(command.c_str()) != 0)
+            return std::string();
+        plat::SetExeFolderForTest(demo + "/corvane");
+        return demo + "/corvane";
+    }
 };
 
 TEST_F(LiveInMainWindow, PassiveFramesReachThePanesAndAnAlarmMailsOneText) {
@@ -154,17 +165,11 @@ TEST_F(LiveInMainWindow, PassiveFramesReachThePanesAndAnAlarmMailsOneText) {
     EXPECT_TRUE(Texts().empty());
 }
 
-// The demo of the README: its three loggers polled by the active link, the first profile's
-// 3 x 3 panes filling, the boiler's flow temperature in alarm.
 // The books of a program folder are read when the window opens, before the live page is rebuilt:
 // the listing's stored device choice is kept, not dropped as unknown.
 TEST_F(LiveInMainWindow, AStartKeepsTheListingChoiceOfTheDemoProfile) {
-    const std::string demo = m_folder + "/demo";
-    const std::string command =
-        "bash '" + std::string(CORVANE_SOURCE_DIR) + "/scripts/demo-setup' '" + demo + "' >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string corvane = demo + "/corvane";
-    plat::SetExeFolderForTest(corvane);
+    const std::string corvane = MakeDemoFolder();
+    ASSERT_FALSE(corvane.empty());
     const std::string listing = corvane + "/Direct_Mode/ProfilePage_One/ListingID1.ini";
     const std::string stored = ReadFile(listing);
     ASSERT_NE(stored.find("100001=100001"), std::string::npos);
@@ -178,13 +183,12 @@ TEST_F(LiveInMainWindow, AStartKeepsTheListingChoiceOfTheDemoProfile) {
     EXPECT_EQ(ListingSelection.size(), 3u);
 }
 
+// The demo of the README: its three loggers polled by the active link, the first profile's
+// 3 x 3 panes filling, the boiler's flow temperature in alarm.
 TEST_F(LiveInMainWindow, DemoLivePageForTheReadme) {
+    const std::string corvane = MakeDemoFolder();
+    ASSERT_FALSE(corvane.empty());
     const std::string demo = m_folder + "/demo";
-    const std::string command =
-        "bash '" + std::string(CORVANE_SOURCE_DIR) + "/scripts/demo-setup' '" + demo + "' >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string corvane = demo + "/corvane";
-    plat::SetExeFolderForTest(corvane);
     // The demo's loggers on ports of their own (the demo uses fixed ones; a test never does).
     std::vector<loggersim::NetLogger> loggers;
     std::string error;
