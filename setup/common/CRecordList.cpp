@@ -7,7 +7,7 @@
 
 namespace {
 std::string Name(char letter, int n) {
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%c%02d", letter, n);
     return buf;
 }

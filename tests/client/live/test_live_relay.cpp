@@ -52,8 +52,11 @@ protected:
         Page();
         Paint();
         m_sender.liveView = Page().Port();
-        m_sender.SetReceiveTimeoutForTest(300);
+        // A logger that answers is read to the end of its reply; only a silent one waits this out.
+        m_sender.SetReceiveTimeoutForTest(kAnsweringWaitMs);
     }
+    static constexpr int kAnsweringWaitMs = 5000;
+    static constexpr int kSilentWaitMs = 300;
     void TearDown() override {
         m_sender.Join();
         m_sim.reset();
@@ -153,10 +156,12 @@ TEST_F(Relay, RefusalAndSilenceAreReported) {
         DeleteDeviceBookEntry("100001", "", "", "", "", "", "");
         m_prompts->Clear();
         StartLogger(c.bookPassword, c.fault);
+        m_sender.SetReceiveTimeoutForTest(c.fault == loggersim::NetFault::NoAnswer ? kSilentWaitMs
+                                                                                   : kAnsweringWaitMs);
         LedCellTable[0][2].m_lampState = LedCellConfig::Normal;
         RightDoubleClick(2, plat::IDOK);
         SendQueued();
-        ASSERT_TRUE(ProcessUntil([&] { return !Texts().empty(); }, 3000));
+        ASSERT_TRUE(ProcessUntil([&] { return !Texts().empty(); }));
         EXPECT_EQ(Texts(), std::vector<std::string>{c.notice});
         EXPECT_EQ(m_sim->RelayStates("100001"), c.loggerStates);
         EXPECT_EQ(LedCellTable[0][2].m_lampState, LedCellConfig::Normal);
