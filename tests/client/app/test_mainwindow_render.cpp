@@ -4,6 +4,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "platform/ui/FittedPicture.h"
+#include "support/ReferencePicture.h"
 
 #include <QDir>
 #include <QPixmap>
@@ -11,12 +12,6 @@
 namespace {
 
 using namespace mainwindowtest;
-
-std::string OutputFolder() {
-    const std::string folder = std::string(CORVANE_BIN_DIR) + "/../test-output";
-    QDir().mkpath(QString::fromStdString(folder));
-    return folder;
-}
 
 TEST_F(MainWindowTest, RenderMainWindowAndConfigurationPage) {
     Store(SystemSettings());
@@ -28,10 +23,10 @@ TEST_F(MainWindowTest, RenderMainWindowAndConfigurationPage) {
     ASSERT_TRUE(WaitUntil([] { return g_PassiveLinkRunning.load(); }));
     const QPixmap window = dlg.grab();
     EXPECT_EQ(window.size(), QSize(1366, 768));
-    ASSERT_TRUE(window.save(QString::fromStdString(OutputFolder() + "/main_window.png")));
+    ASSERT_TRUE(window.save(QString::fromStdString(TestOutputFolder() + "/main_window.png")));
     const QPixmap page = dlg.ConfigPage().grab();
     EXPECT_EQ(page.size(), dlg.PageSheet().size());
-    ASSERT_TRUE(page.save(QString::fromStdString(OutputFolder() + "/main_window_config_page.png")));
+    ASSERT_TRUE(page.save(QString::fromStdString(TestOutputFolder() + "/main_window_config_page.png")));
     // The title is drawn in white on the dark top strip, the lamp is lit.
     const QImage image = window.toImage();
     bool white = false;
@@ -51,7 +46,7 @@ TEST_F(MainWindowTest, DialogsOpenCentredOnTheMainWindowAndPicturesKeepTheirShap
     QRect about;
     m_prompts->modalScripts.push_back([&](plat::Dialog& box) {
         about = box.frameGeometry();
-        ASSERT_TRUE(box.grab().save(QString::fromStdString(OutputFolder() + "/about_box.png")));
+        ASSERT_TRUE(box.grab().save(QString::fromStdString(TestOutputFolder() + "/about_box.png")));
         box.Fire(plat::IDOK);
     });
     dlg.ShowAbout();
@@ -62,7 +57,7 @@ TEST_F(MainWindowTest, DialogsOpenCentredOnTheMainWindowAndPicturesKeepTheirShap
     m_prompts->modalScripts.push_back([&](plat::Dialog& box) {
         login = box.frameGeometry();
         const QImage shot = box.grab().toImage();
-        ASSERT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/startup_dialog.png")));
+        ASSERT_TRUE(shot.save(QString::fromStdString(TestOutputFolder() + "/startup_dialog.png")));
         // Inside a group box the dialog's own grey shows.
         const QRect group = box.ItemRect(CLoginDlg::IDC_GROUP_BOTTOM);
         EXPECT_EQ(shot.pixelColor(group.left() + 8, group.bottom() - 4), QColor(240, 240, 240));
@@ -83,7 +78,7 @@ TEST_F(MainWindowTest, DialogsOpenCentredOnTheMainWindowAndPicturesKeepTheirShap
         EXPECT_EQ(shown.center().x(), picture->rect().center().x()) << id;
     }
     const QPixmap window = dlg.grab(QRect(0, 768 - 60, 400, 60));
-    ASSERT_TRUE(window.save(QString::fromStdString(OutputFolder() + "/main_window_bottom.png")));
+    ASSERT_TRUE(window.save(QString::fromStdString(TestOutputFolder() + "/main_window_bottom.png")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Renders the configuration page, as a person sees it, to PNG files under the build folder:
 // the passive set with two loggers and the analog names open, and the active set.
 #include "ConfigTestSupport.h"
+#include "support/ReferencePicture.h"
 
 #include <QDir>
 #include <QLabel>
@@ -10,12 +11,6 @@ namespace {
 
 using configtest::ConfigPageTest;
 using P = CCDirectModeConfigDlg;
-
-std::string OutputFolder() {
-    const std::string folder = std::string(CORVANE_BIN_DIR) + "/../test-output";
-    QDir().mkpath(QString::fromStdString(folder));
-    return folder;
-}
 
 class ConfigRender : public ConfigPageTest {};
 
@@ -41,7 +36,7 @@ TEST_F(ConfigRender, PassivePageWithLoggers) {
     Click(P::IDC_ANALOG_HEADER);
     EXPECT_TRUE(Boxes().empty());
     const QPixmap picture = page.grab();
-    const std::string path = OutputFolder() + "/config_page_passive.png";
+    const std::string path = TestOutputFolder() + "/config_page_passive.png";
     ASSERT_TRUE(picture.save(QString::fromStdString(path)));
     EXPECT_EQ(picture.width(), 942);
 }
@@ -53,7 +48,7 @@ TEST_F(ConfigRender, ActivePage) {
     page.resize(942, 560);
     Click(P::IDC_RELAY_HEADER);
     const QPixmap picture = page.grab();
-    ASSERT_TRUE(picture.save(QString::fromStdString(OutputFolder() + "/config_page_active.png")));
+    ASSERT_TRUE(picture.save(QString::fromStdString(TestOutputFolder() + "/config_page_active.png")));
 }
 
 } // namespace

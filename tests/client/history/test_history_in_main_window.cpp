@@ -4,6 +4,7 @@
 #include "../app/MainWindowTestSupport.h"
 #include "HistoryTestSupport.h"
 
+#include "support/ReferencePicture.h"
 #include "tools/loggersim/NetIniConfig.h"
 
 #include <QPixmap>
@@ -11,12 +12,6 @@
 namespace {
 
 using namespace mainwindowtest;
-
-std::string OutputFolder() {
-    const std::string folder = std::string(CORVANE_BIN_DIR) + "/../test-output";
-    QDir().mkpath(QString::fromStdString(folder));
-    return folder;
-}
 
 class HistoryInMainWindow : public MainWindowTest {
 protected:
@@ -116,7 +111,7 @@ TEST_F(HistoryInMainWindow, DemoPanesFromTheLoggersStoredRecords) {
 
     history.repaint();
     const QPixmap window = dlg.grab();
-    ASSERT_TRUE(window.save(QString::fromStdString(OutputFolder() + "/history_view.png")));
+    ASSERT_TRUE(window.save(QString::fromStdString(TestOutputFolder() + "/history_view.png")));
     m_dlg.reset();
     sim.Stop();
 }

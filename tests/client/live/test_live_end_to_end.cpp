@@ -6,6 +6,7 @@
 #include "LiveTestSupport.h"
 
 #include "client/settings/CIniFile.h"
+#include "support/ReferencePicture.h"
 #include "tools/loggersim/NetIniConfig.h"
 #include "tools/loggersim/NetSimulator.h"
 
@@ -19,12 +20,6 @@
 namespace {
 
 using namespace mainwindowtest;
-
-std::string OutputFolder() {
-    const std::string folder = std::string(CORVANE_BIN_DIR) + "/../test-output";
-    QDir().mkpath(QString::fromStdString(folder));
-    return folder;
-}
 
 void WriteText(const std::string& path, const std::string& text) {
     const std::size_t slash = path.rfind('/');
@@ -250,7 +245,7 @@ TEST_F(LiveInMainWindow, DemoLivePageForTheReadme) {
         EXPECT_NE(LedCellTable[0][static_cast<std::size_t>(row)].m_lampState, LedCellConfig::Alarm) << row;
     EXPECT_EQ(LedCellTable[0][4].m_lampState, LedCellConfig::RelayOn);
     const QPixmap window = dlg.grab();
-    ASSERT_TRUE(window.save(QString::fromStdString(OutputFolder() + "/live_view.png")));
+    ASSERT_TRUE(window.save(QString::fromStdString(TestOutputFolder() + "/live_view.png")));
     const QImage page = live.grab().toImage();
     EXPECT_GT(CountColour(page, live.PaneRect(0), QColor(52, 2, 2)), 100);
     EXPECT_EQ(CountColour(page, live.PaneRect(4), QColor(52, 2, 2)), 0);
