@@ -76,15 +76,7 @@ void FrameLogWriter::Run() {
             }
             reads.swap(m_queue);
         }
-        Outcomes outcomes;
-        {
-            std::lock_guard write(m_writeMutex);
-            TakeFolder();
-            outcomes = Write(reads);
-        }
-        reads.clear();
-        if (m_onLogged && !outcomes.empty())
-            m_onLogged(outcomes);
+        WriteNow(reads);
     }
     std::lock_guard write(m_writeMutex);
     m_log.Close();
