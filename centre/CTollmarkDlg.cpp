@@ -333,17 +333,29 @@ void CTollmarkDlg::ShowStatus() {
 CTollmarkDlg::Block CTollmarkDlg::FrameBlock(const FrameMessage& message) {
     Block block;
     auto& [time, source, data] = block;
-    std::vector<std::string> pieces = WrapFrameForDisplay(message.data);
+    // A frame short enough for one line is escaped straight from the message, not copied first.
+    const bool wrapped = FrameLengthValue(message.data) > 320;
+    std::vector<std::string> pieces;
+    if (wrapped)
+        pieces = WrapFrameForDisplay(message.data);
+    const std::size_t pieceCount = wrapped ? pieces.size() : 1;
     // Frames of one second share their time text.
     if (message.received != m_timeTextAt || m_timeText.empty()) {
         m_timeTextAt = message.received;
         m_timeText = plat::FormatLocalTime("  %H:%M:%S", message.received);
     }
-    time = {"  ", m_timeText};
-    source = {"   ", "  " + message.source};
-    data = {"   "};
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        data.push_back(EscapeControlBytes(pieces[i]));
+    // Room for every line at once: a take of ten thousand frames is mostly allocations.
+    const std::size_t lines = pieceCount + 2;
+    time.reserve(lines);
+    source.reserve(lines);
+    data.reserve(lines);
+    time.emplace_back("  ");
+    time.push_back(m_timeText);
+    source.emplace_back("   ");
+    source.emplace_back("  ").append(message.source);
+    data.emplace_back("   ");
+    for (std::size_t i = 0; i < pieceCount; ++i) {
+        data.push_back(EscapeControlBytes(wrapped ? pieces[i] : message.data));
         if (i > 0) {
             time.push_back("  ");
             source.push_back("   ");
@@ -393,7 +405,11 @@ void CTollmarkDlg::InsertBlocks(std::vector<Block>&& blocks) {
         m_blockLines.push_front({static_cast<int>(blocks[b][0].size()), static_cast<int>(blocks[b][1].size()),
                                  static_cast<int>(blocks[b][2].size())});
     for (int l = 0; l < 3; ++l) {
+        std::size_t count = 0;
+        for (std::size_t b = first; b < blocks.size(); ++b)
+            count += blocks[b][static_cast<std::size_t>(l)].size();
         std::vector<std::string> lines;
+        lines.reserve(count);
         for (std::size_t b = blocks.size(); b-- > first;)
             for (std::string& line : blocks[b][static_cast<std::size_t>(l)])
                 lines.push_back(std::move(line));

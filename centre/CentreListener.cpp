@@ -93,7 +93,7 @@ bool CentreListener::StartLoops() {
         raw->events.SetAfterRound([this, raw] {
             if (raw->index == 0)
                 HandOverTaken();
-            m_writer.Enqueue(raw->gathered);
+            m_writer.WriteNow(raw->gathered);
         });
         m_loops.push_back(std::move(loop));
     }
@@ -386,8 +386,7 @@ void CentreListener::OnLogged(FrameLogWriter::Outcomes& outcomes) {
     for (std::size_t i = 0; i < perLoop.size(); ++i) {
         if (perLoop[i].empty())
             continue;
-        // A stopped loop drops them: its connections are closing, nothing is answered.
-        m_loops[i]->events.Post([this, done = std::move(perLoop[i])]() mutable {
+        auto answer = [this](std::vector<LogOutcome>& done) {
             std::vector<FrameMessage> shown;
             for (auto& outcome : done) {
                 Answer(*static_cast<Connection*>(outcome.waiter.get()), outcome);
@@ -396,7 +395,13 @@ void CentreListener::OnLogged(FrameLogWriter::Outcomes& outcomes) {
                         shown.push_back(std::move(message));
             }
             Show(shown);
-        });
+        };
+        // A loop that logged its own round answers at once; a stopped loop drops them: its
+        // connections are closing, nothing is answered.
+        if (m_loops[i]->events.InLoopThread())
+            answer(perLoop[i]);
+        else
+            m_loops[i]->events.Post([answer, done = std::move(perLoop[i])]() mutable { answer(done); });
     }
 }
 

@@ -75,18 +75,36 @@ void FrameLogWriter::Run() {
                 break;
             }
             reads.swap(m_queue);
-            if (m_folderChanged) {
-                m_log.SetFolder(m_folder);
-                m_folderChanged = false;
-            }
         }
-        Write(reads);
-        reads.clear();
+        WriteNow(reads);
     }
+    std::lock_guard write(m_writeMutex);
     m_log.Close();
 }
 
-void FrameLogWriter::Write(std::vector<LogRead>& reads) {
+void FrameLogWriter::WriteNow(std::vector<LogRead>& reads) {
+    if (reads.empty())
+        return;
+    Outcomes outcomes;
+    {
+        std::lock_guard write(m_writeMutex);
+        TakeFolder();
+        outcomes = Write(reads);
+    }
+    reads.clear();
+    if (m_onLogged && !outcomes.empty())
+        m_onLogged(outcomes);
+}
+
+void FrameLogWriter::TakeFolder() {
+    std::lock_guard lock(m_mutex);
+    if (m_folderChanged) {
+        m_log.SetFolder(m_folder);
+        m_folderChanged = false;
+    }
+}
+
+FrameLogWriter::Outcomes FrameLogWriter::Write(std::vector<LogRead>& reads) {
     std::vector<const FrameMessage*> messages;
     for (const auto& read : reads)
         for (const auto& message : read.messages)
@@ -127,8 +145,7 @@ void FrameLogWriter::Write(std::vector<LogRead>& reads) {
         m_health.error = m_log.LastError();
         m_health.path = m_log.LastPath();
     }
-    if (m_onLogged && !outcomes.empty())
-        m_onLogged(outcomes);
+    return outcomes;
 }
 
 } // namespace centre

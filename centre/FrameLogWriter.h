@@ -1,8 +1,9 @@
-// The data centre's log writer. The connections hand it the frames of each receive; on a
-// thread of its own it writes everything that arrived meanwhile in one go (one write for each
-// day file), and only then hands the frames back to their connections, which answer what is in
-// the log and pass the frames on to be shown. So no frame is answered before it is logged, and
-// the window's pace never holds the log (or a logger) back.
+// The data centre's log writer. An event loop hands it the frames of the receives of one round
+// and they are written in one go (one write for each day file), on the loop's own thread
+// (WriteNow) or, for what is left when the loops end, on the writer's thread (Enqueue); only
+// then are the frames handed back to their connections, which answer what is in the log and
+// pass the frames on to be shown. So no frame is answered before it is logged, and the window's
+// pace never holds the log (or a logger) back.
 #pragma once
 
 #include "centre/FrameLog.h"
@@ -59,15 +60,22 @@ public:
     void SetFolder(const std::string& folder);
     std::string Folder() const;
     void Enqueue(std::vector<LogRead>& reads); // takes the reads, leaves `reads` empty
+    // Any thread: writes the reads on the calling thread, then hands their outcomes on there.
+    // A connection's loop logs its own round so: no hand-over to the writer thread and back, no
+    // wake-up of either, for every round. Leaves `reads` empty.
+    void WriteNow(std::vector<LogRead>& reads);
     LogHealth Health() const;
     uint64_t Logged() const;
 
 private:
     void Run();
-    void Write(std::vector<LogRead>& reads);
+    // Under m_writeMutex.
+    Outcomes Write(std::vector<LogRead>& reads);
+    void TakeFolder();
 
     std::function<void(Outcomes&)> m_onLogged;
-    FrameLog m_log; // writer thread only
+    std::mutex m_writeMutex; // one writer of the file at a time; guards m_log
+    FrameLog m_log;
 
     mutable std::mutex m_mutex; // guards the members below
     std::condition_variable m_wake;

@@ -135,8 +135,9 @@ void PassiveLinkServer::End(Session& session) {
     }
 }
 
-void PassiveLinkServer::Parsed(const std::string& text) {
-    for (const std::string& frame : FrameJoiner(kReadSize).Feed(text).frames)
+void PassiveLinkServer::Parsed(std::string_view text) {
+    m_text.assign(text);
+    for (const std::string& frame : FrameJoiner(kReadSize).Feed(m_text).frames)
         m_parse(TextUpToZero(frame), m_sink);
 }
 
@@ -176,7 +177,8 @@ void PassiveLinkServer::OnSession(Session& session, uint32_t events) {
         session.writing = true;
         Watch(session);
     }
-    for (const std::string& frame : session.joiner.Feed(std::string(m_buffer.data(), got)).frames)
+    m_text.assign(m_buffer.data(), got);
+    for (const std::string& frame : session.joiner.Feed(m_text).frames)
         m_parse(TextUpToZero(frame), m_sink);
     if (sent == plat::StreamConnection::Sent::Failed)
         End(session);
@@ -192,7 +194,7 @@ void PassiveLinkServer::OnDatagrams() {
         for (std::size_t i = 0; i < m_datagrams->Count(); ++i) {
             std::string_view data = m_datagrams->Data(i);
             if (!data.empty())
-                Parsed(std::string(data));
+                Parsed(data);
         }
         if (m_datagrams->Count() < m_datagrams->Slots())
             return;

@@ -75,7 +75,7 @@ private:
     void Adopt(plat::AcceptedPeer& peer);
     void OnSession(Session& session, uint32_t events);
     void OnDatagrams();
-    void Parsed(const std::string& text);
+    void Parsed(std::string_view text);
     void End(Session& session);
     void Watch(Session& session);
     void HandOver();
@@ -99,6 +99,7 @@ private:
     std::unordered_map<Session*, std::shared_ptr<Session>> m_sessions;
     std::atomic<std::size_t> m_sessionCount{0};
     std::vector<char> m_buffer;
+    std::string m_text; // what was read, as the joiner takes it; kept so a read allocates nothing
     bool m_troubleShown = false;
     Records m_pending; // the records of this round
 };

@@ -201,7 +201,14 @@ void CLiveDataDlg::SetButtonPictures(int id, int normal, int over, const QColor&
 }
 
 void CLiveDataDlg::SetProfileButtonPicture(int profile, int picture, const QColor& transparent) {
-    m_profileButtonPictures[static_cast<std::size_t>(profile)] = picture;
+    const auto at = static_cast<std::size_t>(profile);
+    // Every paint of the split screen asks again: loading and keying the same picture each
+    // time took most of the window's thread under a stream of records.
+    if (m_profileButtonPictures[at] == picture && m_profileButtonKeys[at] == transparent.rgb() &&
+        picture != 0)
+        return;
+    m_profileButtonPictures[at] = picture;
+    m_profileButtonKeys[at] = transparent.rgb();
     m_profileButtons[static_cast<std::size_t>(profile)]->SetImages(plat::LoadBitmapResource(picture),
                                                                    QImage(), transparent);
 }

@@ -328,6 +328,7 @@ private:
 
     // ---- state
     std::array<int, 10> m_profileButtonPictures{};
+    std::array<QRgb, 10> m_profileButtonKeys{}; // the colour keyed out of the picture shown
     int m_alarmVoicePicture = 201;
     std::string m_alarmVoiceTip = "Alarm Voice";
     // The HMI pages and their editor, before the window goes: the elements are its children.

@@ -9,8 +9,9 @@
 namespace plat {
 
 namespace {
-constexpr int EventsPerRound = 256;
-}
+// Many events a round: what a round gathered is handed on once (to the log, to the window).
+constexpr int EventsPerRound = 1024;
+} // namespace
 
 EventLoop::EventLoop() {
     m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
