@@ -57,7 +57,10 @@ CDeviceAnalog::CDeviceAnalog(plat::Window* mainWindow, QWidget* parent) : CDevic
         EnableItem(r.low1, false);
         EnableItem(r.low2, false);
         OnCommand(r.set, [this, n] { SendAlarmSetting(n); });
-        for (const auto& [high, low] : {std::pair{r.high1, r.low1}, std::pair{r.high2, r.low2}}) {
+        for (const auto& pair : {std::pair{r.high1, r.low1}, std::pair{r.high2, r.low2}}) {
+            // Plain copies: lambdas of every compiler the build takes can capture them.
+            const auto high = pair.first;
+            const auto low = pair.second;
             OnNotify(high, plat::Notify::EditChange, [this, high, low] { OnChangeAlertHigh(high, low); });
             OnNotify(high, plat::Notify::KillFocus, [this, high, low] { OnKillFocusAlertHigh(high, low); });
             OnNotify(low, plat::Notify::KillFocus, [this, high, low] { OnKillFocusAlertLow(high, low); });
