@@ -44,8 +44,8 @@ CDeviceLink::CDeviceLink(plat::Window& mainWindow) : m_main(mainWindow) {
         MarkLinkRunning(static_cast<unsigned>(run));
         return 0;
     });
-    m_main.OnMessage(WM_LINK_RECORDS, [this](plat::WPARAM, plat::LPARAM records) -> plat::LRESULT {
-        DeliverRecords(*reinterpret_cast<const std::vector<tagdatastruct>*>(records));
+    m_main.OnMessage(WM_LINK_RECORDS, [this](plat::WPARAM run, plat::LPARAM) -> plat::LRESULT {
+        TakeRecords(static_cast<unsigned>(run));
         return 0;
     });
     m_main.OnMessage(WM_LINK_TROUBLE, [this](plat::WPARAM run, plat::LPARAM failing) -> plat::LRESULT {
@@ -58,12 +58,7 @@ CDeviceLink::~CDeviceLink() {
     g_LinkStopped = true;
     g_PassiveLinkRunning = false;
     g_ActiveLinkRunning = false;
-    RequestStop();
-    m_workers.JoinAll();
-    {
-        std::lock_guard lock(m_socketMutex);
-        m_passive.reset();
-    }
+    EndThreads();
     for (unsigned msg : {WM_LINK_BOUND, WM_LINK_RECORDS, WM_LINK_TROUBLE})
         m_main.OnMessage(msg, nullptr);
 }
@@ -79,6 +74,16 @@ void CDeviceLink::RequestStop() {
         m_passive->Stop();
     for (auto* c : m_connections)
         c->Stop();
+}
+
+void CDeviceLink::EndThreads() {
+    RequestStop();
+    // Every link thread ends now: its socket was woken, and what it waits for on the UI thread
+    // is served while we wait. The passive link's last batches reach the live view here.
+    m_workers.JoinAll();
+    TakeRecords(m_run.load());
+    std::lock_guard lock(m_socketMutex);
+    m_passive.reset();
 }
 
 void CDeviceLink::StartLink() {
@@ -107,9 +112,10 @@ void CDeviceLink::StartLink() {
             if (liveView && !text.empty())
                 ParseDeviceFrame(sink, text, [this](const std::string& id) { RecordLiveCheckAnswer(id); });
         });
-        // One wake-up of the UI thread per batch; the loop waits until the batch is taken.
-        server->SetDeliver([mainPort, run](const std::vector<tagdatastruct>& records) {
-            SendTo(mainPort, WM_LINK_RECORDS, run, reinterpret_cast<plat::LPARAM>(&records));
+        // One wake-up of the UI thread for the batches waiting; the loop does not wait for it.
+        server->SetOnBatches([mainPort, run] {
+            if (mainPort)
+                mainPort->Queue(WM_LINK_RECORDS, run, 0);
         });
         server->SetOnAcceptTrouble(
             [mainPort, run](bool failing) { SendTo(mainPort, WM_LINK_TROUBLE, run, failing ? 1 : 0); });
@@ -153,14 +159,7 @@ void CDeviceLink::StopLink() {
         g_PassiveLinkRunning = false;
     else if (mode == 1)
         g_ActiveLinkRunning = false;
-    RequestStop();
-    // Every link thread ends now: its socket was woken, and what it waits for on the UI thread
-    // is served while we wait.
-    m_workers.JoinAll();
-    {
-        std::lock_guard lock(m_socketMutex);
-        m_passive.reset();
-    }
+    EndThreads();
     m_boundPort = 0;
     if (mode >= 0) {
         if (showLinkState)
@@ -193,6 +192,15 @@ std::size_t CDeviceLink::OpenConnections() const {
 uint64_t CDeviceLink::RefusedConnections() const {
     std::lock_guard lock(m_socketMutex);
     return m_passive ? m_passive->Refused() : 0;
+}
+
+void CDeviceLink::TakeRecords(unsigned run) {
+    if (run != m_run.load() || !m_passive)
+        return; // a stopped run's: its batches were taken when it stopped
+    // Once the main window is gone what the link read is dropped, as its messages are.
+    if (!m_main.Port()->IsOpen())
+        return;
+    m_passive->TakeBatches([this](const std::vector<tagdatastruct>& records) { DeliverRecords(records); });
 }
 
 void CDeviceLink::DeliverRecords(const std::vector<tagdatastruct>& records) {

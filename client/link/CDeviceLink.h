@@ -102,6 +102,8 @@ private:
 
     void MarkLinkRunning(unsigned run);
     void PassiveThread(unsigned run, std::shared_ptr<PassiveLinkServer> server, PortPtr mainPort);
+    // UI thread: the passive link's waiting batches of `run` to the live view.
+    void TakeRecords(unsigned run);
     void DeliverRecords(const std::vector<tagdatastruct>& records);
     void ShowAcceptTrouble(unsigned run, bool failing);
     void PollAllThread(std::vector<LinkTarget> targets, int activeProtocol);
@@ -114,6 +116,8 @@ private:
     bool Track(plat::TcpConnection* connection);
     void Untrack(plat::TcpConnection* connection);
     void RequestStop();
+    // UI thread: stops and joins every link thread, handing on what the passive link read.
+    void EndThreads();
     void SendLinkState(int state);
     // Shows a failure of a listener unless the link was stopped meanwhile.
     void ReportListenFailure(bool createFailed);

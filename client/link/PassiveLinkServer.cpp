@@ -23,7 +23,7 @@ constexpr int kReceiveBuffer = 4 * 1024 * 1024; // a burst of thousands of logge
 constexpr auto kLastingFailure = std::chrono::seconds(1);
 } // namespace
 
-struct PassiveLinkServer::Session : plat::EventHandler {
+struct PassiveLinkServer::Session : plat::EventHandler, std::enable_shared_from_this<Session> {
     Session(PassiveLinkServer& owner, int fd) : owner(owner), socket(fd), joiner(kReadSize) {}
     void OnEvents(uint32_t events) override { owner.OnSession(*this, events); }
 
@@ -31,7 +31,8 @@ struct PassiveLinkServer::Session : plat::EventHandler {
     plat::StreamConnection socket;
     FrameJoiner joiner;
     Clock::time_point lastRead;
-    bool reading = true;
+    bool held = false;   // its records wait in a batch the window has not taken
+    bool reading = true; // EPOLLIN watched: turned off only when it is readable while held
     bool writing = false;
     bool ended = false;
 };
@@ -157,9 +158,14 @@ void PassiveLinkServer::OnSession(Session& session, uint32_t events) {
     }
     if (!(events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
         return;
-    if (!session.reading) {
-        if (events & (EPOLLHUP | EPOLLERR))
+    if (session.held) {
+        if (events & (EPOLLHUP | EPOLLERR)) {
             End(session);
+        } else if (session.reading) {
+            // Read again once the window has taken what it sent before.
+            session.reading = false;
+            Watch(session);
+        }
         return;
     }
     std::size_t got = 0;
@@ -178,13 +184,36 @@ void PassiveLinkServer::OnSession(Session& session, uint32_t events) {
         Watch(session);
     }
     m_text.assign(m_buffer.data(), got);
+    const std::size_t before = m_pending.size();
     for (const std::string& frame : session.joiner.Feed(m_text).frames)
         m_parse(TextUpToZero(frame), m_sink);
+    if (m_pending.size() > before) {
+        session.held = true;
+        m_roundSessions.push_back(session.shared_from_this());
+    }
     if (sent == plat::StreamConnection::Sent::Failed)
         End(session);
 }
 
+void PassiveLinkServer::PauseDatagrams(bool paused) {
+    if (m_datagramsWatched == !paused)
+        return;
+    m_datagramsWatched = !paused;
+    m_loop->Change(m_udp->Fd(), paused ? 0u : EPOLLIN, m_udpHandler.get());
+}
+
 void PassiveLinkServer::OnDatagrams() {
+    if (m_datagramsHeld) {
+        PauseDatagrams(true); // meanwhile datagrams wait in the receive buffer
+        return;
+    }
+    const std::size_t before = m_pending.size();
+    ReadDatagrams();
+    if (m_pending.size() > before)
+        m_datagramsHeld = m_roundDatagrams = true;
+}
+
+void PassiveLinkServer::ReadDatagrams() {
     for (int round = 0; round < kDatagramRounds; ++round) {
         if (m_udp->ReceiveBatch(*m_datagrams) != plat::NetStatus::Ok || m_datagrams->Count() == 0)
             return;
@@ -204,9 +233,64 @@ void PassiveLinkServer::OnDatagrams() {
 void PassiveLinkServer::HandOver() {
     if (m_pending.empty())
         return;
-    if (m_deliver)
-        m_deliver(m_pending);
-    m_pending.clear();
+    const uint64_t number = ++m_batchesMade;
+    m_held.push_back({number, std::move(m_roundSessions), m_roundDatagrams});
+    m_roundSessions.clear();
+    m_roundDatagrams = false;
+    if (!m_onBatches) {
+        m_pending.clear();
+        Release(number);
+        return;
+    }
+    bool tell;
+    {
+        std::lock_guard lock(m_readyMutex);
+        m_ready.push_back({number, std::move(m_pending)});
+        tell = !m_told;
+        m_told = true;
+    }
+    m_pending = Records();
+    if (tell)
+        m_onBatches();
+}
+
+std::size_t PassiveLinkServer::TakeBatches(const std::function<void(const Records&)>& take) {
+    std::deque<Batch> ready;
+    {
+        std::lock_guard lock(m_readyMutex);
+        ready.swap(m_ready);
+        m_told = false;
+    }
+    if (ready.empty())
+        return 0;
+    for (const Batch& batch : ready)
+        take(batch.records);
+    // Dropped once the loop has stopped: it reads nothing more then anyway.
+    m_loop->Post([this, upTo = ready.back().number] { Release(upTo); });
+    return ready.size();
+}
+
+void PassiveLinkServer::Release(uint64_t upTo) {
+    const Clock::time_point now = Clock::now();
+    while (!m_held.empty() && m_held.front().number <= upTo) {
+        Held& held = m_held.front();
+        for (const std::shared_ptr<Session>& session : held.sessions) {
+            if (session->ended)
+                continue;
+            session->held = false;
+            // The time it waited for the window is no silence of the logger's.
+            session->lastRead = now;
+            if (!session->reading) {
+                session->reading = true;
+                Watch(*session);
+            }
+        }
+        if (held.datagrams && m_udp) {
+            m_datagramsHeld = false;
+            PauseDatagrams(false);
+        }
+        m_held.pop_front();
+    }
 }
 
 void PassiveLinkServer::Tick() {
@@ -214,7 +298,7 @@ void PassiveLinkServer::Tick() {
     const auto silence = std::chrono::milliseconds(m_setup.receiveTimeoutMs) * kSilentRounds;
     std::vector<Session*> silent;
     for (auto& [raw, session] : m_sessions)
-        if (session->reading && now - session->lastRead >= silence)
+        if (!session->held && now - session->lastRead >= silence)
             silent.push_back(raw);
     for (Session* session : silent)
         End(*session);

@@ -1,9 +1,10 @@
 // The passive link on one event loop: the TCP listener with its logger connections, or the UDP
 // socket. Every read (every datagram) is answered "@888" at once and its frames are parsed on
-// the loop; the records of each round go to the window in one batch, handed over synchronously,
-// so the loop reads nothing more until the window has taken what was read before: a logger's
-// next frame waits as it would for the window to take the one before. Meanwhile UDP datagrams
-// wait in a receive buffer sized for bursts.
+// the loop; the records of each round wait in one batch for the window, which is told once and
+// takes every waiting batch when it gets to it. The loop goes on serving the other connections,
+// but reads no more from a connection (or the UDP socket) until the window has taken what it
+// sent before: a logger's next frame waits as it would for the window to take the one before,
+// and UDP datagrams wait meanwhile in a receive buffer sized for bursts.
 #pragma once
 
 #include "client/link/DeviceFrame.h"
@@ -13,8 +14,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,9 +49,9 @@ public:
     PassiveLinkServer(const PassiveLinkServer&) = delete;
     PassiveLinkServer& operator=(const PassiveLinkServer&) = delete;
 
-    // Set before Run; both run on the loop's thread. Hands one round's records to the window and
-    // returns once it has taken them.
-    void SetDeliver(std::function<void(const Records&)> deliver) { m_deliver = std::move(deliver); }
+    // Set before Run; both run on the loop's thread. Tells the window that batches wait for it,
+    // once until it takes them; it must not wait for the window. Unset: records are dropped.
+    void SetOnBatches(std::function<void()> onBatches) { m_onBatches = std::move(onBatches); }
     // Accepting has failed for a while (true: loggers are being refused), or works again.
     void SetOnAcceptTrouble(std::function<void(bool failing)> onTrouble) {
         m_onTrouble = std::move(onTrouble);
@@ -63,6 +66,10 @@ public:
     // Any thread.
     void Stop();
 
+    // The window's thread: hands every waiting batch to `take`, oldest first, then lets the loop
+    // read again from the connections whose records they held. Returns the batches taken.
+    std::size_t TakeBatches(const std::function<void(const Records&)>& take);
+
     std::size_t Sessions() const { return m_sessionCount.load(); }
     // Loggers taken and closed at once because no descriptor was left for them.
     uint64_t Refused() const { return m_refused.load(); }
@@ -75,16 +82,30 @@ private:
     void Adopt(plat::AcceptedPeer& peer);
     void OnSession(Session& session, uint32_t events);
     void OnDatagrams();
+    void ReadDatagrams();
     void Parsed(std::string_view text);
     void End(Session& session);
     void Watch(Session& session);
     void HandOver();
+    void Release(uint64_t upTo);
+    void PauseDatagrams(bool paused);
     void Tick();
+
+    struct Batch {
+        uint64_t number;
+        Records records;
+    };
+    // What a batch not yet taken holds back from reading.
+    struct Held {
+        uint64_t number;
+        std::vector<std::shared_ptr<Session>> sessions;
+        bool datagrams;
+    };
 
     Setup m_setup;
     Parse m_parse;
     RecordSink m_sink;
-    std::function<void(const Records&)> m_deliver;
+    std::function<void()> m_onBatches;
     std::function<void(bool)> m_onTrouble;
     std::unique_ptr<plat::EventLoop> m_loop;
     std::atomic<uint16_t> m_boundPort{0};
@@ -101,5 +122,15 @@ private:
     std::vector<char> m_buffer;
     std::string m_text; // what was read, as the joiner takes it; kept so a read allocates nothing
     bool m_troubleShown = false;
-    Records m_pending; // the records of this round
+    Records m_pending;                                     // the records of this round
+    std::vector<std::shared_ptr<Session>> m_roundSessions; // those that gave them
+    bool m_roundDatagrams = false;
+    std::deque<Held> m_held; // oldest first
+    uint64_t m_batchesMade = 0;
+    bool m_datagramsHeld = false;
+    bool m_datagramsWatched = true; // EPOLLIN on the UDP socket
+
+    std::mutex m_readyMutex; // guards the two below, shared with the window's thread
+    std::deque<Batch> m_ready;
+    bool m_told = false; // the window was told and has not taken them yet
 };

@@ -15,7 +15,8 @@ inline constexpr unsigned WM_LIVE_RECORD = plat::WM_USER + 101;   // lParam cons
 // thread: lParam const std::vector<tagdatastruct>*, valid only during the call, the records in
 // arrival order (each logger's in its own order). A view that takes the batch whole returns 1;
 // when it returns 0 (or does not handle the message) it is sent the records one by one in
-// WM_LIVE_RECORD at once. Until the view has taken a batch the link reads nothing more.
+// WM_LIVE_RECORD at once. Until the view has taken a batch the link reads nothing more from
+// the loggers whose records it holds.
 inline constexpr unsigned WM_LIVE_RECORDS = plat::WM_USER + 104;
 // lParam the reply point: const RelayReplyPoint* (RelayCommandSender.h), laid out as TimeData.
 inline constexpr unsigned WM_RELAY_RESULT = plat::WM_USER + 102;
@@ -30,8 +31,8 @@ inline constexpr unsigned WM_DOWNLOAD_PROGRESS = plat::WM_USER + 162;
 inline constexpr unsigned WM_HISTORY_DOWNLOAD = plat::WM_USER + 15;
 // The listener reports its bound socket to the main window (wParam: the link's run number).
 inline constexpr unsigned WM_LINK_BOUND = plat::WM_USER + 160;
-// The passive link to the main window (wParam: the run number): a batch of records for the live
-// view (lParam const std::vector<tagdatastruct>*); accepting loggers fails (lParam 1: they are
+// The passive link to the main window (wParam: the run number): batches of records wait for the
+// live view (lParam 0; the main window takes them from the link); accepting loggers fails (lParam 1: they are
 // refused) or works again (lParam 0).
 inline constexpr unsigned WM_LINK_RECORDS = plat::WM_USER + 163;
 inline constexpr unsigned WM_LINK_TROUBLE = plat::WM_USER + 164;

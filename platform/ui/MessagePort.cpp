@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -86,6 +87,25 @@ LRESULT MessagePort::Send(unsigned msg, WPARAM wParam, LPARAM lParam) {
     return request.result;
 }
 
+MessagePort::~MessagePort() {
+    for (Request* request : m_queue)
+        if (request->queued)
+            delete request;
+}
+
+bool MessagePort::Queue(unsigned msg, WPARAM wParam, LPARAM lParam) {
+    auto request = std::make_unique<Request>(msg, wParam, lParam);
+    request->queued = true;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_open)
+            return false;
+        m_queue.push_back(request.release());
+    }
+    SchedulePending(shared_from_this());
+    return true;
+}
+
 bool MessagePort::Post(unsigned msg, WPARAM wParam, LPARAM lParam) {
     std::lock_guard lock(m_mutex);
     if (!m_open || !QCoreApplication::instance())
@@ -130,9 +150,13 @@ bool MessagePort::Drain(std::chrono::steady_clock::time_point deadline) {
         }
         LRESULT result = owner->Dispatch(request->msg, request->wParam, request->lParam);
         std::lock_guard lock(m_mutex);
-        request->result = result;
-        request->done = true;
-        request->doneCv.notify_one();
+        if (request->queued) {
+            delete request;
+        } else {
+            request->result = result;
+            request->done = true;
+            request->doneCv.notify_one();
+        }
         if (std::chrono::steady_clock::now() >= deadline)
             return m_open && !m_queue.empty();
     }
@@ -142,6 +166,10 @@ void MessagePort::Close() {
     std::lock_guard lock(m_mutex);
     m_open = false;
     for (Request* request : m_queue) {
+        if (request->queued) {
+            delete request;
+            continue;
+        }
         request->result = 0;
         request->done = true;
         request->doneCv.notify_one();

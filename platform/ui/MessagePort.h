@@ -15,8 +15,13 @@ namespace plat {
 class MessagePort : public std::enable_shared_from_this<MessagePort> {
 public:
     explicit MessagePort(Window* owner) : m_owner(owner) {}
+    ~MessagePort();
 
     LRESULT Send(unsigned msg, WPARAM wParam, LPARAM lParam);
+    // Any thread: queues the message with the sent ones, served in order with them by the same
+    // pump (and by every wait that serves sends), without waiting for it. False when the window
+    // is gone; a message still queued when it goes is dropped, so lParam must own nothing.
+    bool Queue(unsigned msg, WPARAM wParam, LPARAM lParam);
     bool Post(unsigned msg, WPARAM wParam, LPARAM lParam);
     bool IsOpen() const;
     // UI thread: runs queued sends until the deadline; true when some are left.
@@ -32,6 +37,7 @@ private:
         LPARAM lParam;
         LRESULT result = 0;
         bool done = false;
+        bool queued = false; // nobody waits: the port deletes it once served or dropped
         // One per request: a busy window with many waiting senders wakes only the one served.
         std::condition_variable doneCv;
     };

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -512,3 +513,141 @@ TEST_F(PassiveLinkTest, RefusedLoggersShowAndTheListenerGoesOn) {
     ASSERT_TRUE(WaitUntil([&] { return m_lamp.back() == 1; }));
     EXPECT_EQ(m_main.Of(WM_LINK_STATE).back().lParam, 0);
 }
+
+namespace {
+
+// What the peer is sent within `ms`, up to `want` bytes, while the UI thread takes nothing: a
+// window that is slow to take its batches.
+std::string ReceiveWithoutTaking(plat::TcpConnection& connection, std::size_t want, int ms) {
+    std::string received;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (received.size() < want) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        connection.SetReceiveTimeout(static_cast<int>(left.count()));
+        std::string bytes;
+        plat::NetStatus status = connection.Receive(bytes);
+        if (status == plat::NetStatus::TimedOut)
+            break;
+        if (status != plat::NetStatus::Ok)
+            return received + "<closed>";
+        received += bytes;
+    }
+    return received;
+}
+
+std::vector<std::string> ValuesOf(const std::vector<tagdatastruct>& records, const std::string& id) {
+    std::vector<std::string> values;
+    for (const auto& r : records)
+        if (r.m_deviceId == id)
+            values.push_back(r.m_A[1]);
+    return values;
+}
+
+} // namespace
+
+// While the window has not taken a logger's records, that logger's next frame waits (longer
+// than its idle time-out, which the wait must not run down); every other logger is answered.
+TEST_F(PassiveLinkTest, ASlowWindowHoldsBackOnlyTheLoggersWhoseRecordsItHasNotTaken) {
+    m_link->SetReceiveTimeoutForTest(60); // seventeen silent time-outs: 1020 ms
+    AddIdsToBook({"AAA001", "BBB001"});
+    Configure(NetProtocol::Tcp, FreeTcpPort());
+    ASSERT_TRUE(StartAndWaitRunning());
+    RawPeer a(m_link->BoundPort());
+    RawPeer b(m_link->BoundPort());
+    ASSERT_TRUE(WaitUntil([&] { return m_link->OpenConnections() == 2; }));
+
+    // From here the UI thread takes nothing until WaitUntil.
+    a.Send(NumberedFrame("AAA001", 0));
+    EXPECT_EQ(ReceiveWithoutTaking(a.Connection(), 4, kWaitDeadlineMs), "@888");
+    a.Send(NumberedFrame("AAA001", 1));
+    b.Send(NumberedFrame("BBB001", 0));
+    EXPECT_EQ(ReceiveWithoutTaking(b.Connection(), 4, kWaitDeadlineMs), "@888");
+    EXPECT_EQ(ReceiveWithoutTaking(a.Connection(), 4, 2000), "");
+    EXPECT_TRUE(m_live.records.empty());
+
+    ASSERT_TRUE(WaitUntil([&] { return m_live.records.size() == 3; }));
+    EXPECT_EQ(ReceiveWithoutTaking(a.Connection(), 4, kWaitDeadlineMs), "@888");
+    // The other logger, silent since it was held, is still served a while later: its idle
+    // time counts from when the window took its records.
+    EXPECT_EQ(ReceiveWithoutTaking(b.Connection(), 4, 200), "");
+    b.Send(NumberedFrame("BBB001", 1));
+    EXPECT_EQ(ReceiveWithoutTaking(b.Connection(), 4, kWaitDeadlineMs), "@888");
+    ASSERT_TRUE(WaitUntil([&] { return m_live.records.size() == 4; }));
+    EXPECT_EQ(ValuesOf(m_live.records, "AAA001"), (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(ValuesOf(m_live.records, "BBB001"), (std::vector<std::string>{"0", "1"}));
+}
+
+enum class LinkEnd { Stop, DestroyLink, ViewGone, MainWindowGone };
+
+struct InFlightCase {
+    const char* name;
+    LinkEnd end;
+    bool delivered; // the batches in flight reach the live view
+};
+
+class InFlightTest : public PassiveLinkTest, public ::testing::WithParamInterface<InFlightCase> {};
+
+// Batches the window has not taken when the link ends reach the live view, each record once
+// and every answered frame among them, unless the window is gone; then they are dropped and
+// nothing is touched after it went.
+TEST_P(InFlightTest, EndingTheLinkWithBatchesInFlightLosesNothingTheWindowCanTake) {
+    const InFlightCase& c = GetParam();
+    constexpr int Loggers = 5;
+    std::vector<std::string> ids;
+    for (int i = 0; i < Loggers; ++i) {
+        ids.push_back("AAA00" + std::to_string(i));
+        AddToBook(MakeLogger(ids.back()), 0);
+    }
+    Configure(NetProtocol::Tcp, FreeTcpPort());
+    ASSERT_TRUE(StartAndWaitRunning());
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < Loggers; ++i)
+        peers.push_back(std::make_unique<RawPeer>(m_link->BoundPort()));
+    ASSERT_TRUE(WaitUntil([&] { return m_link->OpenConnections() == Loggers; }));
+
+    std::vector<std::string> answers(Loggers);
+    for (int i = 0; i < Loggers; ++i) {
+        peers[i]->Send(NumberedFrame(ids[i], 0));
+        answers[i] = ReceiveWithoutTaking(peers[i]->Connection(), 4, kWaitDeadlineMs);
+        ASSERT_EQ(answers[i], "@888");
+        peers[i]->Send(NumberedFrame(ids[i], 1)); // waits for the window
+    }
+    switch (c.end) {
+    case LinkEnd::Stop:
+        m_link->StopLink();
+        break;
+    case LinkEnd::DestroyLink:
+        m_link.reset();
+        break;
+    case LinkEnd::ViewGone:
+        m_live.Port()->Close();
+        m_link->StopLink();
+        break;
+    case LinkEnd::MainWindowGone:
+        m_main.Port()->Close();
+        m_link.reset();
+        break;
+    }
+    for (int i = 0; i < Loggers; ++i) {
+        const std::string rest = ReceiveWithoutTaking(peers[i]->Connection(), 64, kWaitDeadlineMs);
+        const bool closed = rest.ends_with("<closed>");
+        EXPECT_TRUE(closed) << ids[i];
+        answers[i] += closed ? rest.substr(0, rest.size() - 8) : rest;
+    }
+    for (int i = 0; i < Loggers; ++i) {
+        std::vector<std::string> expected;
+        for (std::size_t n = 0; c.delivered && n < answers[i].size() / 4; ++n)
+            expected.push_back(std::to_string(n));
+        EXPECT_EQ(ValuesOf(m_live.records, ids[i]), expected) << ids[i] << " answered " << answers[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, InFlightTest,
+                         ::testing::Values(InFlightCase{"Stop", LinkEnd::Stop, true},
+                                           InFlightCase{"DestroyLink", LinkEnd::DestroyLink, true},
+                                           InFlightCase{"ViewGone", LinkEnd::ViewGone, false},
+                                           InFlightCase{"MainWindowGone", LinkEnd::MainWindowGone, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
