@@ -21,6 +21,10 @@ constexpr int kDatagramRounds = 16;
 constexpr int kReceiveBuffer = 4 * 1024 * 1024; // a burst of thousands of loggers
 // Accepting that fails this long shows as a failure of the link.
 constexpr auto kLastingFailure = std::chrono::seconds(1);
+constexpr std::size_t kSpareLists = 4; // record lists kept for reuse
+// Edge-triggered, so that holding a connection back costs no epoll_ctl: an edge that comes while
+// it is held is noted, and the release reads on.
+constexpr uint32_t kReadEvents = EPOLLIN | EPOLLRDHUP | EPOLLET;
 } // namespace
 
 struct PassiveLinkServer::Session : plat::EventHandler, std::enable_shared_from_this<Session> {
@@ -31,8 +35,9 @@ struct PassiveLinkServer::Session : plat::EventHandler, std::enable_shared_from_
     plat::StreamConnection socket;
     FrameJoiner joiner;
     Clock::time_point lastRead;
-    bool held = false;   // its records wait in a batch the window has not taken
-    bool reading = true; // EPOLLIN watched: turned off only when it is readable while held
+    bool held = false;     // its records wait in a batch the window has not taken
+    bool readable = false; // bytes (or the end) may wait unread: no edge will tell of them again
+    bool peerDone = false; // the logger has shut its side: read on until the end is seen
     bool writing = false;
     bool ended = false;
 };
@@ -49,7 +54,14 @@ private:
 PassiveLinkServer::PassiveLinkServer(Setup setup, Parse parse)
     : m_setup(std::move(setup)), m_parse(std::move(parse)), m_loop(std::make_unique<plat::EventLoop>()),
       m_buffer(kReadSize) {
-    m_sink = [this](const tagdatastruct& record) { m_pending.push_back(record); };
+    m_sink = [this](const tagdatastruct& record) {
+        // Written over a record of a list the window gave back: its strings keep their room.
+        if (m_used < m_pending.size())
+            m_pending[m_used] = record;
+        else
+            m_pending.push_back(record);
+        ++m_used;
+    };
 }
 
 PassiveLinkServer::~PassiveLinkServer() = default;
@@ -111,15 +123,14 @@ void PassiveLinkServer::Stop() {
 void PassiveLinkServer::Adopt(plat::AcceptedPeer& peer) {
     auto session = std::make_shared<Session>(*this, peer.fd);
     session->lastRead = Clock::now();
-    if (!m_loop->Watch(peer.fd, EPOLLIN, session.get()))
+    if (!m_loop->Watch(peer.fd, kReadEvents, session.get()))
         return; // closed with the session
     m_sessions.emplace(session.get(), session);
     ++m_sessionCount;
 }
 
 void PassiveLinkServer::Watch(Session& session) {
-    m_loop->Change(session.socket.Fd(), (session.reading ? EPOLLIN : 0u) | (session.writing ? EPOLLOUT : 0u),
-                   &session);
+    m_loop->Change(session.socket.Fd(), kReadEvents | (session.writing ? EPOLLOUT : 0u), &session);
 }
 
 void PassiveLinkServer::End(Session& session) {
@@ -145,7 +156,7 @@ void PassiveLinkServer::Parsed(std::string_view text) {
 void PassiveLinkServer::OnSession(Session& session, uint32_t events) {
     if (session.ended)
         return;
-    if (events & EPOLLOUT) {
+    if (events & EPOLLOUT && session.writing) {
         plat::StreamConnection::Sent flushed = session.socket.Flush();
         if (flushed == plat::StreamConnection::Sent::Failed) {
             End(session);
@@ -156,43 +167,51 @@ void PassiveLinkServer::OnSession(Session& session, uint32_t events) {
             Watch(session);
         }
     }
-    if (!(events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
+    if (!(events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)))
         return;
-    if (session.held) {
-        if (events & (EPOLLHUP | EPOLLERR)) {
+    if (events & EPOLLRDHUP)
+        session.peerDone = true;
+    if (session.held && events & (EPOLLHUP | EPOLLERR)) {
+        End(session);
+        return;
+    }
+    session.readable = true;
+    ReadOn(session);
+}
+
+void PassiveLinkServer::ReadOn(Session& session) {
+    while (session.readable && !session.held && !session.ended) {
+        std::size_t got = 0;
+        plat::StreamConnection::Read read = session.socket.Receive(m_buffer.data(), m_buffer.size(), got);
+        if (read == plat::StreamConnection::Read::Empty) {
+            session.readable = false;
+            return;
+        }
+        if (read != plat::StreamConnection::Read::Data) {
             End(session);
-        } else if (session.reading) {
-            // Read again once the window has taken what it sent before.
-            session.reading = false;
+            return;
+        }
+        // A short read emptied the socket; bytes that come later bring a new edge.
+        if (got < m_buffer.size() && !session.peerDone)
+            session.readable = false;
+        session.lastRead = Clock::now();
+        // Answered before it is parsed, whatever it holds.
+        plat::StreamConnection::Sent sent = session.socket.Send(linkword::Acknowledgement);
+        if (sent == plat::StreamConnection::Sent::Waiting && !session.writing) {
+            session.writing = true;
             Watch(session);
         }
-        return;
+        m_text.assign(m_buffer.data(), got);
+        const std::size_t before = m_used;
+        for (const std::string& frame : session.joiner.Feed(m_text).frames)
+            m_parse(TextUpToZero(frame), m_sink);
+        if (m_used > before) {
+            session.held = true;
+            m_roundSessions.push_back(session.shared_from_this());
+        }
+        if (sent == plat::StreamConnection::Sent::Failed)
+            End(session);
     }
-    std::size_t got = 0;
-    plat::StreamConnection::Read read = session.socket.Receive(m_buffer.data(), m_buffer.size(), got);
-    if (read == plat::StreamConnection::Read::Empty)
-        return;
-    if (read != plat::StreamConnection::Read::Data) {
-        End(session);
-        return;
-    }
-    session.lastRead = Clock::now();
-    // Answered before it is parsed, whatever it holds.
-    plat::StreamConnection::Sent sent = session.socket.Send(linkword::Acknowledgement);
-    if (sent == plat::StreamConnection::Sent::Waiting && !session.writing) {
-        session.writing = true;
-        Watch(session);
-    }
-    m_text.assign(m_buffer.data(), got);
-    const std::size_t before = m_pending.size();
-    for (const std::string& frame : session.joiner.Feed(m_text).frames)
-        m_parse(TextUpToZero(frame), m_sink);
-    if (m_pending.size() > before) {
-        session.held = true;
-        m_roundSessions.push_back(session.shared_from_this());
-    }
-    if (sent == plat::StreamConnection::Sent::Failed)
-        End(session);
 }
 
 void PassiveLinkServer::PauseDatagrams(bool paused) {
@@ -207,9 +226,9 @@ void PassiveLinkServer::OnDatagrams() {
         PauseDatagrams(true); // meanwhile datagrams wait in the receive buffer
         return;
     }
-    const std::size_t before = m_pending.size();
+    const std::size_t before = m_used;
     ReadDatagrams();
-    if (m_pending.size() > before)
+    if (m_used > before)
         m_datagramsHeld = m_roundDatagrams = true;
 }
 
@@ -231,8 +250,10 @@ void PassiveLinkServer::ReadDatagrams() {
 }
 
 void PassiveLinkServer::HandOver() {
-    if (m_pending.empty())
+    if (m_used == 0)
         return;
+    m_pending.resize(m_used);
+    m_used = 0;
     const uint64_t number = ++m_batchesMade;
     m_held.push_back({number, std::move(m_roundSessions), m_roundDatagrams});
     m_roundSessions.clear();
@@ -246,10 +267,15 @@ void PassiveLinkServer::HandOver() {
     {
         std::lock_guard lock(m_readyMutex);
         m_ready.push_back({number, std::move(m_pending)});
+        m_pending = Records();
+        // A list the window gave back keeps its records: no allocation and no fresh pages a round.
+        if (!m_spare.empty()) {
+            m_pending = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
         tell = !m_told;
         m_told = true;
     }
-    m_pending = Records();
     if (tell)
         m_onBatches();
 }
@@ -265,6 +291,12 @@ std::size_t PassiveLinkServer::TakeBatches(const std::function<void(const Record
         return 0;
     for (const Batch& batch : ready)
         take(batch.records);
+    {
+        std::lock_guard lock(m_readyMutex);
+        for (Batch& batch : ready)
+            if (m_spare.size() < kSpareLists)
+                m_spare.push_back(std::move(batch.records));
+    }
     // Dropped once the loop has stopped: it reads nothing more then anyway.
     m_loop->Post([this, upTo = ready.back().number] { Release(upTo); });
     return ready.size();
@@ -280,10 +312,7 @@ void PassiveLinkServer::Release(uint64_t upTo) {
             session->held = false;
             // The time it waited for the window is no silence of the logger's.
             session->lastRead = now;
-            if (!session->reading) {
-                session->reading = true;
-                Watch(*session);
-            }
+            ReadOn(*session);
         }
         if (held.datagrams && m_udp) {
             m_datagramsHeld = false;

@@ -4,7 +4,8 @@
 // takes every waiting batch when it gets to it. The loop goes on serving the other connections,
 // but reads no more from a connection (or the UDP socket) until the window has taken what it
 // sent before: a logger's next frame waits as it would for the window to take the one before,
-// and UDP datagrams wait meanwhile in a receive buffer sized for bursts.
+// and UDP datagrams wait meanwhile in a receive buffer sized for bursts. Connections are
+// watched edge-triggered, so holding one back and letting it go costs no system call.
 #pragma once
 
 #include "client/link/DeviceFrame.h"
@@ -81,6 +82,7 @@ private:
 
     void Adopt(plat::AcceptedPeer& peer);
     void OnSession(Session& session, uint32_t events);
+    void ReadOn(Session& session);
     void OnDatagrams();
     void ReadDatagrams();
     void Parsed(std::string_view text);
@@ -122,7 +124,8 @@ private:
     std::vector<char> m_buffer;
     std::string m_text; // what was read, as the joiner takes it; kept so a read allocates nothing
     bool m_troubleShown = false;
-    Records m_pending;                                     // the records of this round
+    Records m_pending; // this round's records are its first m_used; the rest are kept for reuse
+    std::size_t m_used = 0;
     std::vector<std::shared_ptr<Session>> m_roundSessions; // those that gave them
     bool m_roundDatagrams = false;
     std::deque<Held> m_held; // oldest first
@@ -130,7 +133,8 @@ private:
     bool m_datagramsHeld = false;
     bool m_datagramsWatched = true; // EPOLLIN on the UDP socket
 
-    std::mutex m_readyMutex; // guards the two below, shared with the window's thread
+    std::mutex m_readyMutex; // guards the three below, shared with the window's thread
     std::deque<Batch> m_ready;
-    bool m_told = false; // the window was told and has not taken them yet
+    std::vector<Records> m_spare; // lists the window has taken, kept for reuse
+    bool m_told = false;          // the window was told and has not taken them yet
 };

@@ -44,7 +44,7 @@ bool IsRelayLamp(const CDrawElement& e) {
 void CLiveDataDlg::HmiIntake(int p, const tagdatastruct& record, std::vector<std::string>& alarms) {
     for (auto& owned : m_hmiPages[static_cast<std::size_t>(p)].elements) {
         CDrawElement& e = *owned;
-        if (e.m_deviceId != record.m_deviceId || e.m_channel.empty())
+        if (!SameId(e.m_deviceId, record.m_deviceId) || e.m_channel.empty())
             continue;
         const int n = ChannelNumber(e.m_channel);
         bool alarmed = false;

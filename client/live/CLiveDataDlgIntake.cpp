@@ -49,7 +49,7 @@ void CLiveDataDlg::SplitScreenIntake(int p, const tagdatastruct& record, std::ve
     auto& leds = LedCellTable[static_cast<std::size_t>(p)];
     for (int k = 0; k < 9; ++k) {
         ChartSlot& slot = panes[static_cast<std::size_t>(k)];
-        if (slot.m_deviceId == record.m_deviceId) {
+        if (SameId(slot.m_deviceId, record.m_deviceId)) {
             slot.m_alarmState = 0;
             const bool analog = !slot.m_channelId.empty() && slot.m_channelId[0] == 'A';
             const std::string reading =
@@ -89,7 +89,7 @@ void CLiveDataDlg::SplitScreenIntake(int p, const tagdatastruct& record, std::ve
         }
 
         LedCellConfig& led = leds[static_cast<std::size_t>(k)];
-        if (led.m_deviceId != record.m_deviceId)
+        if (!SameId(led.m_deviceId, record.m_deviceId))
             continue;
         led.m_lampState = LedCellConfig::NoReading;
         if (led.m_channelId.empty())
@@ -127,7 +127,7 @@ void CLiveDataDlg::ChartGraphicsIntake(int p, const tagdatastruct& record) {
     const ChartProfileBlock& block = m_chart->Block(p);
     if (block.m_grouping == 0) {
         // One logger, its channels as the lines.
-        if (block.m_title != record.m_deviceId)
+        if (!SameId(block.m_title, record.m_deviceId))
             return;
         std::vector<std::string> lines, readings;
         for (int j = 0; j < 8; ++j) {
@@ -146,7 +146,7 @@ void CLiveDataDlg::ChartGraphicsIntake(int p, const tagdatastruct& record) {
     }
     // One channel, loggers as the lines.
     for (int j = 0; j < 8; ++j) {
-        if (block.m_lineIds[static_cast<std::size_t>(j)] != record.m_deviceId)
+        if (!SameId(block.m_lineIds[static_cast<std::size_t>(j)], record.m_deviceId))
             continue;
         const int n = ChannelNumber(block.m_title);
         const std::string reading = !block.m_title.empty() && block.m_title[0] == 'A'

@@ -4,6 +4,7 @@
 
 #include "client/book/AddressBook.h"
 #include "client/live/ListingRowsModel.h"
+#include "client/live/RecordReadings.h"
 #include "client/records/ChannelBook.h"
 #include "client/records/ViewState.h"
 #include "client/settings/Settings.h"
@@ -125,7 +126,7 @@ void CLiveDataDlg::FillListingDeviceList() {
 void CLiveDataDlg::AddListingRow(const tagdatastruct& record) {
     bool chosen = false;
     for (const auto& [row, id] : ListingSelection)
-        if (id == record.m_deviceId) {
+        if (SameId(id, record.m_deviceId)) {
             chosen = true;
             break;
         }

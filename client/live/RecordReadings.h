@@ -14,6 +14,18 @@ inline int ChannelNumber(const std::string& code) {
     return TextToInt(code.size() > 2 ? code.substr(code.size() - 2) : code);
 }
 
+// Device IDs compared as the intake compares them for every pane and row of every profile, a
+// record at a time: inline, from the end, where IDs of one fleet differ.
+inline bool SameId(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    for (std::size_t i = n; i-- > 0;)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // Reading n of a record's array, empty past `last` or past the array.
 template <std::size_t N> std::string Reading(const std::array<std::string, N>& values, int n, int last) {
     return n >= 0 && n <= last && static_cast<std::size_t>(n) < N ? values[static_cast<std::size_t>(n)]

@@ -1,7 +1,7 @@
 // One epoll event loop: a thread of its owner's runs it (Run) until Stop. Descriptors are
-// watched level-triggered, each with a handler that the loop calls on its own thread; other
-// threads reach the loop by posting tasks, which run between rounds. A loop owns what it
-// watches: only its own thread changes or ends a watched descriptor.
+// watched level-triggered (edge-triggered where the caller adds EPOLLET), each with a handler that the loop
+// calls on its own thread; other threads reach the loop by posting tasks, which run between rounds. A loop
+// owns what it watches: only its own thread changes or ends a watched descriptor.
 #pragma once
 
 #include <atomic>
@@ -33,8 +33,8 @@ public:
     bool IsOpen() const { return m_epoll >= 0 && m_wake >= 0; }
     int LastError() const { return m_error; }
 
-    // Loop thread (or before Run). `events` are EPOLLIN / EPOLLOUT bits (0: none for now);
-    // errors and hang-ups are always reported. False (errno kept) when epoll refuses.
+    // Loop thread (or before Run). `events` are EPOLLIN / EPOLLOUT / EPOLLRDHUP / EPOLLET bits
+    // (0: none for now); errors and hang-ups are always reported. False (errno kept) when epoll refuses.
     bool Watch(int fd, uint32_t events, EventHandler* handler);
     bool Change(int fd, uint32_t events, EventHandler* handler);
     void Forget(int fd);

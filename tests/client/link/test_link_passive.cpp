@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -651,3 +652,66 @@ INSTANTIATE_TEST_SUITE_P(Ends, InFlightTest,
                                            InFlightCase{"ViewGone", LinkEnd::ViewGone, false},
                                            InFlightCase{"MainWindowGone", LinkEnd::MainWindowGone, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct HeldReadCase {
+    const char* name;
+    int frames;     // sent while the window holds the logger's first record
+    bool shutWrite; // then the logger ends its side
+};
+
+class HeldReadTest : public PassiveLinkTest, public ::testing::WithParamInterface<HeldReadCase> {};
+
+// What a logger sends while the window holds its records is read at the release, also when it
+// is more than one read takes and when the logger has ended its side meanwhile: every frame
+// reaches the live view in order, and the end is seen at once, not at the idle time-out.
+TEST_P(HeldReadTest, WhatComesWhileHeldIsReadAtTheRelease) {
+    const HeldReadCase& c = GetParam();
+    AddIdsToBook({"AAA001"});
+    Configure(NetProtocol::Tcp, FreeTcpPort());
+    ASSERT_TRUE(StartAndWaitRunning());
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_link->BoundPort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    auto send = [fd](const std::string& bytes) {
+        return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    };
+    std::string rest;
+    for (int n = 1; n <= c.frames; ++n)
+        rest += NumberedFrame("AAA001", n);
+    bool first = true;
+    m_live.onBatch = [&] {
+        if (!first)
+            return;
+        first = false;
+        EXPECT_TRUE(send(rest));
+        if (c.shutWrite)
+            ::shutdown(fd, SHUT_WR);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // all of it arrives meanwhile
+    };
+    ASSERT_TRUE(send(NumberedFrame("AAA001", 0)));
+    ASSERT_TRUE(WaitUntil([&] { return m_live.records.size() == static_cast<std::size_t>(c.frames) + 1; }));
+    std::vector<std::string> expected;
+    for (int n = 0; n <= c.frames; ++n)
+        expected.push_back(std::to_string(n));
+    EXPECT_EQ(ValuesOf(m_live.records, "AAA001"), expected);
+    if (c.shutWrite)
+        EXPECT_TRUE(WaitUntil([&] { return m_link->OpenConnections() == 0; }));
+    else
+        EXPECT_EQ(m_link->OpenConnections(), 1u);
+    ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, HeldReadTest,
+                         ::testing::Values(HeldReadCase{"OneFrame", 1, false},
+                                           HeldReadCase{"MoreThanOneRead", 400, false},
+                                           HeldReadCase{"OneFrameThenEnd", 1, true},
+                                           HeldReadCase{"MoreThanOneReadThenEnd", 400, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
