@@ -21,6 +21,8 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace centre {
 
 namespace {
@@ -297,11 +299,12 @@ plat::LRESULT CTollmarkDlg::OnFrameReceivedHex() {
 
 void CTollmarkDlg::DrainFrames() {
     m_lastTake = std::chrono::steady_clock::now();
-    std::vector<FrameMessage> messages = m_listener.TakeFrames();
-    if (messages.empty())
+    m_listener.TakeFrames(m_took);
+    if (m_took.empty())
         KillTimer(IDT_DISPLAY);
     else
-        ShowFrames(messages);
+        ShowFrames(m_took);
+    m_took.clear(); // its room stays for the next take
     const LogHealth log = m_listener.Log();
     if (!log.path.empty())
         m_LogPath = log.path;
@@ -330,10 +333,7 @@ void CTollmarkDlg::ShowStatus() {
     }
 }
 
-CTollmarkDlg::Block CTollmarkDlg::FrameBlock(const FrameMessage& message) {
-    Block block;
-    auto& [time, source, data] = block;
-    // A frame short enough for one line is escaped straight from the message, not copied first.
+void CTollmarkDlg::AddFrameBlock(FrameMessage& message) {
     const bool wrapped = FrameLengthValue(message.data) > 320;
     std::vector<std::string> pieces;
     if (wrapped)
@@ -344,76 +344,82 @@ CTollmarkDlg::Block CTollmarkDlg::FrameBlock(const FrameMessage& message) {
         m_timeTextAt = message.received;
         m_timeText = plat::FormatLocalTime("  %H:%M:%S", message.received);
     }
-    // Room for every line at once: a take of ten thousand frames is mostly allocations.
-    const std::size_t lines = pieceCount + 2;
-    time.reserve(lines);
-    source.reserve(lines);
-    data.reserve(lines);
-    time.emplace_back("  ");
+    // The first frame after a clear stands on a blank line of its own.
+    const bool first = m_displayCount == 1;
+    ++m_displayCount;
+    auto& [time, source, data] = m_taking; // bottom line first
+    if (first) {
+        time.emplace_back("   ");
+        source.emplace_back("   ");
+    }
+    for (std::size_t i = 1; i < pieceCount; ++i) {
+        time.emplace_back("  ");
+        source.emplace_back("   ");
+    }
     time.push_back(m_timeText);
-    source.emplace_back("   ");
+    time.emplace_back("  ");
     source.emplace_back("  ").append(message.source);
+    source.emplace_back("   ");
+    // A frame that needs no escape and no wrap goes in as it came, not copied.
+    if (wrapped)
+        for (std::size_t i = pieceCount; i-- > 0;)
+            data.push_back(EscapeControlBytes(std::move(pieces[i])));
+    else
+        data.push_back(EscapeControlBytes(std::move(message.data)));
     data.emplace_back("   ");
-    for (std::size_t i = 0; i < pieceCount; ++i) {
-        data.push_back(EscapeControlBytes(wrapped ? pieces[i] : message.data));
-        if (i > 0) {
-            time.push_back("  ");
-            source.push_back("   ");
+    const int side = static_cast<int>(pieceCount) + 1 + (first ? 1 : 0);
+    m_blockLines.push_front({side, side, static_cast<int>(pieceCount) + 1});
+}
+
+void CTollmarkDlg::AddDumpBlock(const std::string& time, const std::string& source, const std::string& data) {
+    m_taking[0].push_back(time);
+    m_taking[0].emplace_back("  ");
+    m_taking[1].emplace_back("  ").append(source);
+    m_taking[1].emplace_back("  ");
+    m_taking[2].push_back(OneLine(data));
+    m_taking[2].emplace_back("  ");
+    m_blockLines.push_front({2, 2, 2});
+}
+
+void CTollmarkDlg::ShowFrames(std::vector<FrameMessage>& messages) {
+    std::size_t blocks = 0;
+    for (const FrameMessage& message : messages)
+        blocks += message.message == WM_FRAME_RECEIVED_HEX || !message.data.empty();
+    // Blocks that would leave the bottom at once are not made; they count all the same.
+    std::size_t beyond = blocks > DisplayedFrames ? blocks - DisplayedFrames : 0;
+    for (FrameMessage& message : messages) {
+        const bool dump = message.message == WM_FRAME_RECEIVED_HEX;
+        if (!dump && message.data.empty())
+            continue;
+        if (beyond > 0) {
+            --beyond;
+            m_displayCount += dump ? 0 : 1;
+        } else if (dump) {
+            AddDumpBlock(plat::FormatLocalTime("  %H:%M:%S", message.received), message.source, message.data);
+        } else {
+            AddFrameBlock(message);
         }
     }
-    // The first frame after a clear stands on a blank line of its own.
-    if (m_displayCount == 1) {
-        time.push_back("   ");
-        source.push_back("   ");
-    }
-    ++m_displayCount;
-    return block;
-}
-
-CTollmarkDlg::Block CTollmarkDlg::DumpBlock(const std::string& time, const std::string& source,
-                                            const std::string& data) {
-    return {std::vector<std::string>{"  ", time}, std::vector<std::string>{"  ", "  " + source},
-            std::vector<std::string>{"  ", OneLine(data)}};
-}
-
-void CTollmarkDlg::ShowFrames(const std::vector<FrameMessage>& messages) {
-    std::vector<Block> blocks;
-    blocks.reserve(messages.size());
-    for (const FrameMessage& message : messages) {
-        if (message.message == WM_FRAME_RECEIVED_HEX)
-            blocks.push_back(DumpBlock(plat::FormatLocalTime("  %H:%M:%S", message.received), message.source,
-                                       message.data));
-        else if (!message.data.empty())
-            blocks.push_back(FrameBlock(message));
-    }
-    InsertBlocks(std::move(blocks));
+    PushTaken();
 }
 
 void CTollmarkDlg::InsertFrameLines(const std::string& time, const std::string& source,
                                     const std::string& data) {
-    InsertBlocks({DumpBlock(time, source, data)});
+    AddDumpBlock(time, source, data);
+    PushTaken();
 }
 
-void CTollmarkDlg::InsertBlocks(std::vector<Block>&& blocks) {
-    if (blocks.empty())
-        return;
+void CTollmarkDlg::PushTaken() {
     // Each block goes on top of the ones before it, so the newest stands first; all of them
     // go in at once, and the oldest blocks beyond the limit leave the bottom (never the log).
     const int ids[3] = {IDC_TIME_LIST, IDC_SOURCE_LIST, IDC_DATA_LIST};
-    const std::size_t first = blocks.size() > DisplayedFrames ? blocks.size() - DisplayedFrames : 0;
-    for (std::size_t b = first; b < blocks.size(); ++b)
-        m_blockLines.push_front({static_cast<int>(blocks[b][0].size()), static_cast<int>(blocks[b][1].size()),
-                                 static_cast<int>(blocks[b][2].size())});
     for (int l = 0; l < 3; ++l) {
-        std::size_t count = 0;
-        for (std::size_t b = first; b < blocks.size(); ++b)
-            count += blocks[b][static_cast<std::size_t>(l)].size();
-        std::vector<std::string> lines;
-        lines.reserve(count);
-        for (std::size_t b = blocks.size(); b-- > first;)
-            for (std::string& line : blocks[b][static_cast<std::size_t>(l)])
-                lines.push_back(std::move(line));
+        std::vector<std::string>& lines = m_taking[static_cast<std::size_t>(l)];
+        if (lines.empty())
+            continue;
+        std::reverse(lines.begin(), lines.end());
         List(ids[l])->PushFront(std::move(lines));
+        lines.clear(); // its room stays for the next take
     }
     std::array<int, 3> excess{};
     while (m_blockLines.size() > DisplayedFrames) {

@@ -88,9 +88,13 @@ public:
 
     plat::LRESULT OnFrameReceived();
     plat::LRESULT OnFrameReceivedHex();
-    void ShowFrame(const FrameMessage& message) { ShowFrames({message}); }
-    // Frames and dumps in arrival order, put at the top of the lists as one block each.
-    void ShowFrames(const std::vector<FrameMessage>& messages);
+    void ShowFrame(const FrameMessage& message) {
+        std::vector<FrameMessage> one{message};
+        ShowFrames(one);
+    }
+    // Frames and dumps in arrival order, put at the top of the lists as one block each. Takes
+    // the texts out of `messages`.
+    void ShowFrames(std::vector<FrameMessage>& messages);
     void InsertFrameLines(const std::string& time, const std::string& source, const std::string& data);
     void ShowLastClient();
 
@@ -108,11 +112,11 @@ private:
     void SetLamp(bool listening);
     void DrainFrames();
     void ShowStatus();
-    // One frame's or dump's lines of the time, source and data lists, top to bottom.
-    using Block = std::array<std::vector<std::string>, 3>;
-    Block FrameBlock(const FrameMessage& message);
-    static Block DumpBlock(const std::string& time, const std::string& source, const std::string& data);
-    void InsertBlocks(std::vector<Block>&& blocks);
+    // A frame's or dump's lines of the time, source and data lists, for the lists' next take.
+    void AddFrameBlock(FrameMessage& message);
+    void AddDumpBlock(const std::string& time, const std::string& source, const std::string& data);
+    // Puts the lines gathered on top of the lists; the oldest blocks past the limit leave.
+    void PushTaken();
 
     CentreListener m_listener;
     std::function<std::time_t()> m_clock;
@@ -121,7 +125,9 @@ private:
     int m_displayCount = 1;
     bool m_logFailureShown = false;
     std::chrono::steady_clock::time_point m_lastTake{};
-    std::deque<std::array<int, 3>> m_blockLines; // lines of each block shown, newest first
+    std::deque<std::array<int, 3>> m_blockLines;      // lines of each block shown, newest first
+    std::vector<FrameMessage> m_took;                 // the last take of the listener's frames
+    std::array<std::vector<std::string>, 3> m_taking; // its lines, each list's bottom line first
     std::atomic<bool> m_clientNoticePending{false};
     std::time_t m_timeTextAt = 0;
     std::string m_timeText;

@@ -47,6 +47,7 @@ struct CentreListener::Loop {
     std::shared_ptr<plat::StreamAcceptor> acceptor;
     std::vector<std::vector<TakenPeer>> taken;
     char buffer[ReceiveBufferSize];
+    std::string text; // a receive up to its first zero byte, kept so a receive allocates nothing
 };
 
 struct CentreListener::Connection : plat::EventHandler, std::enable_shared_from_this<Connection> {
@@ -309,7 +310,8 @@ void CentreListener::Connection::OnEvents(uint32_t events) {
 void CentreListener::OnReceive(Connection& c, const char* bytes, std::size_t size) {
     const std::string_view received(bytes, size);
     const std::time_t now = m_clock();
-    const std::string text(TextUpToZero(received));
+    std::string& text = c.loop.text;
+    text.assign(TextUpToZero(received));
     if (text.empty()) {
         End(c);
         return;
@@ -378,7 +380,10 @@ void CentreListener::OnReceive(Connection& c, const char* bytes, std::size_t siz
 }
 
 void CentreListener::OnLogged(FrameLogWriter::Outcomes& outcomes) {
-    std::vector<std::vector<LogOutcome>> perLoop(m_loops.size());
+    // Each thread's lists keep their room from round to round.
+    thread_local std::vector<std::vector<LogOutcome>> perLoop;
+    thread_local std::vector<FrameMessage> shown;
+    perLoop.resize(m_loops.size());
     for (auto& outcome : outcomes) {
         auto* connection = static_cast<Connection*>(outcome.waiter.get());
         perLoop[connection->loop.index].push_back(std::move(outcome));
@@ -387,7 +392,7 @@ void CentreListener::OnLogged(FrameLogWriter::Outcomes& outcomes) {
         if (perLoop[i].empty())
             continue;
         auto answer = [this](std::vector<LogOutcome>& done) {
-            std::vector<FrameMessage> shown;
+            shown.clear();
             for (auto& outcome : done) {
                 Answer(*static_cast<Connection*>(outcome.waiter.get()), outcome);
                 for (auto& message : outcome.messages)
@@ -395,13 +400,17 @@ void CentreListener::OnLogged(FrameLogWriter::Outcomes& outcomes) {
                         shown.push_back(std::move(message));
             }
             Show(shown);
+            shown.clear();
+            done.clear();
         };
         // A loop that logged its own round answers at once; a stopped loop drops them: its
         // connections are closing, nothing is answered.
         if (m_loops[i]->events.InLoopThread())
             answer(perLoop[i]);
-        else
+        else {
             m_loops[i]->events.Post([answer, done = std::move(perLoop[i])]() mutable { answer(done); });
+            perLoop[i].clear();
+        }
     }
 }
 
@@ -453,12 +462,10 @@ void CentreListener::Show(std::vector<FrameMessage>& messages) {
         m_onFramesQueued();
 }
 
-std::vector<FrameMessage> CentreListener::TakeFrames() {
+void CentreListener::TakeFrames(std::vector<FrameMessage>& into) {
     std::lock_guard lock(m_shownMutex);
-    std::vector<FrameMessage> taken(std::make_move_iterator(m_shown.begin()),
-                                    std::make_move_iterator(m_shown.end()));
+    into.insert(into.end(), std::make_move_iterator(m_shown.begin()), std::make_move_iterator(m_shown.end()));
     m_shown.clear();
-    return taken;
 }
 
 void CentreListener::Watch(Connection& c) {

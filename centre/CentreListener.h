@@ -74,7 +74,8 @@ public:
 
     // The frames and hex dumps to show, oldest first, each already logged (or tried) and
     // answered: at most the newest ShownLimit.
-    std::vector<FrameMessage> TakeFrames();
+    // Into `into`, after what it holds.
+    void TakeFrames(std::vector<FrameMessage>& into);
     static constexpr std::size_t ShownLimit = 10000;
 
     bool ClientConnected() const { return m_clientConnected.load(); }

@@ -92,8 +92,8 @@ void FrameLog::Stamp(std::time_t when) {
 
 void FrameLog::AppendAll(const std::vector<const FrameMessage*>& messages, std::vector<char>& written) {
     written.assign(messages.size(), 0);
-    std::string run;
-    std::vector<std::size_t> ends; // where each record of the run ends
+    std::string& run = m_run;
+    std::vector<std::size_t>& ends = m_ends; // where each record of the run ends
     std::size_t i = 0;
     while (i < messages.size()) {
         Stamp(messages[i]->received);

@@ -55,6 +55,9 @@ private:
     std::time_t m_stampTime = -1;
     std::string m_stampHeader;
     std::string m_stampPath;
+    // A write's text and where its records end, kept so a round allocates nothing.
+    std::string m_run;
+    std::vector<std::size_t> m_ends;
 };
 
 } // namespace centre

@@ -85,15 +85,18 @@ void FrameLogWriter::Run() {
 void FrameLogWriter::WriteNow(std::vector<LogRead>& reads) {
     if (reads.empty())
         return;
-    Outcomes outcomes;
+    // Each thread's list keeps its room from round to round.
+    thread_local Outcomes outcomes;
+    outcomes.clear();
     {
         std::lock_guard write(m_writeMutex);
         TakeFolder();
-        outcomes = Write(reads);
+        Write(reads, outcomes);
     }
     reads.clear();
     if (m_onLogged && !outcomes.empty())
         m_onLogged(outcomes);
+    outcomes.clear(); // lets go of the connections
 }
 
 void FrameLogWriter::TakeFolder() {
@@ -104,15 +107,16 @@ void FrameLogWriter::TakeFolder() {
     }
 }
 
-FrameLogWriter::Outcomes FrameLogWriter::Write(std::vector<LogRead>& reads) {
-    std::vector<const FrameMessage*> messages;
+void FrameLogWriter::Write(std::vector<LogRead>& reads, Outcomes& outcomes) {
+    std::vector<const FrameMessage*>& messages = m_messages;
+    messages.clear();
     for (const auto& read : reads)
         for (const auto& message : read.messages)
             messages.push_back(&message);
-    std::vector<char> written;
+    std::vector<char>& written = m_written;
     m_log.AppendAll(messages, written);
+    messages.clear();
 
-    Outcomes outcomes;
     outcomes.reserve(reads.size());
     std::size_t at = 0;
     uint64_t logged = 0;
@@ -145,7 +149,6 @@ FrameLogWriter::Outcomes FrameLogWriter::Write(std::vector<LogRead>& reads) {
         m_health.error = m_log.LastError();
         m_health.path = m_log.LastPath();
     }
-    return outcomes;
 }
 
 } // namespace centre

@@ -70,12 +70,14 @@ public:
 private:
     void Run();
     // Under m_writeMutex.
-    Outcomes Write(std::vector<LogRead>& reads);
+    void Write(std::vector<LogRead>& reads, Outcomes& outcomes);
     void TakeFolder();
 
     std::function<void(Outcomes&)> m_onLogged;
-    std::mutex m_writeMutex; // one writer of the file at a time; guards m_log
+    std::mutex m_writeMutex; // one writer of the file at a time; guards the three below
     FrameLog m_log;
+    std::vector<const FrameMessage*> m_messages; // a write's, kept for their room
+    std::vector<char> m_written;
 
     mutable std::mutex m_mutex; // guards the members below
     std::condition_variable m_wake;

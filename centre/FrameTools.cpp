@@ -116,6 +116,15 @@ std::string EscapeControlBytes(const std::string& text) {
     return out;
 }
 
+std::string EscapeControlBytes(std::string&& text) {
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F || c == '\\')
+            return EscapeControlBytes(static_cast<const std::string&>(text));
+    }
+    return std::move(text);
+}
+
 long FrameLengthValue(const std::string& frame) {
     const std::string_view text = ValueAfterKey(frame, "L:");
     long value = 0;

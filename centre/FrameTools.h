@@ -31,6 +31,8 @@ int ParseHexBytes(const std::string& text, unsigned char* buffer, std::size_t si
 // Control bytes of a peer's text as \r, \n, \t, \xNN and the backslash as \\, so a frame can
 // never start a line of its own in the log or the lists.
 std::string EscapeControlBytes(const std::string& text);
+// The same for a text that is given up: returned itself when it holds nothing to escape.
+std::string EscapeControlBytes(std::string&& text);
 // The same, appended to `out`.
 void AppendEscaped(std::string& out, std::string_view text);
 

@@ -7,6 +7,7 @@
 #include "bench/support/ProcessFigures.h"
 #include "bench/support/Report.h"
 #include "bench/support/StretchWatch.h"
+#include "bench/support/Turns.h"
 #include "bench/support/UiWait.h"
 #include "centre/CTollmarkDlg.h"
 #include "platform/net/DescriptorLimit.h"
@@ -46,13 +47,13 @@ using bench::RunUntil;
 using Clock = std::chrono::steady_clock;
 constexpr int Loggers = 1000;
 constexpr double RunSeconds = 3;
+constexpr int LoopTurns = 5; // closed loops of Tollmere and of the bare server
 
 struct Figures {
     double openSeconds = 0;     // 1,000 one after another, until the server holds them all
     double framesPerSecond = 0; // closed loop
     double cpuUsPerFrame = 0;
     double p50Us = 0, p99Us = 0;
-    double pinnedFramesPerSecond = 0;
     double allAtOnceSeconds = 0;
     int allAtOnceAnswered = 0;
     double kbPerIdleConnection = 0; // at 1,000
@@ -105,9 +106,6 @@ void Scenarios(bench::LoadGenerator& loggers, uint16_t port, const std::function
     });
     if (aroundLoad)
         aroundLoad(false);
-    bench::PinProcess({0});
-    ClosedLoop(loggers, f.pinnedFramesPerSecond, nullptr, nullptr, nullptr);
-    bench::PinProcess({});
     Load(loggers, Request(bench::LoadRequest::Close, 0), &answered);
     RunUntil([&] { return held() == 0; });
     remember(0, answered);
@@ -196,6 +194,7 @@ int main(int argc, char** argv) {
     std::printf("%s; descriptor limit %ld\n\n", bench::MachineLoad().c_str(), descriptors);
 
     Figures centre, bare;
+    bench::Turns freeTurns, pinnedTurns;
     std::map<int, int> expected;
     double clearMs = -1, disconnectMs = -1, stallMs = 0;
     unsigned loops = 0;
@@ -229,6 +228,46 @@ int main(int argc, char** argv) {
                 else
                     stallMs = stall->LongestMs();
             });
+
+        // The closed loops again, Tollmere and the bare server in turns, each turn on loggers
+        // of its own (their frames are checked in the log with the rest).
+        {
+            bench::BareTcpServer server(static_cast<int>(loops));
+            if (!server.Start()) {
+                std::printf("bare server: cannot listen\n");
+                return 1;
+            }
+            int nextId = 400000;
+            auto fresh = [&](uint16_t to, const std::function<std::size_t()>& holds, bool pinned,
+                             bool logged) {
+                const int first = nextId;
+                nextId += Loggers;
+                Load(loggers, Request(bench::LoadRequest::OpenTcp, to, Loggers, first));
+                RunUntil([&] { return holds() >= Loggers; });
+                auto run = [&] {
+                    double perSecond = 0;
+                    ClosedLoop(loggers, perSecond, nullptr, nullptr, nullptr);
+                    return perSecond;
+                };
+                const double perSecond = pinned ? bench::OnFirstCore(run) : run();
+                std::vector<int32_t> answered;
+                Load(loggers, Request(bench::LoadRequest::Close, 0), &answered);
+                RunUntil([&] { return holds() == 0; });
+                for (std::size_t i = 0; logged && i < answered.size(); ++i)
+                    expected[first + static_cast<int>(i)] = answered[i];
+                return perSecond;
+            };
+            auto turns = [&](bool pinned) {
+                return bench::Alternate(
+                    LoopTurns, [&] { return fresh(port, held, pinned, true); },
+                    [&] {
+                        return fresh(
+                            server.Port(), [&] { return server.Connections(); }, pinned, false);
+                    });
+            };
+            freeTurns = turns(false);
+            pinnedTurns = turns(true);
+        }
 
         // "Disconnect" under load: every logger is dropped at its next frame, which is still
         // logged and answered.
@@ -264,10 +303,10 @@ int main(int argc, char** argv) {
     for (const auto& [id, count] : expected)
         answeredTotal += static_cast<uint64_t>(count);
     bench::RowHeader("Tollmere");
-    Row("1,000 loggers, closed loop: frames answered / s", Num(centre.framesPerSecond),
+    bench::PrintTurns("1,000 loggers, closed loop: frames answered / s", freeTurns);
+    bench::PrintTurns("  the same, server pinned to one core", pinnedTurns);
+    Row("  first run, \"Buffer Clear\" meanwhile: frames answered / s", Num(centre.framesPerSecond),
         Num(bare.framesPerSecond), Ratio(centre.framesPerSecond, bare.framesPerSecond));
-    Row("  the same, server pinned to one core", Num(centre.pinnedFramesPerSecond),
-        Num(bare.pinnedFramesPerSecond), Ratio(centre.pinnedFramesPerSecond, bare.pinnedFramesPerSecond));
     Row("  CPU time per answered frame (server process, us)", Num(centre.cpuUsPerFrame, "%.1f"),
         Num(bare.cpuUsPerFrame, "%.1f"), Ratio(centre.cpuUsPerFrame, bare.cpuUsPerFrame));
     Row("  send to \"@888\" p50 / p99 (ms)", bench::Latency(centre.p50Us, centre.p99Us),

@@ -11,6 +11,7 @@
 #include "bench/support/ProcessFigures.h"
 #include "bench/support/Report.h"
 #include "bench/support/StretchWatch.h"
+#include "bench/support/Turns.h"
 #include "bench/support/UiWait.h"
 #include "client/book/AddressBook.h"
 #include "client/link/CDeviceLink.h"
@@ -59,7 +60,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLoggers = 1000;
 constexpr double kRunSeconds = 3;
 constexpr int kTurns = 4;         // of the live view against the counting page
-constexpr int kLoopTurns = 5;     // closed loops of the link against the bare server
+constexpr int kLoopTurns = 5;     // closed loops of the link and of the bare server
 constexpr int kTcpIds = 0;        // the passive TCP loggers' IDs count up from here
 constexpr int kBurstIds = 100000; // those connecting all at once
 constexpr int kUdpIds = 200000;
@@ -273,58 +274,16 @@ void UdpScenario(bench::LoadGenerator& loggers, uint16_t port, const std::functi
     f.udpUnanswered = loop.report.unanswered;
 }
 
-// One server's side of the closed-loop turns: where its loggers connect and how many it holds.
-struct LoopTarget {
-    uint16_t port;
-    std::function<std::size_t()> held;
-    std::function<uint64_t()> records;
-};
-
-// Frames answered per second in closed loops on the link and on the bare server, in turns, so
-// that a change of the machine's load meets both; each turn opens its 1,000 loggers afresh.
-// `pinned`: each server with its threads on the first core. Adds the link's frames answered
-// to `answered`.
-struct LoopTurns {
-    double link[kLoopTurns] = {}, bare[kLoopTurns] = {};
-};
-LoopTurns ClosedLoopTurns(bench::LoadGenerator& loggers, const LoopTarget& link, const LoopTarget& bare,
-                          bool pinned, uint64_t& answered) {
-    LoopTurns t;
-    auto run = [&](const LoopTarget& target, int id) {
-        Load(loggers, Request(bench::LoadRequest::OpenTcp, target.port, kLoggers, id));
-        RunUntil([&] { return target.held() >= static_cast<std::size_t>(kLoggers); }, 30000);
-        if (pinned)
-            bench::PinProcess({0});
-        const double perSecond = ClosedLoop(loggers, target.records).framesPerSecond;
-        if (pinned)
-            bench::PinProcess({});
-        const uint64_t done = CloseAll(loggers, target.held);
-        return std::pair(perSecond, done);
-    };
-    for (int turn = 0; turn < kLoopTurns; ++turn) {
-        auto [perSecond, done] = run(link, kTcpIds);
-        t.link[turn] = perSecond;
-        answered += done;
-        t.bare[turn] = run(bare, kTcpIds).first;
-    }
-    return t;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-void PrintTurns(const char* what, const LoopTurns& t) {
-    std::vector<double> link(t.link, t.link + kLoopTurns), bare(t.bare, t.bare + kLoopTurns), ratios;
-    for (int i = 0; i < kLoopTurns; ++i)
-        ratios.push_back(t.link[i] / std::max(t.bare[i], 1.0));
-    Row(what, Num(Median(link)), Num(Median(bare)), Num(Median(ratios), "%.2f x"));
-    std::printf("      ratio of each turn:");
-    for (double r : ratios)
-        std::printf(" %.2f", r);
-    std::printf("\n");
+// One closed loop of 1,000 loggers opened afresh on `port`, closed after; returns the frames
+// answered per second and adds those answered to `answered`.
+double FreshClosedLoop(bench::LoadGenerator& loggers, uint16_t port, const std::function<std::size_t()>& held,
+                       const std::function<uint64_t()>& records, bool pinned, uint64_t& answered) {
+    Load(loggers, Request(bench::LoadRequest::OpenTcp, port, kLoggers, kTcpIds));
+    RunUntil([&] { return held() >= static_cast<std::size_t>(kLoggers); }, 30000);
+    auto run = [&] { return ClosedLoop(loggers, records).framesPerSecond; };
+    const double perSecond = pinned ? bench::OnFirstCore(run) : run();
+    answered += CloseAll(loggers, held);
+    return perSecond;
 }
 
 // Records per second one closed loop of 1,000 TCP loggers hands to `view`, on a link of its
@@ -486,7 +445,7 @@ int main(int argc, char** argv) {
     uint64_t records = 0;  // taken by the pages in the passive runs
     uint64_t answered = 0; // answered by the link in those runs
     LoopFigures stub[kTurns], real[kTurns];
-    LoopTurns freeTurns, pinnedTurns;
+    bench::Turns freeTurns, pinnedTurns;
     {
         RealLiveView page;
         FillBook({}); // the page read the (empty) book file when it was created
@@ -504,16 +463,27 @@ int main(int argc, char** argv) {
         }
         answered += link.answered + link.udpAnswered;
         {
+            // The closed loops again, the link and the bare server in turns.
             PassiveLink tcp(main, page.Port(), false);
             bench::BareTcpServer server(1);
             if (!server.Start())
                 return 1;
-            const LoopTarget onLink{tcp.Port(), [&] { return tcp.Held(); }, taken};
-            const LoopTarget onBare{server.Port(), [&] { return server.Connections(); },
-                                    [] { return uint64_t{0}; }};
-            uint64_t turnsAnswered = 0;
-            freeTurns = ClosedLoopTurns(loggers, onLink, onBare, false, turnsAnswered);
-            pinnedTurns = ClosedLoopTurns(loggers, onLink, onBare, true, turnsAnswered);
+            uint64_t turnsAnswered = 0, bareAnswered = 0;
+            auto turns = [&](bool pinned) {
+                return bench::Alternate(
+                    kLoopTurns,
+                    [&] {
+                        return FreshClosedLoop(
+                            loggers, tcp.Port(), [&] { return tcp.Held(); }, taken, pinned, turnsAnswered);
+                    },
+                    [&] {
+                        return FreshClosedLoop(
+                            loggers, server.Port(), [&] { return server.Connections(); },
+                            [] { return uint64_t{0}; }, pinned, bareAnswered);
+                    });
+            };
+            freeTurns = turns(false);
+            pinnedTurns = turns(true);
             RunUntil([&] { return page.records >= answered + turnsAnswered; }, 3000);
             answered += turnsAnswered;
         }
@@ -547,8 +517,8 @@ int main(int argc, char** argv) {
     }
 
     bench::RowHeader("Corvane");
-    PrintTurns("passive TCP, 1,000 loggers, closed loop: frames answered / s", freeTurns);
-    PrintTurns("  the same, both pinned to one core", pinnedTurns);
+    bench::PrintTurns("passive TCP, 1,000 loggers, closed loop: frames answered / s", freeTurns);
+    bench::PrintTurns("  the same, both pinned to one core", pinnedTurns);
     Row("  first run: frames answered / s", Num(link.framesPerSecond), Num(bare.framesPerSecond),
         Ratio(link.framesPerSecond, bare.framesPerSecond));
     Row("  first run: records taken by the live view / s", Num(link.recordsPerSecond), "-");

@@ -8,6 +8,7 @@
 #include "support_client.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -543,4 +544,52 @@ TEST_F(DialogTest, TheListsKeepTheNewestFramesOnly) {
         EXPECT_EQ(Lines(d.List(IDC_DATA_LIST)).back(), NumberedFrame(1, 3));
         EXPECT_EQ(Lines(d.List(IDC_DATA_LIST))[1], NumberedFrame(1, limit + 2));
     });
+}
+
+// The lists paint only the rows in view: the chosen line, the scroll range and the sideways
+// extent must follow lines that come at the top and leave at the bottom.
+TEST(FrameListView, TheChosenLineAndTheBarsFollowTheLines) {
+    FrameList list(true);
+    list.resize(300, 10 * (QFontMetrics(list.font()).height() + 2) + 40);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    auto numbered = [](int from, int to) {
+        std::vector<std::string> lines;
+        for (int n = to; n-- > from;)
+            lines.push_back("line " + std::to_string(n));
+        return lines;
+    };
+    list.PushFront(numbered(0, 50)); // "line 49" on top
+    QScrollBar* bar = list.verticalScrollBar();
+    const int inView = bar->pageStep();
+    ASSERT_GT(inView, 1);
+    EXPECT_EQ(bar->maximum(), 50 - inView);
+
+    const int rowHeight = QFontMetrics(list.font()).height() + 2;
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, rowHeight * 2 + rowHeight / 2));
+    ASSERT_EQ(list.CurrentRow(), 2);
+    EXPECT_EQ(list.Line(list.CurrentRow()), "line 47");
+
+    list.PushFront(numbered(50, 53));
+    EXPECT_EQ(list.Line(list.CurrentRow()), "line 47");
+    EXPECT_EQ(bar->value(), 0); // the view keeps its top row: the newest lines show there
+    EXPECT_EQ(bar->maximum(), 53 - inView);
+
+    QTest::keyClick(&list, Qt::Key_End);
+    EXPECT_EQ(list.Line(list.CurrentRow()), "line 0");
+    EXPECT_EQ(bar->value(), bar->maximum()); // scrolled to the chosen line
+    list.PopBack(3);
+    EXPECT_EQ(list.CurrentRow(), -1); // its line left the list
+    EXPECT_EQ(list.count(), 50);
+    EXPECT_LE(bar->value(), bar->maximum());
+
+    // Sideways as far as the widest line and 90 pixels more.
+    const std::string wide(200, 'W');
+    list.PushFront({wide});
+    const int extent = 200 * QFontMetrics(list.font()).horizontalAdvance(QChar('W')) + 90;
+    EXPECT_EQ(list.horizontalScrollBar()->maximum(), extent - list.viewport()->width());
+    list.Clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0);
 }

@@ -49,9 +49,20 @@ TEST(HexText, DumpAndParse) {
 }
 
 TEST(Escaping, ControlBytesCannotStartALine) {
-    EXPECT_EQ(EscapeControlBytes("#STA:1\r\n-->2025#"), "#STA:1\\r\\n-->2025#");
-    EXPECT_EQ(EscapeControlBytes(std::string("a\0b\x7f\\\t", 6)), "a\\x00b\\x7F\\\\\\t");
-    EXPECT_EQ(EscapeControlBytes("plain #STA:1,2;#"), "plain #STA:1,2;#");
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"#STA:1\r\n-->2025#", "#STA:1\\r\\n-->2025#"},
+        {std::string("a\0b\x7f\\\t", 6), "a\\x00b\\x7F\\\\\\t"},
+        {"plain #STA:1,2;#", "plain #STA:1,2;#"},
+        {"\xC3\xA9 high bytes stay", "\xC3\xA9 high bytes stay"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapeControlBytes(c.text), c.shown);
+        // A text given up comes back as it was when it needs nothing, escaped alike otherwise.
+        EXPECT_EQ(EscapeControlBytes(std::string(c.text)), c.shown);
+    }
 }
 
 TEST(Wrapping, LongFramesAreShownWholeInUpToFourLines) {

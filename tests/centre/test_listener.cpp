@@ -43,8 +43,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (m_taken.size() < count && t.elapsed() < ms) {
-            auto more = m_listener.TakeFrames();
-            m_taken.insert(m_taken.end(), more.begin(), more.end());
+            m_listener.TakeFrames(m_taken);
             if (m_taken.size() < count)
                 std::this_thread::sleep_for(2ms);
         }
