@@ -1,7 +1,7 @@
 // The device link: in passive mode the TCP listener and its connections, or the UDP socket,
-// on one event loop (PassiveLinkServer), whose records reach the UI thread in batches and the
-// live view in WM_LIVE_RECORDS (or one by one in WM_LIVE_RECORD, where it takes no batches); in
-// active mode a poll of every logger at the upload interval, and the Live Check, whose records
+// on one event loop (PassiveLinkServer), whose frames reach the UI thread in batches, are parsed
+// there and reach the live view in WM_LIVE_RECORDS (or one by one in WM_LIVE_RECORD, where it takes no
+// batches); in active mode a poll of every logger at the upload interval, and the Live Check, whose records
 // reach it one at a time (WM_LIVE_RECORD). Every text received is answered "@888" and its
 // frames go to the frame parser.
 //

@@ -35,7 +35,7 @@ struct PassiveLinkServer::Session : plat::EventHandler, std::enable_shared_from_
     plat::StreamConnection socket;
     FrameJoiner joiner;
     Clock::time_point lastRead;
-    bool held = false;     // its records wait in a batch the window has not taken
+    bool held = false;     // its frames wait in a batch the window has not taken
     bool readable = false; // bytes (or the end) may wait unread: no edge will tell of them again
     bool peerDone = false; // the logger has shut its side: read on until the end is seen
     bool writing = false;
@@ -55,12 +55,12 @@ PassiveLinkServer::PassiveLinkServer(Setup setup, Parse parse)
     : m_setup(std::move(setup)), m_parse(std::move(parse)), m_loop(std::make_unique<plat::EventLoop>()),
       m_buffer(kReadSize) {
     m_sink = [this](const tagdatastruct& record) {
-        // Written over a record of a list the window gave back: its strings keep their room.
-        if (m_used < m_pending.size())
-            m_pending[m_used] = record;
+        // Written over a record of the list before: its strings keep their room.
+        if (m_recordsUsed < m_records.size())
+            m_records[m_recordsUsed] = record;
         else
-            m_pending.push_back(record);
-        ++m_used;
+            m_records.push_back(record);
+        ++m_recordsUsed;
     };
 }
 
@@ -150,7 +150,7 @@ void PassiveLinkServer::End(Session& session) {
 void PassiveLinkServer::Parsed(std::string_view text) {
     m_text.assign(text);
     for (const std::string& frame : FrameJoiner(kReadSize).Feed(m_text).frames)
-        m_parse(TextUpToZero(frame), m_sink);
+        Keep(TextUpToZero(frame));
 }
 
 void PassiveLinkServer::OnSession(Session& session, uint32_t events) {
@@ -204,7 +204,7 @@ void PassiveLinkServer::ReadOn(Session& session) {
         m_text.assign(m_buffer.data(), got);
         const std::size_t before = m_used;
         for (const std::string& frame : session.joiner.Feed(m_text).frames)
-            m_parse(TextUpToZero(frame), m_sink);
+            Keep(TextUpToZero(frame));
         if (m_used > before) {
             session.held = true;
             m_roundSessions.push_back(session.shared_from_this());
@@ -249,26 +249,36 @@ void PassiveLinkServer::ReadDatagrams() {
     }
 }
 
+void PassiveLinkServer::Keep(std::string_view frame) {
+    if (frame.empty())
+        return;
+    // Written over a text of a list the window gave back: it keeps its room.
+    if (m_used < m_pending.size())
+        m_pending[m_used].assign(frame);
+    else
+        m_pending.emplace_back(frame);
+    ++m_used;
+}
+
 void PassiveLinkServer::HandOver() {
     if (m_used == 0)
         return;
-    m_pending.resize(m_used);
+    const std::size_t count = m_used;
     m_used = 0;
     const uint64_t number = ++m_batchesMade;
     m_held.push_back({number, std::move(m_roundSessions), m_roundDatagrams});
     m_roundSessions.clear();
     m_roundDatagrams = false;
     if (!m_onBatches) {
-        m_pending.clear();
         Release(number);
         return;
     }
     bool tell;
     {
         std::lock_guard lock(m_readyMutex);
-        m_ready.push_back({number, std::move(m_pending)});
-        m_pending = Records();
-        // A list the window gave back keeps its records: no allocation and no fresh pages a round.
+        m_ready.push_back({number, std::move(m_pending), count});
+        m_pending = Texts();
+        // A list the window gave back keeps its texts' room: no allocation a round.
         if (!m_spare.empty()) {
             m_pending = std::move(m_spare.back());
             m_spare.pop_back();
@@ -289,13 +299,21 @@ std::size_t PassiveLinkServer::TakeBatches(const std::function<void(const Record
     }
     if (ready.empty())
         return 0;
-    for (const Batch& batch : ready)
-        take(batch.records);
+    // Parsed here, on the window's thread: a frame's text is a tenth of its record, so the loop
+    // moves little, and the window fills one list of records it keeps warm.
+    for (const Batch& batch : ready) {
+        m_recordsUsed = 0;
+        for (std::size_t i = 0; i < batch.count; ++i)
+            m_parse(batch.texts[i], m_sink);
+        m_records.resize(m_recordsUsed);
+        if (!m_records.empty())
+            take(m_records);
+    }
     {
         std::lock_guard lock(m_readyMutex);
         for (Batch& batch : ready)
             if (m_spare.size() < kSpareLists)
-                m_spare.push_back(std::move(batch.records));
+                m_spare.push_back(std::move(batch.texts));
     }
     // Dropped once the loop has stopped: it reads nothing more then anyway.
     m_loop->Post([this, upTo = ready.back().number] { Release(upTo); });

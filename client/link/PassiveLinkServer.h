@@ -1,11 +1,11 @@
 // The passive link on one event loop: the TCP listener with its logger connections, or the UDP
-// socket. Every read (every datagram) is answered "@888" at once and its frames are parsed on
-// the loop; the records of each round wait in one batch for the window, which is told once and
-// takes every waiting batch when it gets to it. The loop goes on serving the other connections,
-// but reads no more from a connection (or the UDP socket) until the window has taken what it
-// sent before: a logger's next frame waits as it would for the window to take the one before,
-// and UDP datagrams wait meanwhile in a receive buffer sized for bursts. Connections are
-// watched edge-triggered, so holding one back and letting it go costs no system call.
+// socket. Every read (every datagram) is answered "@888" at once and its frames joined on the
+// loop; the frames of each round wait in one batch for the window, which is told once, takes
+// every waiting batch when it gets to it and parses their records on its own thread. The loop goes on serving
+// the other connections, but reads no more from a connection (or the UDP socket) until the window has taken
+// what it sent before: a logger's next frame waits as it would for the window to take the one before, and UDP
+// datagrams wait meanwhile in a receive buffer sized for bursts. Connections are watched edge-triggered, so
+// holding one back and letting it go costs no system call.
 #pragma once
 
 #include "client/link/DeviceFrame.h"
@@ -42,6 +42,7 @@ public:
         int receiveTimeoutMs = 5000; // seventeen of them without a byte end a connection
     };
     using Records = std::vector<tagdatastruct>;
+    using Texts = std::vector<std::string>;
     // Parses one received text, handing each record to the sink.
     using Parse = std::function<void(std::string_view text, const RecordSink& sink)>;
 
@@ -51,7 +52,7 @@ public:
     PassiveLinkServer& operator=(const PassiveLinkServer&) = delete;
 
     // Set before Run; both run on the loop's thread. Tells the window that batches wait for it,
-    // once until it takes them; it must not wait for the window. Unset: records are dropped.
+    // once until it takes them; it must not wait for the window. Unset: frames are dropped.
     void SetOnBatches(std::function<void()> onBatches) { m_onBatches = std::move(onBatches); }
     // Accepting has failed for a while (true: loggers are being refused), or works again.
     void SetOnAcceptTrouble(std::function<void(bool failing)> onTrouble) {
@@ -67,8 +68,9 @@ public:
     // Any thread.
     void Stop();
 
-    // The window's thread: hands every waiting batch to `take`, oldest first, then lets the loop
-    // read again from the connections whose records they held. Returns the batches taken.
+    // The window's thread: parses every waiting batch and hands its records to `take`, oldest
+    // first (a batch without records is not handed on), then lets the loop read again from the
+    // connections whose frames they held. Returns the batches taken.
     std::size_t TakeBatches(const std::function<void(const Records&)>& take);
 
     std::size_t Sessions() const { return m_sessionCount.load(); }
@@ -86,6 +88,7 @@ private:
     void OnDatagrams();
     void ReadDatagrams();
     void Parsed(std::string_view text);
+    void Keep(std::string_view frame);
     void End(Session& session);
     void Watch(Session& session);
     void HandOver();
@@ -95,7 +98,8 @@ private:
 
     struct Batch {
         uint64_t number;
-        Records records;
+        Texts texts; // the frames, the first `count` of them
+        std::size_t count;
     };
     // What a batch not yet taken holds back from reading.
     struct Held {
@@ -106,7 +110,10 @@ private:
 
     Setup m_setup;
     Parse m_parse;
+    // The window's thread alone uses these three: the records of the batch being taken.
     RecordSink m_sink;
+    Records m_records;
+    std::size_t m_recordsUsed = 0;
     std::function<void()> m_onBatches;
     std::function<void(bool)> m_onTrouble;
     std::unique_ptr<plat::EventLoop> m_loop;
@@ -124,7 +131,7 @@ private:
     std::vector<char> m_buffer;
     std::string m_text; // what was read, as the joiner takes it; kept so a read allocates nothing
     bool m_troubleShown = false;
-    Records m_pending; // this round's records are its first m_used; the rest are kept for reuse
+    Texts m_pending; // this round's frames are its first m_used; the rest are kept for reuse
     std::size_t m_used = 0;
     std::vector<std::shared_ptr<Session>> m_roundSessions; // those that gave them
     bool m_roundDatagrams = false;
@@ -135,6 +142,6 @@ private:
 
     std::mutex m_readyMutex; // guards the three below, shared with the window's thread
     std::deque<Batch> m_ready;
-    std::vector<Records> m_spare; // lists the window has taken, kept for reuse
-    bool m_told = false;          // the window was told and has not taken them yet
+    std::vector<Texts> m_spare; // lists the window has taken, kept for reuse
+    bool m_told = false;        // the window was told and has not taken them yet
 };
