@@ -5,9 +5,9 @@
 #include "client/book/AddressBook.h"
 #include "client/link/DeviceFrame.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -21,7 +21,15 @@ struct BookIds {
     uint64_t version = 0;
     std::unordered_set<std::string, IdHash> ids;
 };
-std::atomic<std::shared_ptr<const BookIds>> g_BookIds;
+// A plain lock, not std::atomic<std::shared_ptr>: it is taken only when the book changed, and
+// the race detector can see it.
+std::mutex g_BookIdsMutex;
+std::shared_ptr<const BookIds> g_BookIds;
+
+std::shared_ptr<const BookIds> SharedBookIds() {
+    std::lock_guard lock(g_BookIdsMutex);
+    return g_BookIds;
+}
 } // namespace
 
 bool DeviceBookHoldsId(const std::string& deviceId) {
@@ -29,7 +37,7 @@ bool DeviceBookHoldsId(const std::string& deviceId) {
     // while the book stays as it is.
     thread_local std::shared_ptr<const BookIds> ids;
     if (!ids || ids->version != g_DeviceBook.Version())
-        ids = g_BookIds.load(std::memory_order_acquire);
+        ids = SharedBookIds();
     if (!ids || ids->version != g_DeviceBook.Version()) {
         auto fresh = std::make_shared<BookIds>();
         {
@@ -37,7 +45,10 @@ bool DeviceBookHoldsId(const std::string& deviceId) {
             fresh->version = g_DeviceBook.Version(); // changes bump it before they unlock
             fresh->ids.insert(book->Id.begin(), book->Id.end());
         }
-        g_BookIds.store(fresh, std::memory_order_release);
+        {
+            std::lock_guard lock(g_BookIdsMutex);
+            g_BookIds = fresh;
+        }
         ids = std::move(fresh);
     }
     return ids->ids.count(deviceId) > 0;
