@@ -29,7 +29,7 @@ constexpr int MostReadsInLog = 16;
 constexpr int AcceptRetryMs = 100;
 
 unsigned DefaultLoopCount() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    return std::clamp(plat::UsableCores(), 1u, 4u);
 }
 } // namespace
 

@@ -50,7 +50,7 @@ public:
     // Empty: every interface (the program); tests bind the loopback address only.
     void SetBindAddress(const std::string& address) { m_bindAddress = address; }
     void SetFrameLimit(std::size_t bytes) { m_frameLimit = bytes; }
-    // The event loops; by default one per core, at most four.
+    // The event loops; by default one per core the program may run on, at most four.
     void SetLoopCount(unsigned count) { m_loopCount = count ? count : 1; }
     unsigned LoopCount() const { return m_loopCount; }
     // The " Hex" box: dump data that directly follows a frame that arrived in one piece.

@@ -1,12 +1,22 @@
 #include "platform/net/EventLoop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace plat {
+
+unsigned UsableCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 namespace {
 // Many events a round: what a round gathered is handed on once (to the log, to the window).

@@ -22,6 +22,10 @@ public:
     virtual void OnEvents(uint32_t events) = 0;
 };
 
+// The cores the calling thread may run on (its CPU affinity, as taskset or a container leaves
+// it), at least one: how many loops are worth running.
+unsigned UsableCores();
+
 class EventLoop {
 public:
     EventLoop();

@@ -1,11 +1,15 @@
 #include "centre/CentreListener.h"
 
+#include "platform/net/EventLoop.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "support/TempFolder.h"
 #include "support_client.h"
 
 #include <QElapsedTimer>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -281,4 +285,22 @@ TEST(ListenerStart, APortInUseFailsAndLeavesNothingRunning) {
     EXPECT_EQ(second.StartListening(first.LocalPort()), CentreListener::StartResult::BindFailed);
     EXPECT_FALSE(second.IsListening());
     EXPECT_EQ(second.StartListening(0), CentreListener::StartResult::Started);
+}
+
+// One loop per core the program may run on: started on one core (taskset, a container), it
+// runs one loop, not one per core of the machine.
+TEST(ListenerStart, LoopsFollowTheCoresTheProgramMayUse) {
+    unsigned pinnedLoops = 0, freeLoops = 0;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        CentreListener listener;
+        pinnedLoops = listener.LoopCount();
+    }).join();
+    CentreListener listener;
+    freeLoops = listener.LoopCount();
+    EXPECT_EQ(pinnedLoops, 1u);
+    EXPECT_EQ(freeLoops, std::clamp(plat::UsableCores(), 1u, 4u));
 }
