@@ -77,13 +77,20 @@ int ParseHexBytes(const std::string& text, unsigned char* buffer, std::size_t si
     return static_cast<int>(count);
 }
 
+namespace {
+bool IsPlain(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c >= 0x20 && c != 0x7F && c != '\\';
+}
+} // namespace
+
 void AppendEscaped(std::string& out, std::string_view text) {
     // Most frames hold nothing to escape: runs of plain bytes go in whole.
     std::size_t plainFrom = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != 0x7F && c != '\\')
+        if (IsPlain(text[i]))
             continue;
+        const auto c = static_cast<unsigned char>(text[i]);
         out.append(text, plainFrom, i - plainFrom);
         plainFrom = i + 1;
         switch (c) {
@@ -117,12 +124,9 @@ std::string EscapeControlBytes(const std::string& text) {
 }
 
 std::string EscapeControlBytes(std::string&& text) {
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F || c == '\\')
-            return EscapeControlBytes(static_cast<const std::string&>(text));
-    }
-    return std::move(text);
+    if (std::all_of(text.begin(), text.end(), IsPlain))
+        return std::move(text);
+    return EscapeControlBytes(static_cast<const std::string&>(text));
 }
 
 long FrameLengthValue(const std::string& frame) {

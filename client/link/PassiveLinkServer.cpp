@@ -21,7 +21,7 @@ constexpr int kDatagramRounds = 16;
 constexpr int kReceiveBuffer = 4 * 1024 * 1024; // a burst of thousands of loggers
 // Accepting that fails this long shows as a failure of the link.
 constexpr auto kLastingFailure = std::chrono::seconds(1);
-constexpr std::size_t kSpareLists = 4; // record lists kept for reuse
+constexpr std::size_t kSpareLists = 4; // frame lists kept for reuse
 // Edge-triggered, so that holding a connection back costs no epoll_ctl: an edge that comes while
 // it is held is noted, and the release reads on.
 constexpr uint32_t kReadEvents = EPOLLIN | EPOLLRDHUP | EPOLLET;
