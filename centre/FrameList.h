@@ -1,8 +1,8 @@
 // One of the window's three lists (time, source, data): lines that come in blocks at the top
 // and leave at the bottom, tens of thousands of them. The lines live in a deque of their own
 // and only the rows in view are turned into text and painted, so a take of thousands of frames
-// costs the same whatever the list holds. As the data list of the original, its horizontal
-// extent is its widest line plus 90 pixels. One line can be chosen, by click or by keys.
+// costs the same whatever the list holds. Its horizontal extent is its widest line plus 90
+// pixels. One line can be chosen, by click or by keys.
 #pragma once
 
 #include <QAbstractScrollArea>
