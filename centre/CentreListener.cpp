@@ -47,7 +47,7 @@ struct CentreListener::Loop {
     std::shared_ptr<plat::StreamAcceptor> acceptor;
     std::vector<std::vector<TakenPeer>> taken;
     char buffer[ReceiveBufferSize];
-    std::string text; // a receive up to its first zero byte, kept so a receive allocates nothing
+    FrameJoiner::Result found; // a receive's frames, kept for the room of its list
 };
 
 struct CentreListener::Connection : plat::EventHandler, std::enable_shared_from_this<Connection> {
@@ -310,14 +310,14 @@ void CentreListener::Connection::OnEvents(uint32_t events) {
 void CentreListener::OnReceive(Connection& c, const char* bytes, std::size_t size) {
     const std::string_view received(bytes, size);
     const std::time_t now = m_clock();
-    std::string& text = c.loop.text;
-    text.assign(TextUpToZero(received));
+    const std::string_view text = TextUpToZero(received);
     if (text.empty()) {
         End(c);
         return;
     }
     const bool wasPending = c.joiner.Pending();
-    FrameJoiner::Result found = c.joiner.Feed(text);
+    FrameJoiner::Result& found = c.loop.found;
+    c.joiner.Feed(text, found);
     if (found.overflow) {
         End(c);
         return;

@@ -3,7 +3,9 @@
 #include "shared/protocol/LinkText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace centre {
 
@@ -82,14 +84,35 @@ bool IsPlain(char ch) {
     const auto c = static_cast<unsigned char>(ch);
     return c >= 0x20 && c != 0x7F && c != '\\';
 }
+
+// Whether any byte of the word is not plain: below 0x20, 0x7F or the backslash.
+bool AnyNotPlain(uint64_t word) {
+    constexpr uint64_t ones = 0x0101010101010101u;
+    constexpr uint64_t highs = 0x8080808080808080u;
+    auto anyZero = [](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    const bool anyBelowSpace = ((word - ones * 0x20) & ~word & highs) != 0;
+    return anyBelowSpace || anyZero(word ^ (ones * 0x7F)) || anyZero(word ^ (ones * '\\'));
+}
+
+// How many bytes at the front of `text` need no escape; eight at a time, as every frame is
+// scanned once for the log and once for the window.
+std::size_t PlainPrefix(std::string_view text, std::size_t from = 0) {
+    std::size_t i = from;
+    for (uint64_t word; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&word, text.data() + i, 8);
+        if (AnyNotPlain(word))
+            break;
+    }
+    while (i < text.size() && IsPlain(text[i]))
+        ++i;
+    return i;
+}
 } // namespace
 
 void AppendEscaped(std::string& out, std::string_view text) {
     // Most frames hold nothing to escape: runs of plain bytes go in whole.
     std::size_t plainFrom = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsPlain(text[i]))
-            continue;
+    for (std::size_t i = PlainPrefix(text); i < text.size(); i = PlainPrefix(text, i + 1)) {
         const auto c = static_cast<unsigned char>(text[i]);
         out.append(text, plainFrom, i - plainFrom);
         plainFrom = i + 1;
@@ -124,7 +147,7 @@ std::string EscapeControlBytes(const std::string& text) {
 }
 
 std::string EscapeControlBytes(std::string&& text) {
-    if (std::all_of(text.begin(), text.end(), IsPlain))
+    if (PlainPrefix(text) == text.size())
         return std::move(text);
     return EscapeControlBytes(static_cast<const std::string&>(text));
 }

@@ -8,22 +8,31 @@ void FrameJoiner::Reset() {
     m_scanFrom = 0;
 }
 
-FrameJoiner::Result FrameJoiner::Feed(const std::string& text) {
+FrameJoiner::Result FrameJoiner::Feed(std::string_view text) {
     Result result;
+    Feed(text, result);
+    return result;
+}
+
+void FrameJoiner::Feed(std::string_view text, Result& result) {
+    result.frames.clear();
+    result.lastFrameWhole = result.notFrame = result.overflow = false;
     const bool startedIdle = !m_inFrame && m_buffer.empty();
     const std::size_t carried = m_buffer.size();
-    m_buffer += text;
-    std::string& buf = m_buffer;
+    // Nothing carried (the usual read): the frames are found in the read itself, not in a copy.
+    if (carried > 0)
+        m_buffer += text;
+    const std::string_view buf = carried > 0 ? std::string_view(m_buffer) : text;
     std::size_t pos = m_inFrame ? m_scanFrom : 0;
     std::size_t frameStart = 0; // a pending frame always starts at 0
     bool sawStart = m_inFrame;
     bool frameFromThisRead = false;
-    std::string rest; // what stays for the next read
+    std::size_t restFrom = buf.size(); // what stays for the next read: buf from here on
 
     for (;;) {
         if (!m_inFrame) {
             auto s = buf.find(linkword::FrameStart, pos);
-            if (s == std::string::npos) {
+            if (s == std::string_view::npos) {
                 // Keep a tail that may grow into "#ST" with the next read.
                 std::size_t tail = 0;
                 if (buf.size() >= pos + 2 && buf.compare(buf.size() - 2, 2, "#S") == 0)
@@ -32,7 +41,7 @@ FrameJoiner::Result FrameJoiner::Feed(const std::string& text) {
                     tail = 1;
                 if (tail)
                     sawStart = true;
-                rest = buf.substr(buf.size() - tail);
+                restFrom = buf.size() - tail;
                 break;
             }
             m_inFrame = true;
@@ -43,13 +52,13 @@ FrameJoiner::Result FrameJoiner::Feed(const std::string& text) {
             continue;
         }
         auto e = buf.find('#', pos);
-        if (e == std::string::npos) {
+        if (e == std::string_view::npos) {
             if (buf.size() - frameStart > m_limit) {
                 result.overflow = true;
                 Reset();
-                return result;
+                return;
             }
-            rest = buf.substr(frameStart);
+            restFrom = frameStart;
             m_scanFrom = buf.size() - frameStart;
             break;
         }
@@ -61,23 +70,26 @@ FrameJoiner::Result FrameJoiner::Feed(const std::string& text) {
         }
         // "#S" at the very end may be such a start too; wait for the next read to tell.
         if (e + 2 == buf.size() && buf[e + 1] == 'S') {
-            rest = buf.substr(frameStart);
+            restFrom = frameStart;
             m_scanFrom = e - frameStart;
             break;
         }
         if (e + 1 - frameStart > m_limit) {
             result.overflow = true;
             Reset();
-            return result;
+            return;
         }
-        result.frames.push_back(buf.substr(frameStart, e + 1 - frameStart));
+        result.frames.emplace_back(buf.substr(frameStart, e + 1 - frameStart));
         result.lastFrameWhole = frameFromThisRead;
         m_inFrame = false;
         pos = e + 1;
     }
     result.notFrame = startedIdle && !sawStart;
-    m_buffer = std::move(rest);
+    // The buffer keeps its room: a connection's next read allocates nothing for it.
+    if (carried > 0)
+        m_buffer.erase(0, restFrom);
+    else
+        m_buffer.assign(text.substr(restFrom));
     if (!m_inFrame)
         m_scanFrom = 0;
-    return result;
 }

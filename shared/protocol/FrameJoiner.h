@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class FrameJoiner {
@@ -27,7 +28,9 @@ public:
 
     explicit FrameJoiner(std::size_t limit = DefaultLimit) : m_limit(limit) {}
 
-    Result Feed(const std::string& text);
+    Result Feed(std::string_view text);
+    // The same into `result`, whose lists keep their room from read to read.
+    void Feed(std::string_view text, Result& result);
     bool Pending() const { return m_inFrame; }
     std::size_t PendingSize() const { return m_inFrame ? m_buffer.size() : 0; }
     void Reset();

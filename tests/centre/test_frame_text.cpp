@@ -1,5 +1,6 @@
 #include "centre/FrameTools.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace centre;
@@ -63,6 +64,38 @@ TEST(Escaping, ControlBytesCannotStartALine) {
         // A text given up comes back as it was when it needs nothing, escaped alike otherwise.
         EXPECT_EQ(EscapeControlBytes(std::string(c.text)), c.shown);
     }
+}
+
+// Texts are scanned several bytes at a time: every byte value, at every place of a word and of
+// the tail after the last whole word, must be escaped as it is on its own.
+TEST(Escaping, EveryByteAtEveryPlace) {
+    auto alone = [](unsigned char c) -> std::string {
+        switch (c) {
+        case '\r':
+            return "\\r";
+        case '\n':
+            return "\\n";
+        case '\t':
+            return "\\t";
+        case '\\':
+            return "\\\\";
+        }
+        if (c < 0x20 || c == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            return hex;
+        }
+        return std::string(1, static_cast<char>(c));
+    };
+    for (std::size_t at = 0; at < 21; ++at)
+        for (int c = 0; c < 256; ++c) {
+            std::string text(21, 'a');
+            text[at] = static_cast<char>(c);
+            const std::string shown = std::string(at, 'a') + alone(static_cast<unsigned char>(c)) +
+                                      std::string(20 - at, 'a');
+            ASSERT_EQ(EscapeControlBytes(text), shown) << "byte " << c << " at " << at;
+            ASSERT_EQ(EscapeControlBytes(std::string(text)), shown) << "byte " << c << " at " << at;
+        }
 }
 
 TEST(Wrapping, LongFramesAreShownWholeInUpToFourLines) {
