@@ -113,9 +113,12 @@ void CTollmarkDlg::CreateControls() {
     AddControl(IDC_LIST_GROUP, new QGroupBox(QStringLiteral("Live Data Display ")),
                QRect(10, 135, 1004, 620));
     // Time at the left, source in the middle, data at the right; the data list scrolls the rest.
-    AddControl(IDC_TIME_LIST, new FrameList(false), QRect(20, 160, 90, 563));
-    AddControl(IDC_SOURCE_LIST, new FrameList(false), QRect(110, 160, 170, 563));
-    AddControl(IDC_DATA_LIST, new FrameList(true), QRect(280, 160, 724, 563));
+    AddControl(IDC_TIME_LIST, new FrameList(false, m_blocks.Rows(FrameBlocks::TimeList)),
+               QRect(20, 160, 90, 563));
+    AddControl(IDC_SOURCE_LIST, new FrameList(false, m_blocks.Rows(FrameBlocks::SourceList)),
+               QRect(110, 160, 170, 563));
+    AddControl(IDC_DATA_LIST, new FrameList(true, m_blocks.Rows(FrameBlocks::DataList)),
+               QRect(280, 160, 724, 563));
     AddControl(IDC_STATUS, new QLabel, QRect(20, 726, 984, 24));
 
     // Command sending: built and wired, but nothing shows it.
@@ -248,9 +251,9 @@ void CTollmarkDlg::OnBnClickedConnect() {
 }
 
 void CTollmarkDlg::OnBnClickedBufferClear() {
+    m_blocks.Clear();
     for (int id : {IDC_DATA_LIST, IDC_TIME_LIST, IDC_SOURCE_LIST})
-        List(id)->Clear();
-    m_blockLines.clear();
+        List(id)->Cleared();
     m_displayCount = 1;
 }
 
@@ -333,52 +336,34 @@ void CTollmarkDlg::ShowStatus() {
     }
 }
 
-void CTollmarkDlg::AddFrameBlock(FrameMessage& message) {
-    const bool wrapped = FrameLengthValue(message.data) > 320;
-    std::vector<std::string> pieces;
-    if (wrapped)
-        pieces = WrapFrameForDisplay(message.data);
-    const std::size_t pieceCount = wrapped ? pieces.size() : 1;
-    // Frames of one second share their time text.
-    if (message.received != m_timeTextAt || m_timeText.empty()) {
-        m_timeTextAt = message.received;
-        m_timeText = plat::FormatLocalTime("  %H:%M:%S", message.received);
+void CTollmarkDlg::AddFrameBlock(FrameMessage& message, FrameList& data) {
+    std::string first;
+    std::vector<std::string> more;
+    if (FrameLengthValue(message.data) > 320) {
+        std::vector<std::string> pieces = WrapFrameForDisplay(message.data);
+        first = EscapeControlBytes(std::move(pieces.front()));
+        for (std::size_t i = 1; i < pieces.size(); ++i)
+            more.push_back(EscapeControlBytes(std::move(pieces[i])));
+    } else {
+        // A frame that needs no escape goes in as it came, not copied.
+        first = EscapeControlBytes(std::move(message.data));
     }
+    // The data list's blank line above the frame is measured too, as every line is.
+    m_takeWidest = std::max({m_takeWidest, data.Width("   "), data.Width(first)});
+    for (const std::string& piece : more)
+        m_takeWidest = std::max(m_takeWidest, data.Width(piece));
     // The first frame after a clear stands on a blank line of its own.
-    const bool first = m_displayCount == 1;
+    const bool firstAfterClear = m_displayCount == 1;
     ++m_displayCount;
-    auto& [time, source, data] = m_taking; // bottom line first
-    if (first) {
-        time.emplace_back("   ");
-        source.emplace_back("   ");
-    }
-    for (std::size_t i = 1; i < pieceCount; ++i) {
-        time.emplace_back("  ");
-        source.emplace_back("   ");
-    }
-    time.push_back(m_timeText);
-    time.emplace_back("  ");
-    source.emplace_back("  ").append(message.source);
-    source.emplace_back("   ");
-    // A frame that needs no escape and no wrap goes in as it came, not copied.
-    if (wrapped)
-        for (std::size_t i = pieceCount; i-- > 0;)
-            data.push_back(EscapeControlBytes(std::move(pieces[i])));
-    else
-        data.push_back(EscapeControlBytes(std::move(message.data)));
-    data.emplace_back("   ");
-    const int side = static_cast<int>(pieceCount) + 1 + (first ? 1 : 0);
-    m_blockLines.push_front({side, side, static_cast<int>(pieceCount) + 1});
+    m_blocks.AddFrame(message.received, std::move(message.source), std::move(first), std::move(more),
+                      firstAfterClear);
 }
 
-void CTollmarkDlg::AddDumpBlock(const std::string& time, const std::string& source, const std::string& data) {
-    m_taking[0].push_back(time);
-    m_taking[0].emplace_back("  ");
-    m_taking[1].emplace_back("  ").append(source);
-    m_taking[1].emplace_back("  ");
-    m_taking[2].push_back(OneLine(data));
-    m_taking[2].emplace_back("  ");
-    m_blockLines.push_front({2, 2, 2});
+void CTollmarkDlg::AddLinesBlock(std::string time, std::string source, const std::string& data) {
+    std::string line = OneLine(data);
+    FrameList* list = List(IDC_DATA_LIST);
+    m_takeWidest = std::max({m_takeWidest, list->Width("  "), list->Width(line)});
+    m_blocks.AddLines(std::move(time), std::move(source), std::move(line));
 }
 
 void CTollmarkDlg::ShowFrames(std::vector<FrameMessage>& messages) {
@@ -387,6 +372,8 @@ void CTollmarkDlg::ShowFrames(std::vector<FrameMessage>& messages) {
         blocks += message.message == WM_FRAME_RECEIVED_HEX || !message.data.empty();
     // Blocks that would leave the bottom at once are not made; they count all the same.
     std::size_t beyond = blocks > DisplayedFrames ? blocks - DisplayedFrames : 0;
+    const FrameBlocks::Lines before = LineCounts();
+    FrameList& data = *List(IDC_DATA_LIST);
     for (FrameMessage& message : messages) {
         const bool dump = message.message == WM_FRAME_RECEIVED_HEX;
         if (!dump && message.data.empty())
@@ -395,40 +382,41 @@ void CTollmarkDlg::ShowFrames(std::vector<FrameMessage>& messages) {
             --beyond;
             m_displayCount += dump ? 0 : 1;
         } else if (dump) {
-            AddDumpBlock(plat::FormatLocalTime("  %H:%M:%S", message.received), message.source, message.data);
+            AddLinesBlock(plat::FormatLocalTime("  %H:%M:%S", message.received), std::move(message.source),
+                          message.data);
         } else {
-            AddFrameBlock(message);
+            AddFrameBlock(message, data);
         }
     }
-    PushTaken();
+    ShowTaken(before);
 }
 
 void CTollmarkDlg::InsertFrameLines(const std::string& time, const std::string& source,
                                     const std::string& data) {
-    AddDumpBlock(time, source, data);
-    PushTaken();
+    const FrameBlocks::Lines before = LineCounts();
+    AddLinesBlock(time, source, data);
+    ShowTaken(before);
 }
 
-void CTollmarkDlg::PushTaken() {
-    // Each block goes on top of the ones before it, so the newest stands first; all of them
-    // go in at once, and the oldest blocks beyond the limit leave the bottom (never the log).
+FrameBlocks::Lines CTollmarkDlg::LineCounts() const {
+    return {m_blocks.LineCount(FrameBlocks::TimeList), m_blocks.LineCount(FrameBlocks::SourceList),
+            m_blocks.LineCount(FrameBlocks::DataList)};
+}
+
+void CTollmarkDlg::ShowTaken(const FrameBlocks::Lines& before) {
+    // The blocks of the take stand on top, the newest first; the oldest blocks beyond the
+    // limit leave the bottom (never the log).
+    const FrameBlocks::Lines grown = LineCounts();
+    FrameBlocks::Lines left{};
+    while (m_blocks.Count() > DisplayedFrames)
+        m_blocks.PopOldest(left);
     const int ids[3] = {IDC_TIME_LIST, IDC_SOURCE_LIST, IDC_DATA_LIST};
-    for (int l = 0; l < 3; ++l) {
-        std::vector<std::string>& lines = m_taking[static_cast<std::size_t>(l)];
-        if (lines.empty())
-            continue;
-        std::reverse(lines.begin(), lines.end());
-        List(ids[l])->PushFront(std::move(lines));
-        lines.clear(); // its room stays for the next take
+    for (std::size_t l = 0; l < 3; ++l) {
+        FrameList* list = List(ids[l]);
+        list->Grew(grown[l] - before[l], m_takeWidest);
+        list->Shrank(left[l]);
     }
-    std::array<int, 3> excess{};
-    while (m_blockLines.size() > DisplayedFrames) {
-        for (int l = 0; l < 3; ++l)
-            excess[static_cast<std::size_t>(l)] += m_blockLines.back()[static_cast<std::size_t>(l)];
-        m_blockLines.pop_back();
-    }
-    for (int l = 0; l < 3; ++l)
-        List(ids[l])->PopBack(excess[static_cast<std::size_t>(l)]);
+    m_takeWidest = 0;
 }
 
 void CTollmarkDlg::ShowLastClient() {

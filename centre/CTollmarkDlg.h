@@ -6,6 +6,7 @@
 #pragma once
 
 #include "centre/CentreListener.h"
+#include "centre/FrameBlocks.h"
 #include "platform/ui/Window.h"
 
 #include <QPixmap>
@@ -112,12 +113,15 @@ private:
     void SetLamp(bool listening);
     void DrainFrames();
     void ShowStatus();
-    // A frame's or dump's lines of the time, source and data lists, for the lists' next take.
-    void AddFrameBlock(FrameMessage& message);
-    void AddDumpBlock(const std::string& time, const std::string& source, const std::string& data);
-    // Puts the lines gathered on top of the lists; the oldest blocks past the limit leave.
-    void PushTaken();
+    // A frame's block, or one of two lines in each list with these texts (a dump, lines put
+    // in), at the top of the blocks; the lists are told with ShowTaken.
+    void AddFrameBlock(FrameMessage& message, FrameList& data);
+    void AddLinesBlock(std::string time, std::string source, const std::string& data);
+    FrameBlocks::Lines LineCounts() const;
+    // Tells the lists what came on top since `before`; the oldest blocks past the limit leave.
+    void ShowTaken(const FrameBlocks::Lines& before);
 
+    FrameBlocks m_blocks; // before the lists, which show it
     CentreListener m_listener;
     std::function<std::time_t()> m_clock;
     std::string m_LogPath;
@@ -125,12 +129,9 @@ private:
     int m_displayCount = 1;
     bool m_logFailureShown = false;
     std::chrono::steady_clock::time_point m_lastTake{};
-    std::deque<std::array<int, 3>> m_blockLines;      // lines of each block shown, newest first
-    std::vector<FrameMessage> m_took;                 // the last take of the listener's frames
-    std::array<std::vector<std::string>, 3> m_taking; // its lines, each list's bottom line first
+    std::vector<FrameMessage> m_took; // the last take of the listener's frames
+    int m_takeWidest = 0;             // its widest data line
     std::atomic<bool> m_clientNoticePending{false};
-    std::time_t m_timeTextAt = 0;
-    std::string m_timeText;
     std::string m_status;
 };
 

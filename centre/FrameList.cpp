@@ -14,7 +14,8 @@ namespace {
 constexpr int TextMargin = 3; // left of each line, as a list item's text stands
 } // namespace
 
-FrameList::FrameList(bool scrollBars, QWidget* parent) : QAbstractScrollArea(parent), m_measured(scrollBars) {
+FrameList::FrameList(bool scrollBars, const Rows& rows, QWidget* parent)
+    : QAbstractScrollArea(parent), m_rows(rows), m_measured(scrollBars) {
     const Qt::ScrollBarPolicy policy = scrollBars ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
     setVerticalScrollBarPolicy(policy);
     setHorizontalScrollBarPolicy(policy);
@@ -33,20 +34,35 @@ int FrameList::RowsInView() const {
     return std::max(1, viewport()->height() / RowHeight());
 }
 
-int FrameList::Width(const std::string& line) {
+void FrameList::Advances() {
     // A line's width from the advances of its characters, looked up in a table made once for
     // the font: shaping every line of ten thousand frames a second would take the whole thread.
-    if (m_advances.empty()) {
-        const QFontMetrics metrics(font());
-        m_advances.resize(256);
-        for (int c = 0; c < 256; ++c)
-            m_advances[static_cast<std::size_t>(c)] =
-                c >= 0x20 && c < 0x7F ? metrics.horizontalAdvance(QChar(c)) : metrics.maxWidth();
-    }
+    if (!m_advances.empty())
+        return;
+    const QFontMetrics metrics(font());
+    m_advances.resize(256);
+    for (int c = 0; c < 256; ++c)
+        m_advances[static_cast<std::size_t>(c)] =
+            c >= 0x20 && c < 0x7F ? metrics.horizontalAdvance(QChar(c)) : metrics.maxWidth();
+}
+
+int FrameList::Width(std::string_view line) {
+    Advances();
     int width = 0;
     for (char c : line)
         width += m_advances[static_cast<unsigned char>(c)];
     return width;
+}
+
+std::size_t FrameList::Reaching(std::string_view line, int pixels) {
+    Advances();
+    // A few characters more than the table says, for what shaping moves.
+    constexpr std::size_t Spare = 8;
+    int width = 0;
+    std::size_t i = 0;
+    while (i < line.size() && width <= pixels)
+        width += m_advances[static_cast<unsigned char>(line[i++])];
+    return std::min(line.size(), i + Spare);
 }
 
 void FrameList::UpdateBars() {
@@ -63,46 +79,32 @@ void FrameList::UpdateBars() {
     horizontal->setSingleStep(std::max(1, QFontMetrics(font()).averageCharWidth()));
 }
 
-void FrameList::PushFront(std::vector<std::string>&& lines) {
-    if (lines.empty())
+void FrameList::Grew(int lines, int widest) {
+    if (lines <= 0)
         return;
     if (m_measured)
-        for (const std::string& line : lines)
-            m_widest = std::max(m_widest, Width(line));
-    m_lines.insert(m_lines.begin(), std::make_move_iterator(lines.begin()),
-                   std::make_move_iterator(lines.end()));
+        m_widest = std::max(m_widest, widest);
     // The chosen line stays chosen as the lines above it grow; the view keeps its top row.
     if (m_current >= 0)
-        m_current += static_cast<int>(lines.size());
+        m_current += lines;
     UpdateBars();
     viewport()->update();
 }
 
-void FrameList::PopBack(int lines) {
-    lines = std::min(lines, count());
+void FrameList::Shrank(int lines) {
     if (lines <= 0)
         return;
-    m_lines.erase(m_lines.end() - lines, m_lines.end());
     if (m_current >= count())
         m_current = -1;
     UpdateBars();
     viewport()->update();
 }
 
-void FrameList::Clear() {
-    m_lines.clear();
+void FrameList::Cleared() {
     m_widest = 0;
     m_current = -1;
     UpdateBars();
     viewport()->update();
-}
-
-int FrameList::count() const {
-    return static_cast<int>(m_lines.size());
-}
-
-std::string FrameList::Line(int row) const {
-    return m_lines[static_cast<std::size_t>(row)];
 }
 
 void FrameList::paintEvent(QPaintEvent*) {
@@ -111,16 +113,21 @@ void FrameList::paintEvent(QPaintEvent*) {
     const int top = verticalScrollBar()->value();
     const int left = TextMargin - horizontalScrollBar()->value();
     const int width = std::max(viewport()->width(), m_widest + 90);
+    const int right = horizontalScrollBar()->value() + viewport()->width();
     const QPalette& colours = palette();
-    for (int row = top, y = 0; row < count() && y < viewport()->height(); ++row, y += height) {
-        const std::string& line = m_lines[static_cast<std::size_t>(row)];
+    const QFontMetrics metrics(font());
+    // Drawn at a baseline, not laid out in a box: a line of a list needs no line breaking.
+    const int baseline = (height - metrics.height()) / 2 + metrics.ascent();
+    const int rows = count();
+    for (int row = top, y = 0; row < rows && y < viewport()->height(); ++row, y += height) {
+        const std::string whole = Line(row);
+        const std::string_view line(whole.data(), Reaching(whole, right));
         const QRect rect(left - TextMargin, y, width, height);
         const bool chosen = row == m_current;
         if (chosen)
             painter.fillRect(rect, colours.brush(QPalette::Highlight));
         painter.setPen(colours.color(chosen ? QPalette::HighlightedText : QPalette::Text));
-        painter.drawText(rect.adjusted(TextMargin, 0, 0, 0),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter.drawText(QPoint(left, y + baseline),
                          QString::fromUtf8(line.data(), static_cast<int>(line.size())));
     }
 }

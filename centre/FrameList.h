@@ -1,14 +1,14 @@
 // One of the window's three lists (time, source, data): lines that come in blocks at the top
-// and leave at the bottom, tens of thousands of them. The lines live in a deque of their own
-// and only the rows in view are turned into text and painted, so a take of thousands of frames
-// costs the same whatever the list holds. Its horizontal extent is its widest line plus 90
-// pixels. One line can be chosen, by click or by keys.
+// and leave at the bottom, tens of thousands of them. The list only shows: its lines are kept
+// elsewhere (Rows), and only the rows in view are asked for and painted, so a take of thousands
+// of frames costs the same whatever the list holds. Its horizontal extent is its widest line
+// plus 90 pixels. One line can be chosen, by click or by keys.
 #pragma once
 
 #include <QAbstractScrollArea>
 
-#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace centre {
@@ -16,14 +16,30 @@ namespace centre {
 class FrameList : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit FrameList(bool scrollBars, QWidget* parent = nullptr);
+    // Where a list's lines are kept; row 0 is the top line.
+    class Rows {
+    public:
+        virtual int Count() const = 0;
+        virtual std::string Line(int row) const = 0;
 
-    // `lines` top to bottom, above every line there is.
-    void PushFront(std::vector<std::string>&& lines);
-    void PopBack(int lines);
-    void Clear();
-    int count() const;
-    std::string Line(int row) const;
+    protected:
+        ~Rows() = default;
+    };
+
+    // `scrollBars`: both bars, and the lines are measured for the sideways extent.
+    FrameList(bool scrollBars, const Rows& rows, QWidget* parent = nullptr);
+
+    // What the rows did, told after it: `lines` came above every line there was, `widest` the
+    // widest of them (Width); `lines` left at the bottom; all of them left.
+    void Grew(int lines, int widest);
+    void Shrank(int lines);
+    void Cleared();
+    // A line's width in pixels in the list's font.
+    int Width(std::string_view line);
+    bool Measured() const { return m_measured; }
+
+    int count() const { return m_rows.Count(); }
+    std::string Line(int row) const { return m_rows.Line(row); }
     int CurrentRow() const { return m_current; } // -1: none
 
 protected:
@@ -36,11 +52,13 @@ protected:
 private:
     int RowHeight() const;
     int RowsInView() const;
-    int Width(const std::string& line);
+    void Advances();
+    // How much of `line` reaches `pixels` from its start: what lies past the view is not drawn.
+    std::size_t Reaching(std::string_view line, int pixels);
     void SetCurrent(int row);
     void UpdateBars();
 
-    std::deque<std::string> m_lines;
+    const Rows& m_rows;
     std::vector<int> m_advances;
     bool m_measured;
     int m_widest = 0;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -549,17 +550,21 @@ TEST_F(DialogTest, TheListsKeepTheNewestFramesOnly) {
 // The lists paint only the rows in view: the chosen line, the scroll range and the sideways
 // extent must follow lines that come at the top and leave at the bottom.
 TEST(FrameListView, TheChosenLineAndTheBarsFollowTheLines) {
-    FrameList list(true);
+    struct Rows : FrameList::Rows {
+        std::deque<std::string> lines;
+        int Count() const override { return static_cast<int>(lines.size()); }
+        std::string Line(int row) const override { return lines[static_cast<std::size_t>(row)]; }
+    } rows;
+    FrameList list(true, rows);
     list.resize(300, 10 * (QFontMetrics(list.font()).height() + 2) + 40);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    auto numbered = [](int from, int to) {
-        std::vector<std::string> lines;
-        for (int n = to; n-- > from;)
-            lines.push_back("line " + std::to_string(n));
-        return lines;
+    auto pushNumbered = [&](int from, int to) { // "line to-1" on top
+        for (int n = from; n < to; ++n)
+            rows.lines.push_front("line " + std::to_string(n));
+        list.Grew(to - from, list.Width("line 00"));
     };
-    list.PushFront(numbered(0, 50)); // "line 49" on top
+    pushNumbered(0, 50);
     QScrollBar* bar = list.verticalScrollBar();
     const int inView = bar->pageStep();
     ASSERT_GT(inView, 1);
@@ -570,7 +575,7 @@ TEST(FrameListView, TheChosenLineAndTheBarsFollowTheLines) {
     ASSERT_EQ(list.CurrentRow(), 2);
     EXPECT_EQ(list.Line(list.CurrentRow()), "line 47");
 
-    list.PushFront(numbered(50, 53));
+    pushNumbered(50, 53);
     EXPECT_EQ(list.Line(list.CurrentRow()), "line 47");
     EXPECT_EQ(bar->value(), 0); // the view keeps its top row: the newest lines show there
     EXPECT_EQ(bar->maximum(), 53 - inView);
@@ -578,17 +583,20 @@ TEST(FrameListView, TheChosenLineAndTheBarsFollowTheLines) {
     QTest::keyClick(&list, Qt::Key_End);
     EXPECT_EQ(list.Line(list.CurrentRow()), "line 0");
     EXPECT_EQ(bar->value(), bar->maximum()); // scrolled to the chosen line
-    list.PopBack(3);
+    rows.lines.resize(50);
+    list.Shrank(3);
     EXPECT_EQ(list.CurrentRow(), -1); // its line left the list
     EXPECT_EQ(list.count(), 50);
     EXPECT_LE(bar->value(), bar->maximum());
 
     // Sideways as far as the widest line and 90 pixels more.
     const std::string wide(200, 'W');
-    list.PushFront({wide});
+    rows.lines.push_front(wide);
+    list.Grew(1, list.Width(wide));
     const int extent = 200 * QFontMetrics(list.font()).horizontalAdvance(QChar('W')) + 90;
     EXPECT_EQ(list.horizontalScrollBar()->maximum(), extent - list.viewport()->width());
-    list.Clear();
+    rows.lines.clear();
+    list.Cleared();
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(bar->maximum(), 0);
     EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0);

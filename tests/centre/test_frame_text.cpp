@@ -91,8 +91,8 @@ TEST(Escaping, EveryByteAtEveryPlace) {
         for (int c = 0; c < 256; ++c) {
             std::string text(21, 'a');
             text[at] = static_cast<char>(c);
-            const std::string shown = std::string(at, 'a') + alone(static_cast<unsigned char>(c)) +
-                                      std::string(20 - at, 'a');
+            const std::string shown =
+                std::string(at, 'a') + alone(static_cast<unsigned char>(c)) + std::string(20 - at, 'a');
             ASSERT_EQ(EscapeControlBytes(text), shown) << "byte " << c << " at " << at;
             ASSERT_EQ(EscapeControlBytes(std::string(text)), shown) << "byte " << c << " at " << at;
         }
