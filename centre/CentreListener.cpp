@@ -42,7 +42,7 @@ struct CentreListener::Loop {
     plat::EventLoop events;
     std::size_t index = 0;
     std::unordered_map<Connection*, std::shared_ptr<Connection>> connections; // loop thread
-    std::vector<LogRead> gathered; // the reads of this round, for the writer
+    LogRound round; // the reads of this round, for the writer
     // The first loop's: its acceptor while listening, and what it took this round for each loop.
     std::shared_ptr<plat::StreamAcceptor> acceptor;
     std::vector<std::vector<TakenPeer>> taken;
@@ -75,7 +75,7 @@ struct CentreListener::Connection : plat::EventHandler, std::enable_shared_from_
 CentreListener::CentreListener()
     : m_clock([] { return std::time(nullptr); }), m_frameLimit(FrameJoiner::DefaultLimit),
       m_loopCount(DefaultLoopCount()) {
-    m_writer.SetOnLogged([this](FrameLogWriter::Outcomes& outcomes) { OnLogged(outcomes); });
+    m_writer.SetOnLogged([this](LogRound& round) { OnLogged(round); });
 }
 
 CentreListener::~CentreListener() {
@@ -94,7 +94,7 @@ bool CentreListener::StartLoops() {
         raw->events.SetAfterRound([this, raw] {
             if (raw->index == 0)
                 HandOverTaken();
-            m_writer.WriteNow(raw->gathered);
+            m_writer.WriteNow(raw->round);
         });
         m_loops.push_back(std::move(loop));
     }
@@ -190,7 +190,7 @@ void CentreListener::Shutdown() {
         for (auto& taken : loop->taken)
             for (auto& t : taken)
                 plat::StreamConnection closing(t.fd);
-        m_writer.Enqueue(loop->gathered);
+        m_writer.Enqueue(loop->round);
     }
     {
         std::lock_guard lock(m_listMutex);
@@ -322,12 +322,13 @@ void CentreListener::OnReceive(Connection& c, const char* bytes, std::size_t siz
         End(c);
         return;
     }
-    LogRead read;
+    std::vector<FrameMessage>& messages = c.loop.round.messages;
+    const std::size_t first = messages.size();
     if (found.notFrame) {
         if (c.afterFrame && m_hexDisplay.load()) {
             std::string dump = FormatHexDump(std::string(received));
             if (dump.size() <= 156)
-                read.messages.push_back({WM_FRAME_RECEIVED_HEX, c.source, std::move(dump), now});
+                messages.push_back({WM_FRAME_RECEIVED_HEX, c.source, std::move(dump), now});
         }
         c.afterFrame = false;
         // Shown without holding this connection: the operator's answer changes nothing here.
@@ -358,16 +359,18 @@ void CentreListener::OnReceive(Connection& c, const char* bytes, std::size_t siz
                 message.show = false;
                 c.endWhenLogged = true;
             }
-            read.messages.push_back(std::move(message));
+            messages.push_back(std::move(message));
         }
         // A frame that came in one piece allows a dump of the next receive.
         if (!c.endWhenLogged && !found.frames.empty() && found.lastFrameWhole && !lastKindless)
             c.afterFrame = true;
     }
-    if (!read.messages.empty()) {
+    if (messages.size() > first) {
+        LogRound::Read& read = c.loop.round.reads.emplace_back();
         read.waiter = c.shared_from_this();
+        read.first = first;
+        read.count = messages.size() - first;
         ++c.readsInLog;
-        c.loop.gathered.push_back(std::move(read));
     }
     if (c.endWhenLogged) {
         if (c.readsInLog == 0)
@@ -379,42 +382,18 @@ void CentreListener::OnReceive(Connection& c, const char* bytes, std::size_t siz
     }
 }
 
-void CentreListener::OnLogged(FrameLogWriter::Outcomes& outcomes) {
-    // Each thread's lists keep their room from round to round.
-    thread_local std::vector<std::vector<LogOutcome>> perLoop;
-    thread_local std::vector<FrameMessage> shown;
-    perLoop.resize(m_loops.size());
-    for (auto& outcome : outcomes) {
-        auto* connection = static_cast<Connection*>(outcome.waiter.get());
-        perLoop[connection->loop.index].push_back(std::move(outcome));
-    }
-    for (std::size_t i = 0; i < perLoop.size(); ++i) {
-        if (perLoop[i].empty())
-            continue;
-        auto answer = [this](std::vector<LogOutcome>& done) {
-            shown.clear();
-            for (auto& outcome : done) {
-                Answer(*static_cast<Connection*>(outcome.waiter.get()), outcome);
-                for (auto& message : outcome.messages)
-                    if (message.show)
-                        shown.push_back(std::move(message));
-            }
-            Show(shown);
-            shown.clear();
-            done.clear();
-        };
-        // A loop that logged its own round answers at once; a stopped loop drops them: its
-        // connections are closing, nothing is answered.
-        if (m_loops[i]->events.InLoopThread())
-            answer(perLoop[i]);
-        else {
-            m_loops[i]->events.Post([answer, done = std::move(perLoop[i])]() mutable { answer(done); });
-            perLoop[i].clear();
-        }
-    }
+void CentreListener::OnLogged(LogRound& round) {
+    // A loop logs its own round and answers at once. What the writer's thread logs is what was
+    // left when the loops ended: their connections are closing, nothing is answered or shown.
+    auto* firstConnection = static_cast<Connection*>(round.reads.front().waiter.get());
+    if (!firstConnection->loop.events.InLoopThread())
+        return;
+    for (const auto& read : round.reads)
+        Answer(*static_cast<Connection*>(read.waiter.get()), read);
+    Show(round.messages);
 }
 
-void CentreListener::Answer(Connection& c, const LogOutcome& outcome) {
+void CentreListener::Answer(Connection& c, const LogRound::Read& outcome) {
     --c.readsInLog;
     if (c.ended)
         return;
@@ -444,19 +423,23 @@ void CentreListener::Answer(Connection& c, const LogOutcome& outcome) {
 }
 
 void CentreListener::Show(std::vector<FrameMessage>& messages) {
-    if (messages.empty())
-        return;
     bool wasEmpty;
+    std::size_t shown = 0;
     {
         std::lock_guard lock(m_shownMutex);
         wasEmpty = m_shown.empty();
         for (auto& message : messages)
-            m_shown.push_back(std::move(message));
+            if (message.show) {
+                m_shown.push_back(std::move(message));
+                ++shown;
+            }
         // Older lines would leave the window's lists at once: they are in the log.
         while (m_shown.size() > ShownLimit)
             m_shown.pop_front();
     }
-    m_framesQueued += messages.size();
+    if (shown == 0)
+        return;
+    m_framesQueued += shown;
     // One notice per batch: the window takes the whole queue when it comes.
     if (wasEmpty && m_onFramesQueued)
         m_onFramesQueued();

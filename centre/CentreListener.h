@@ -104,8 +104,8 @@ private:
     void HandOverTaken();
     void Adopt(Loop& loop, int fd, socket_info info);
     void OnReceive(Connection& connection, const char* bytes, std::size_t size);
-    void OnLogged(FrameLogWriter::Outcomes& outcomes);
-    void Answer(Connection& connection, const LogOutcome& outcome);
+    void OnLogged(LogRound& round);
+    void Answer(Connection& connection, const LogRound::Read& outcome);
     void Show(std::vector<FrameMessage>& messages);
     void End(Connection& connection);
     void SetReading(Connection& connection, bool on);

@@ -90,23 +90,23 @@ void FrameLog::Stamp(std::time_t when) {
     m_stampPath = PathFor(when);
 }
 
-void FrameLog::AppendAll(const std::vector<const FrameMessage*>& messages, std::vector<char>& written) {
+void FrameLog::AppendAll(const std::vector<FrameMessage>& messages, std::vector<char>& written) {
     written.assign(messages.size(), 0);
     std::string& run = m_run;
     std::vector<std::size_t>& ends = m_ends; // where each record of the run ends
     std::size_t i = 0;
     while (i < messages.size()) {
-        Stamp(messages[i]->received);
+        Stamp(messages[i].received);
         const std::string path = m_stampPath;
         run.clear();
         ends.clear();
         std::size_t j = i;
         for (; j < messages.size(); ++j) {
-            Stamp(messages[j]->received);
+            Stamp(messages[j].received);
             if (m_stampPath != path)
                 break;
             run += m_stampHeader;
-            const FrameMessage& message = *messages[j];
+            const FrameMessage& message = messages[j];
             if (message.message == WM_FRAME_RECEIVED_HEX) {
                 AppendBody(run, LogText(message));
             } else {

@@ -36,7 +36,7 @@ public:
     // Appends a record for each message at its own receive time, in order, with one write for
     // each run of messages of the same day; a run whose write fails is tried record by record,
     // so a full disk loses only what does not fit. written[i] tells whether message i is in.
-    void AppendAll(const std::vector<const FrameMessage*>& messages, std::vector<char>& written);
+    void AppendAll(const std::vector<FrameMessage>& messages, std::vector<char>& written);
     void Close();
 
     const std::string& LastPath() const { return m_lastPath; }

@@ -36,20 +36,26 @@ std::string FrameLogWriter::Folder() const {
     return m_folder;
 }
 
-void FrameLogWriter::Enqueue(std::vector<LogRead>& reads) {
-    if (reads.empty())
+void FrameLogWriter::Enqueue(LogRound& round) {
+    if (round.empty())
         return;
     bool wasEmpty;
     {
         std::lock_guard lock(m_mutex);
         wasEmpty = m_queue.empty();
-        if (wasEmpty)
-            m_queue.swap(reads);
-        else
-            for (auto& read : reads)
-                m_queue.push_back(std::move(read));
+        if (wasEmpty) {
+            std::swap(m_queue, round);
+        } else {
+            const std::size_t base = m_queue.messages.size();
+            for (auto& message : round.messages)
+                m_queue.messages.push_back(std::move(message));
+            for (auto& read : round.reads) {
+                read.first += base;
+                m_queue.reads.push_back(std::move(read));
+            }
+        }
     }
-    reads.clear();
+    round.clear();
     if (wasEmpty)
         m_wake.notify_one();
 }
@@ -65,7 +71,7 @@ uint64_t FrameLogWriter::Logged() const {
 }
 
 void FrameLogWriter::Run() {
-    std::vector<LogRead> reads;
+    LogRound round;
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
@@ -74,29 +80,25 @@ void FrameLogWriter::Run() {
                 m_running = false;
                 break;
             }
-            reads.swap(m_queue);
+            std::swap(round, m_queue);
         }
-        WriteNow(reads);
+        WriteNow(round);
     }
     std::lock_guard write(m_writeMutex);
     m_log.Close();
 }
 
-void FrameLogWriter::WriteNow(std::vector<LogRead>& reads) {
-    if (reads.empty())
+void FrameLogWriter::WriteNow(LogRound& round) {
+    if (round.empty())
         return;
-    // Each thread's list keeps its room from round to round.
-    thread_local Outcomes outcomes;
-    outcomes.clear();
     {
         std::lock_guard write(m_writeMutex);
         TakeFolder();
-        Write(reads, outcomes);
+        Write(round);
     }
-    reads.clear();
-    if (m_onLogged && !outcomes.empty())
-        m_onLogged(outcomes);
-    outcomes.clear(); // lets go of the connections
+    if (m_onLogged)
+        m_onLogged(round);
+    round.clear(); // lets go of the connections
 }
 
 void FrameLogWriter::TakeFolder() {
@@ -107,38 +109,23 @@ void FrameLogWriter::TakeFolder() {
     }
 }
 
-void FrameLogWriter::Write(std::vector<LogRead>& reads, Outcomes& outcomes) {
-    std::vector<const FrameMessage*>& messages = m_messages;
-    messages.clear();
-    for (const auto& read : reads)
-        for (const auto& message : read.messages)
-            messages.push_back(&message);
-    std::vector<char>& written = m_written;
-    m_log.AppendAll(messages, written);
-    messages.clear();
-
-    outcomes.reserve(reads.size());
-    std::size_t at = 0;
+void FrameLogWriter::Write(LogRound& round) {
+    m_log.AppendAll(round.messages, round.written);
     uint64_t logged = 0;
     uint64_t notLogged = 0;
-    for (auto& read : reads) {
-        LogOutcome outcome;
-        outcome.waiter = std::move(read.waiter);
-        outcome.complete = true;
-        for (const auto& message : read.messages) {
-            const bool in = written[at++] != 0;
+    for (auto& read : round.reads) {
+        read.answers = 0;
+        read.complete = true;
+        for (std::size_t i = read.first; i < read.first + read.count; ++i) {
+            const bool in = round.written[i] != 0;
             logged += in;
             notLogged += !in;
             // A logger counts answers, not frames: past the first frame that is not in the
             // log nothing more of this read is answered.
             if (!in)
-                outcome.complete = false;
-            else if (outcome.complete && message.answer)
-                ++outcome.answers;
-        }
-        if (outcome.waiter) {
-            outcome.messages = std::move(read.messages);
-            outcomes.push_back(std::move(outcome));
+                read.complete = false;
+            else if (read.complete && round.messages[i].answer)
+                ++read.answers;
         }
     }
     {

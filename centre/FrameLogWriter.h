@@ -20,17 +20,29 @@
 
 namespace centre {
 
-// The frames and hex dumps of one receive, in order, and whom to tell once they are logged.
-struct LogRead {
+// The frames and hex dumps of a round of receives, in order, and for each receive whom to
+// tell once they are logged. One list of messages for the whole round: a receive costs no list
+// of its own.
+struct LogRound {
+    struct Read {
+        std::shared_ptr<void> waiter;
+        std::size_t first = 0, count = 0; // its messages
+        // Set by the write: "@888" to send (the answered frames at the head of the read that
+        // are logged), and whether every message of the read is in the log.
+        std::size_t answers = 0;
+        bool complete = false;
+    };
     std::vector<FrameMessage> messages;
-    std::shared_ptr<void> waiter;
-};
+    std::vector<Read> reads;
+    std::vector<char> written; // set by the write: written[i] tells whether message i is in
 
-struct LogOutcome {
-    std::shared_ptr<void> waiter;
-    std::vector<FrameMessage> messages; // the read's, back
-    std::size_t answers = 0; // "@888" to send: the answered frames at the head of the read that are logged
-    bool complete = false;   // every message of the read is in the log
+    bool empty() const { return reads.empty(); }
+    // Keeps the lists' room.
+    void clear() {
+        messages.clear();
+        reads.clear();
+        written.clear();
+    }
 };
 
 // How the log fares: the window shows a failure once for each spell of them.
@@ -43,14 +55,13 @@ struct LogHealth {
 
 class FrameLogWriter {
 public:
-    using Outcomes = std::vector<LogOutcome>;
-
     FrameLogWriter() = default;
     FrameLogWriter(const FrameLogWriter&) = delete;
     FrameLogWriter& operator=(const FrameLogWriter&) = delete;
 
-    // Set before Start; runs on the writer's thread after each write and must not block.
-    void SetOnLogged(std::function<void(Outcomes&)> onLogged) { m_onLogged = std::move(onLogged); }
+    // Set before Start; runs after each write on the thread that wrote, and must not block. It
+    // may take the round's messages.
+    void SetOnLogged(std::function<void(LogRound&)> onLogged) { m_onLogged = std::move(onLogged); }
 
     bool Start(WorkerSet& threads);
     // Writes what is queued, then lets the thread end (its WorkerSet joins it).
@@ -59,29 +70,27 @@ public:
     // Any thread. The folder holds from the next write on.
     void SetFolder(const std::string& folder);
     std::string Folder() const;
-    void Enqueue(std::vector<LogRead>& reads); // takes the reads, leaves `reads` empty
-    // Any thread: writes the reads on the calling thread, then hands their outcomes on there.
-    // A connection's loop logs its own round so: no hand-over to the writer thread and back, no
-    // wake-up of either, for every round. Leaves `reads` empty.
-    void WriteNow(std::vector<LogRead>& reads);
+    void Enqueue(LogRound& round); // takes the round, leaves it empty
+    // Any thread: writes the round on the calling thread, then hands it on there. A
+    // connection's loop logs its own round so: no hand-over to the writer thread and back, no
+    // wake-up of either, for every round. Leaves the round empty.
+    void WriteNow(LogRound& round);
     LogHealth Health() const;
     uint64_t Logged() const;
 
 private:
     void Run();
     // Under m_writeMutex.
-    void Write(std::vector<LogRead>& reads, Outcomes& outcomes);
+    void Write(LogRound& round);
     void TakeFolder();
 
-    std::function<void(Outcomes&)> m_onLogged;
-    std::mutex m_writeMutex; // one writer of the file at a time; guards the three below
+    std::function<void(LogRound&)> m_onLogged;
+    std::mutex m_writeMutex; // one writer of the file at a time; guards the log
     FrameLog m_log;
-    std::vector<const FrameMessage*> m_messages; // a write's, kept for their room
-    std::vector<char> m_written;
 
     mutable std::mutex m_mutex; // guards the members below
     std::condition_variable m_wake;
-    std::vector<LogRead> m_queue;
+    LogRound m_queue;
     bool m_stopping = false;
     bool m_running = false;
     std::string m_folder;
