@@ -1,6 +1,8 @@
 #include "centre/FrameList.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -126,10 +128,55 @@ void FrameList::paintEvent(QPaintEvent*) {
         const bool chosen = row == m_current;
         if (chosen)
             painter.fillRect(rect, colours.brush(QPalette::Highlight));
+        // Half the rows are the blank lines between frames: nothing to shape or draw.
+        if (line.find_first_not_of(' ') == std::string_view::npos)
+            continue;
         painter.setPen(colours.color(chosen ? QPalette::HighlightedText : QPalette::Text));
-        painter.drawText(QPoint(left, y + baseline),
-                         QString::fromUtf8(line.data(), static_cast<int>(line.size())));
+        if (!DrawPlain(painter, QPointF(left, y + baseline), line))
+            painter.drawText(QPoint(left, y + baseline),
+                             QString::fromUtf8(line.data(), static_cast<int>(line.size())));
     }
+}
+
+bool FrameList::DrawPlain(QPainter& painter, QPointF baseline, std::string_view line) {
+    if (m_glyphs.empty()) {
+        m_glyphs.assign(256, 0);
+        m_glyphAdvances.assign(256, 0);
+        m_rawFont = QRawFont::fromFont(font());
+        for (int c = 0x20; m_rawFont.isValid() && c < 0x7F; ++c) {
+            const QList<quint32> glyph = m_rawFont.glyphIndexesForString(QString(QChar(c)));
+            if (glyph.size() != 1 || glyph[0] == 0)
+                continue;
+            m_glyphs[static_cast<std::size_t>(c)] = glyph[0];
+            m_glyphAdvances[static_cast<std::size_t>(c)] = m_rawFont.advancesForGlyphIndexes(glyph)[0].x();
+        }
+    }
+    m_runGlyphs.resize(static_cast<qsizetype>(line.size()));
+    m_runPositions.resize(static_cast<qsizetype>(line.size()));
+    qreal x = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (m_glyphs[c] == 0)
+            return false;
+        m_runGlyphs[static_cast<qsizetype>(i)] = m_glyphs[c];
+        m_runPositions[static_cast<qsizetype>(i)] = QPointF(x, 0);
+        x += m_glyphAdvances[c];
+    }
+    QGlyphRun run;
+    run.setRawFont(m_rawFont);
+    run.setGlyphIndexes(m_runGlyphs);
+    run.setPositions(m_runPositions);
+    painter.drawGlyphRun(baseline, run);
+    return true;
+}
+
+void FrameList::changeEvent(QEvent* event) {
+    // A new font: new advances and glyphs.
+    if (event->type() == QEvent::FontChange) {
+        m_advances.clear();
+        m_glyphs.clear();
+    }
+    QAbstractScrollArea::changeEvent(event);
 }
 
 void FrameList::resizeEvent(QResizeEvent* event) {

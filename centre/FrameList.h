@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QRawFont>
 
 #include <string>
 #include <string_view>
@@ -48,6 +49,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     int RowHeight() const;
@@ -55,11 +57,19 @@ private:
     void Advances();
     // How much of `line` reaches `pixels` from its start: what lies past the view is not drawn.
     std::size_t Reaching(std::string_view line, int pixels);
+    // Draws a line of printable ASCII glyph by glyph from tables made once for the font, with
+    // no shaping; false for any other line, which is drawn as text.
+    bool DrawPlain(QPainter& painter, QPointF baseline, std::string_view line);
     void SetCurrent(int row);
     void UpdateBars();
 
     const Rows& m_rows;
     std::vector<int> m_advances;
+    QRawFont m_rawFont;
+    std::vector<quint32> m_glyphs; // by byte; 0: none
+    std::vector<qreal> m_glyphAdvances;
+    QList<quint32> m_runGlyphs; // a line's, kept for their room
+    QList<QPointF> m_runPositions;
     bool m_measured;
     int m_widest = 0;
     int m_current = -1;
