@@ -359,7 +359,7 @@ void CTollmarkDlg::AddFrameBlock(FrameMessage& message, FrameList& data) {
                       firstAfterClear);
 }
 
-void CTollmarkDlg::AddLinesBlock(std::string time, std::string source, const std::string& data) {
+void CTollmarkDlg::AddLinesBlock(std::string time, SharedText source, const std::string& data) {
     std::string line = OneLine(data);
     FrameList* list = List(IDC_DATA_LIST);
     m_takeWidest = std::max({m_takeWidest, list->Width("  "), list->Width(line)});

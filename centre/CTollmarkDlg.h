@@ -116,7 +116,7 @@ private:
     // A frame's block, or one of two lines in each list with these texts (a dump, lines put
     // in), at the top of the blocks; the lists are told with ShowTaken.
     void AddFrameBlock(FrameMessage& message, FrameList& data);
-    void AddLinesBlock(std::string time, std::string source, const std::string& data);
+    void AddLinesBlock(std::string time, SharedText source, const std::string& data);
     FrameBlocks::Lines LineCounts() const;
     // Tells the lists what came on top since `before`; the oldest blocks past the limit leave.
     void ShowTaken(const FrameBlocks::Lines& before);

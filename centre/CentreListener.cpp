@@ -59,7 +59,7 @@ struct CentreListener::Connection : plat::EventHandler, std::enable_shared_from_
     Loop& loop;
     plat::StreamConnection socket;
     socket_info info; // set before the connection is listed, never changed after
-    std::string source;
+    SharedText source;
     std::list<std::shared_ptr<Connection>>::iterator listed; // under the list's lock
     bool isListed = false;
     // The loop's thread alone reads and writes these.

@@ -9,7 +9,7 @@ namespace centre {
 FrameBlocks::FrameBlocks()
     : m_rows{ListRows(*this, TimeList), ListRows(*this, SourceList), ListRows(*this, DataList)} {}
 
-void FrameBlocks::AddFrame(std::time_t received, std::string&& source, std::string&& data,
+void FrameBlocks::AddFrame(std::time_t received, SharedText source, std::string&& data,
                            std::vector<std::string>&& more, bool first) {
     Block block;
     block.first = first;
@@ -20,7 +20,7 @@ void FrameBlocks::AddFrame(std::time_t received, std::string&& source, std::stri
     Push(std::move(block));
 }
 
-void FrameBlocks::AddLines(std::string&& time, std::string&& source, std::string&& data) {
+void FrameBlocks::AddLines(std::string&& time, SharedText source, std::string&& data) {
     Block block;
     block.frame = false;
     block.time = std::move(time);
@@ -88,7 +88,7 @@ std::string FrameBlocks::LineOf(const Block& block, Kind list, int index) {
         case TimeList:
             return index == 0 ? "  " : block.time;
         case SourceList:
-            return index == 0 ? "  " : "  " + block.source;
+            return index == 0 ? "  " : "  " + block.source.str();
         case DataList:
             return index == 0 ? "  " : block.data;
         }
@@ -99,7 +99,7 @@ std::string FrameBlocks::LineOf(const Block& block, Kind list, int index) {
                : index <= static_cast<int>(block.more.size()) + 1 ? "  "
                                                                   : "   ";
     case SourceList:
-        return index == 1 ? "  " + block.source : "   ";
+        return index == 1 ? "  " + block.source.str() : "   ";
     case DataList:
         if (index == 0)
             return "   ";

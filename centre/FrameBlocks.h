@@ -6,6 +6,7 @@
 #pragma once
 
 #include "centre/FrameList.h"
+#include "centre/FrameMessage.h"
 
 #include <array>
 #include <cstdint>
@@ -28,10 +29,10 @@ public:
     // A frame at the top: its receive time and source, its data already escaped, in pieces when
     // it is wrapped (`more`: the pieces after the first). `first`: the first frame after a
     // clear, which stands on a blank line of its own in the time and source lists.
-    void AddFrame(std::time_t received, std::string&& source, std::string&& data,
+    void AddFrame(std::time_t received, SharedText source, std::string&& data,
                   std::vector<std::string>&& more, bool first);
     // A block of two lines in each list, with these texts (a hex dump or lines put in).
-    void AddLines(std::string&& time, std::string&& source, std::string&& data);
+    void AddLines(std::string&& time, SharedText source, std::string&& data);
     std::size_t Count() const { return m_blocks.size(); }
     // Takes the oldest block away and adds its lines to `lines`.
     void PopOldest(Lines& lines);
@@ -47,7 +48,7 @@ private:
         bool first = false;
         std::time_t received = 0;
         std::string time; // AddLines only
-        std::string source;
+        SharedText source;
         std::string data;
         std::vector<std::string> more;
         std::array<int64_t, 3> bottom{}; // number of the block's bottom line in each list

@@ -48,8 +48,8 @@ std::string FrameLog::Record(const std::string& text, std::time_t when) {
 
 std::string FrameLog::LogText(const FrameMessage& message) {
     if (message.message == WM_FRAME_RECEIVED_HEX)
-        return message.source + ":" + message.data;
-    return message.source + ":" + EscapeControlBytes(message.data);
+        return message.source.str() + ":" + message.data;
+    return message.source.str() + ":" + EscapeControlBytes(message.data);
 }
 
 bool FrameLog::OpenFor(const std::string& path) {
@@ -111,7 +111,7 @@ void FrameLog::AppendAll(const std::vector<FrameMessage>& messages, std::vector<
                 AppendBody(run, LogText(message));
             } else {
                 // The LogText of a frame, made in place: a frame has no line break left.
-                run += message.source;
+                run += message.source.str();
                 run += ':';
                 AppendEscaped(run, message.data);
                 run += "\r\n";

@@ -5,6 +5,7 @@
 #include "platform/ui/Messages.h"
 
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace centre {
@@ -12,9 +13,27 @@ namespace centre {
 inline constexpr unsigned WM_FRAME_RECEIVED = plat::WM_USER + 1;
 inline constexpr unsigned WM_FRAME_RECEIVED_HEX = plat::WM_USER + 2;
 
+// A text that many frames share, such as their connection's source: a frame holds it without
+// a copy of its own, and it never changes once made.
+class SharedText {
+public:
+    SharedText() = default;
+    SharedText(std::string text) : m_text(std::make_shared<const std::string>(std::move(text))) {}
+    SharedText(const char* text) : SharedText(std::string(text)) {}
+    const std::string& str() const { return m_text ? *m_text : Empty(); }
+    operator const std::string&() const { return str(); }
+
+private:
+    static const std::string& Empty() {
+        static const std::string empty;
+        return empty;
+    }
+    std::shared_ptr<const std::string> m_text;
+};
+
 struct FrameMessage {
     unsigned message = WM_FRAME_RECEIVED; // or WM_FRAME_RECEIVED_HEX
-    std::string source;                   // "%s  (%u)"
+    SharedText source;                    // "%s  (%u)"
     std::string data;                     // the frame as received, or the hex dump
     std::time_t received = 0;             // time of the receive that completed it
     bool answer = false;                  // "@888" goes back once it is in the log
