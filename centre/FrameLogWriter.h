@@ -1,9 +1,10 @@
 // The data centre's log writer. An event loop hands it the frames of the receives of one round
 // and they are written in one go (one write for each day file), on the loop's own thread
-// (WriteNow) or, for what is left when the loops end, on the writer's thread (Enqueue); only
-// then are the frames handed back to their connections, which answer what is in the log and
-// pass the frames on to be shown. So no frame is answered before it is logged, and the window's
-// pace never holds the log (or a logger) back.
+// (WriteNow) or, for what is left when the loops end, on the writer's thread (Enqueue). Only
+// then is a loop's round handed back, and its connections answer what is in the log and pass
+// the frames on to be shown; what is left at the end is logged and answered no more. So no
+// frame is answered before it is logged, and the window's pace never holds the log (or a
+// logger) back.
 #pragma once
 
 #include "centre/FrameLog.h"
