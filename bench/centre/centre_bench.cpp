@@ -47,7 +47,7 @@ using bench::RunUntil;
 using Clock = std::chrono::steady_clock;
 constexpr int Loggers = 1000;
 constexpr double RunSeconds = 3;
-constexpr int LoopTurns = 5; // closed loops of Tollmere and of the bare server
+constexpr int LoopTurns = 7; // closed loops of Tollmere and of the bare server
 
 struct Figures {
     double openSeconds = 0;     // 1,000 one after another, until the server holds them all
