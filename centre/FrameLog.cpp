@@ -67,10 +67,17 @@ bool FrameLog::OpenFor(const std::string& path) {
 
 bool FrameLog::Write(const std::string& path, const std::string& bytes) {
     m_lastPath = path;
-    if (!OpenFor(path))
-        return false;
-    // A disk that fills up mid-record leaves no half record behind.
-    if (!m_file.Append(bytes)) {
+    // The open file checks that its path still names it before each append, and opens it
+    // again there when not; a new path, or a folder gone missing, is opened here, where the
+    // folder is made again. A disk that fills up mid-record leaves no half record behind.
+    const bool open = m_file.IsOpen() && m_file.Path() == path;
+    bool written = open && m_file.Append(bytes);
+    if (!written && (!open || m_file.LastErrno() == ENOENT)) {
+        if (!OpenFor(path))
+            return false;
+        written = m_file.Append(bytes);
+    }
+    if (!written) {
         m_lastError = m_file.LastError();
         return false;
     }

@@ -53,16 +53,23 @@ bool AppendFile::Open(const std::string& path) {
 bool AppendFile::Append(std::string_view bytes) {
     if (m_fd < 0 || !Open(m_path))
         return false;
-    const off_t before = ::lseek(m_fd, 0, SEEK_END);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        // O_APPEND: each write lands at the end, never inside what another write put there.
+        // O_APPEND: each write lands at the end, never inside what another write put there,
+        // and leaves the offset where it ended.
         ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             m_errno = n < 0 ? errno : EIO;
-            m_partialLeft = done > 0 && (before < 0 || ::ftruncate(m_fd, before) != 0);
+            if (done > 0) {
+                // Cut back to where this append began.
+                const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+                const off_t before = end - static_cast<off_t>(done);
+                m_partialLeft = end < 0 || before < 0 || ::ftruncate(m_fd, before) != 0;
+            } else {
+                m_partialLeft = false;
+            }
             Close();
             return false;
         }

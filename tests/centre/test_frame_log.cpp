@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -102,6 +103,18 @@ TEST_F(FrameLogTest, AMissingFolderIsMadeAndAnUnwritableOneIsReported) {
     ASSERT_TRUE(log.Append("a", LateJan5));
     log.Close();
     EXPECT_TRUE(plat::FileExists(missing + "/Data_logs_0105.txt"));
+
+    // The folder taken away while the day's file is open: the next records make both again,
+    // and none goes into the file that is gone.
+    FrameLog open(missing);
+    ASSERT_TRUE(open.Append("c", LateJan5));
+    std::filesystem::remove_all(missing);
+    ASSERT_TRUE(open.Append("d", LateJan5));
+    ASSERT_TRUE(open.Append("e", LateJan5));
+    const std::string text = Slurp(missing + "/Data_logs_0105.txt");
+    EXPECT_EQ(text.find("c\r\n"), std::string::npos);
+    EXPECT_NE(text.find("d\r\n"), std::string::npos);
+    EXPECT_NE(text.find("e\r\n"), std::string::npos);
 
     // A file where the folder should be: nothing can be written there.
     const std::string blocked = Folder() + "/blocked";
