@@ -104,7 +104,8 @@ void FrameLog::AppendAll(const std::vector<FrameMessage>& messages, std::vector<
     std::size_t i = 0;
     while (i < messages.size()) {
         Stamp(messages[i].received);
-        const std::string path = m_stampPath;
+        std::string& path = m_runPath; // the run's day file, kept apart from the stamp's
+        path = m_stampPath;
         run.clear();
         ends.clear();
         std::size_t j = i;

@@ -57,6 +57,7 @@ private:
     std::string m_stampPath;
     // A write's text and where its records end, kept so a round allocates nothing.
     std::string m_run;
+    std::string m_runPath;
     std::vector<std::size_t> m_ends;
 };
 
