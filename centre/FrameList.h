@@ -37,7 +37,6 @@ public:
     void Cleared();
     // A line's width in pixels in the list's font.
     int Width(std::string_view line);
-    bool Measured() const { return m_measured; }
 
     int count() const { return m_rows.Count(); }
     std::string Line(int row) const { return m_rows.Line(row); }
