@@ -39,6 +39,7 @@ int FrameList::RowsInView() const {
 void FrameList::Advances() {
     // A line's width from the advances of its characters, looked up in a table made once for
     // the font: shaping every line of ten thousand frames a second would take the whole thread.
+    // Plain lines are drawn at these same advances, so what is drawn is what was measured.
     if (!m_advances.empty())
         return;
     const QFontMetrics metrics(font());
@@ -46,6 +47,13 @@ void FrameList::Advances() {
     for (int c = 0; c < 256; ++c)
         m_advances[static_cast<std::size_t>(c)] =
             c >= 0x20 && c < 0x7F ? metrics.horizontalAdvance(QChar(c)) : metrics.maxWidth();
+    m_glyphs.assign(256, 0);
+    m_rawFont = QRawFont::fromFont(font());
+    for (int c = 0x20; m_rawFont.isValid() && c < 0x7F; ++c) {
+        const QList<quint32> glyph = m_rawFont.glyphIndexesForString(QString(QChar(c)));
+        if (glyph.size() == 1)
+            m_glyphs[static_cast<std::size_t>(c)] = glyph[0];
+    }
 }
 
 int FrameList::Width(std::string_view line) {
@@ -139,18 +147,7 @@ void FrameList::paintEvent(QPaintEvent*) {
 }
 
 bool FrameList::DrawPlain(QPainter& painter, QPointF baseline, std::string_view line) {
-    if (m_glyphs.empty()) {
-        m_glyphs.assign(256, 0);
-        m_glyphAdvances.assign(256, 0);
-        m_rawFont = QRawFont::fromFont(font());
-        for (int c = 0x20; m_rawFont.isValid() && c < 0x7F; ++c) {
-            const QList<quint32> glyph = m_rawFont.glyphIndexesForString(QString(QChar(c)));
-            if (glyph.size() != 1 || glyph[0] == 0)
-                continue;
-            m_glyphs[static_cast<std::size_t>(c)] = glyph[0];
-            m_glyphAdvances[static_cast<std::size_t>(c)] = m_rawFont.advancesForGlyphIndexes(glyph)[0].x();
-        }
-    }
+    Advances();
     m_runGlyphs.resize(static_cast<qsizetype>(line.size()));
     m_runPositions.resize(static_cast<qsizetype>(line.size()));
     qreal x = 0;
@@ -160,7 +157,7 @@ bool FrameList::DrawPlain(QPainter& painter, QPointF baseline, std::string_view 
             return false;
         m_runGlyphs[static_cast<qsizetype>(i)] = m_glyphs[c];
         m_runPositions[static_cast<qsizetype>(i)] = QPointF(x, 0);
-        x += m_glyphAdvances[c];
+        x += m_advances[c];
     }
     QGlyphRun run;
     run.setRawFont(m_rawFont);
@@ -172,10 +169,8 @@ bool FrameList::DrawPlain(QPainter& painter, QPointF baseline, std::string_view 
 
 void FrameList::changeEvent(QEvent* event) {
     // A new font: new advances and glyphs.
-    if (event->type() == QEvent::FontChange) {
+    if (event->type() == QEvent::FontChange)
         m_advances.clear();
-        m_glyphs.clear();
-    }
     QAbstractScrollArea::changeEvent(event);
 }
 

@@ -65,9 +65,8 @@ private:
     const Rows& m_rows;
     std::vector<int> m_advances;
     QRawFont m_rawFont;
-    std::vector<quint32> m_glyphs; // by byte; 0: none
-    std::vector<qreal> m_glyphAdvances;
-    QList<quint32> m_runGlyphs; // a line's, kept for their room
+    std::vector<quint32> m_glyphs; // by byte, made with m_advances; 0: none
+    QList<quint32> m_runGlyphs;    // a line's, kept for their room
     QList<QPointF> m_runPositions;
     bool m_measured;
     int m_widest = 0;
