@@ -85,11 +85,14 @@ void FrameJoiner::Feed(std::string_view text, Result& result) {
         pos = e + 1;
     }
     result.notFrame = startedIdle && !sawStart;
-    // The buffer keeps its room: a connection's next read allocates nothing for it.
+    // The buffer keeps its room, so a connection's next read allocates nothing for it, unless
+    // a long frame made it large: ten thousand idle connections keep little.
     if (carried > 0)
         m_buffer.erase(0, restFrom);
     else
         m_buffer.assign(text.substr(restFrom));
+    if (m_buffer.capacity() > KeptRoom && m_buffer.size() <= KeptRoom / 2)
+        m_buffer.shrink_to_fit();
     if (!m_inFrame)
         m_scanFrom = 0;
 }

@@ -36,6 +36,7 @@ public:
     void Reset();
 
 private:
+    static constexpr std::size_t KeptRoom = 4096;
     std::size_t m_limit;
     // A frame begun but not closed (starting with "#ST"), or the last one or two bytes of a
     // read that may be the start of "#ST".
