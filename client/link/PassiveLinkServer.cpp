@@ -148,8 +148,8 @@ void PassiveLinkServer::End(Session& session) {
 }
 
 void PassiveLinkServer::Parsed(std::string_view text) {
-    m_text.assign(text);
-    for (const std::string& frame : FrameJoiner(kReadSize).Feed(m_text).frames)
+    FrameJoiner(kReadSize).Feed(text, m_found);
+    for (const std::string& frame : m_found.frames)
         Keep(TextUpToZero(frame));
 }
 
@@ -201,9 +201,9 @@ void PassiveLinkServer::ReadOn(Session& session) {
             session.writing = true;
             Watch(session);
         }
-        m_text.assign(m_buffer.data(), got);
         const std::size_t before = m_used;
-        for (const std::string& frame : session.joiner.Feed(m_text).frames)
+        session.joiner.Feed(std::string_view(m_buffer.data(), got), m_found);
+        for (const std::string& frame : m_found.frames)
             Keep(TextUpToZero(frame));
         if (m_used > before) {
             session.held = true;

@@ -11,6 +11,7 @@
 #include "client/link/DeviceFrame.h"
 #include "client/records/tagdatastruct.h"
 #include "platform/net/NetStatus.h"
+#include "shared/protocol/FrameJoiner.h"
 
 #include <atomic>
 #include <chrono>
@@ -129,7 +130,7 @@ private:
     std::unordered_map<Session*, std::shared_ptr<Session>> m_sessions;
     std::atomic<std::size_t> m_sessionCount{0};
     std::vector<char> m_buffer;
-    std::string m_text; // what was read, as the joiner takes it; kept so a read allocates nothing
+    FrameJoiner::Result m_found; // a read's frames; kept so a read allocates no list
     bool m_troubleShown = false;
     Texts m_pending; // this round's frames are its first m_used; the rest are kept for reuse
     std::size_t m_used = 0;
