@@ -182,10 +182,15 @@ void CDatalogClientDlg::OnCreate() {
         const QScreen* screen = QGuiApplication::primaryScreen();
         m_screenRect = screen ? screen->geometry() : QRect(0, 0, kLayoutWidth, kLayoutHeight);
     }
-    resize(m_screenRect.size());
+    // The factors come from the window as its template makes it, before it fills the screen:
+    // 942 x 609 at the normal desktop scale. Taken from the screen's size they would make every
+    // scaled dialog twice as large on a large screen.
+    const auto [scaleX, scaleY] = m_desktopScale ? *m_desktopScale : plat::DesktopScale(screen());
+    const QSize created(static_cast<int>(kLayoutWidth * scaleX), static_cast<int>(kLayoutHeight * scaleY));
     // Kept in single precision, as every page multiplies by them.
-    plat::g_LayoutScaleX = static_cast<float>(static_cast<double>(width()) / kLayoutWidth);
-    plat::g_LayoutScaleY = static_cast<float>(static_cast<double>(height()) / kLayoutHeight);
+    plat::g_LayoutScaleX = static_cast<float>(static_cast<double>(created.width()) / kLayoutWidth);
+    plat::g_LayoutScaleY = static_cast<float>(static_cast<double>(created.height()) / kLayoutHeight);
+    resize(m_screenRect.size());
 }
 
 bool CDatalogClientDlg::OnInitDialog() {

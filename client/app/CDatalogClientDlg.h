@@ -36,6 +36,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace plat {
@@ -114,6 +115,9 @@ public:
     void SetClock(Clock clock) { m_clock = std::move(clock); }
     // The screen the window fills; the primary screen's by default.
     void SetScreenRect(const QRect& rect) { m_screenRect = rect; }
+    // The desktop's scale (1.0 at 96 dots per inch), which sizes the window as created from its
+    // template; the screen's by default.
+    void SetDesktopScale(double x, double y) { m_desktopScale = {x, y}; }
 
     // ---- what the window owns
     CPageSheet& PageSheet() { return m_sheet; }
@@ -178,6 +182,7 @@ private:
 
     QImage m_icon;
     QRect m_screenRect;
+    std::optional<std::pair<double, double>> m_desktopScale;
     Clock m_clock;
     int m_screenWidth = 0;
     int m_screenHeight = 0;

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,15 @@
 #include <thread>
 
 namespace plat {
+
+std::pair<double, double> DesktopScale(const QScreen* screen) {
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {1.0, 1.0};
+    auto scale = [](double dpi) { return dpi > 0 ? dpi / 96.0 : 1.0; };
+    return {scale(screen->logicalDotsPerInchX()), scale(screen->logicalDotsPerInchY())};
+}
 
 double g_LayoutScaleX = 1.0;
 double g_LayoutScaleY = 1.0;
@@ -116,6 +126,12 @@ void Window::RegisterControl(int id, QWidget* control, const QRect& rect) {
     // Inside a group box the window's own background shows, as the dialogs have it.
     if (auto* group = qobject_cast<QGroupBox*>(control))
         group->setStyle(GroupBoxStyle::Instance());
+    // Static texts and frames let the pointer through to what lies beneath them, as the
+    // dialogs' statics do: one made after a button over it must not take the button's clicks.
+    // A frame that holds controls of its own stays a target for them.
+    if (qobject_cast<QLabel*>(control) ||
+        (qobject_cast<QGroupBox*>(control) && control->findChildren<QWidget*>().isEmpty()))
+        control->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (!rect.isNull())
         control->setGeometry(rect);
     control->setProperty("plat_id", id);

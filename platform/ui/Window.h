@@ -18,6 +18,7 @@
 
 class QTimer;
 class QEventLoop;
+class QScreen;
 
 namespace plat {
 
@@ -25,6 +26,10 @@ namespace plat {
 // dialogs multiply their built-in positions and sizes by them.
 extern double g_LayoutScaleX;
 extern double g_LayoutScaleY;
+
+// The desktop's scale on a screen, across and down: 1.0 at 96 logical dots per inch. A window
+// made from a template is this much larger than the template's numbers.
+std::pair<double, double> DesktopScale(const QScreen* screen);
 
 // What a control reports to its window.
 enum class Notify { Clicked, DoubleClicked, SelChange, EditChange, KillFocus, SetFocus };

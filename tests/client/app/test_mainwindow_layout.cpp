@@ -14,7 +14,8 @@ using namespace mainwindowtest;
 
 struct LayoutCase {
     QSize screen;
-    double sx, sy;
+    double desktopX, desktopY; // the desktop's scale
+    double sx, sy;             // the factors it gives
     QRect sheet;
     std::vector<std::pair<int, QRect>> controls;
 };
@@ -23,6 +24,8 @@ class MainWindowLayout : public MainWindowTest, public ::testing::WithParamInter
 
 TEST_P(MainWindowLayout, ControlsSitWhereTheFactorsPutThem) {
     const LayoutCase& c = GetParam();
+    // The factors follow the desktop's scale, whatever the screen's size.
+    Make(QRect(QPoint(0, 0), c.screen)).SetDesktopScale(c.desktopX, c.desktopY);
     M& dlg = Open(LoginOk, QRect(QPoint(0, 0), c.screen));
     EXPECT_DOUBLE_EQ(plat::g_LayoutScaleX, c.sx);
     EXPECT_DOUBLE_EQ(plat::g_LayoutScaleY, c.sy);
@@ -49,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayoutCase{QSize(942, 609),
                                  1.0,
                                  1.0,
+                                 1.0,
+                                 1.0,
                                  QRect(0, 42, 942, 525),
                                  {{M::IDC_MINIMISE, QRect(872, 1, 30, 18)},
                                   {M::IDC_EXIT, QRect(902, 1, 40, 18)},
@@ -66,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{QSize(1884, 1218),
                                  2.0,
                                  2.0,
+                                 2.0,
+                                 2.0,
                                  QRect(0, 84, 1884, 1050),
                                  {{M::IDC_MINIMISE, QRect(1744, 2, 60, 36)},
                                   {M::IDC_EXIT, QRect(1804, 2, 80, 36)},
@@ -81,18 +88,33 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{QSize(1884, 609),
                                  2.0,
                                  1.0,
+                                 2.0,
+                                 1.0,
                                  QRect(0, 42, 1884, 525),
                                  {{M::IDC_ICON, QRect(20, 559, 48, 24)},
                                   {M::IDC_LINK_LAMP, QRect(440, 559, 48, 24)},
                                   {M::IDC_LINK_PICTURE, QRect(440, 584, 24, 24)},
                                   {M::IDC_MINIMISE, QRect(1744, 1, 60, 18)}}},
-                      // 1366 / 942 and 768 / 609 in single precision; every product truncated.
+                      // A large screen at the normal scale: the controls keep their size, and
+                      // those along the right and bottom edges follow the edges.
                       LayoutCase{QSize(1366, 768),
-                                 static_cast<float>(1366.0 / 942),
-                                 static_cast<float>(768.0 / 609),
-                                 QRect(0, 52, 1366, 664),
-                                 {{M::IDC_MINIMISE, QRect(1265, 1, 43, 22)},
-                                  {M::IDC_EXIT, QRect(1308, 1, 58, 22)}}}));
+                                 1.0,
+                                 1.0,
+                                 1.0,
+                                 1.0,
+                                 QRect(0, 42, 1366, 684),
+                                 {{M::IDC_MINIMISE, QRect(1296, 1, 30, 18)},
+                                  {M::IDC_EXIT, QRect(1326, 1, 40, 18)},
+                                  {M::IDC_VERSION, QRect(1276, 748, 90, 30)}}},
+                      // A scale of 125 %: 942 x 1.25 = 1177.5, made 1177 wide.
+                      LayoutCase{QSize(1920, 1080),
+                                 1.25,
+                                 1.25,
+                                 static_cast<float>(1177.0 / 942),
+                                 static_cast<float>(761.0 / 609),
+                                 QRect(0, 52, 1920, 976),
+                                 {{M::IDC_MINIMISE, QRect(1833, 1, 37, 22)},
+                                  {M::IDC_EXIT, QRect(1871, 1, 49, 22)}}}));
 
 TEST_F(MainWindowTest, OpeningShowsTheStoredChoicesAndTheStoppedLink) {
     SystemSettings s;
