@@ -52,8 +52,8 @@ int CChangeChartDlg::ShownImage(int id) const {
 
 bool CChangeChartDlg::OnInitDialog() {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().width() - 255, 80);
+    const QRect screen = plat::OwnerScreenRect(this);
+    move(screen.left() + screen.width() - 255, screen.top() + 80);
     // A style without pictures leaves the buttons with their names.
     const char* const chartNames[] = {"Line", "Curve", "Bar"};
     const char* const paneNames[] = {"Dots and Line", "Area", "Bars"};

@@ -22,8 +22,7 @@ CLHDataInfoDlg::CLHDataInfoDlg(QWidget* parent) : plat::Dialog(parent) {
 bool CLHDataInfoDlg::OnInitDialog() {
     QRect screen = m_screen;
     if (screen.isEmpty())
-        if (QScreen* primary = QGuiApplication::primaryScreen())
-            screen = primary->geometry();
+        screen = plat::OwnerScreenRect(this);
     setGeometry(0, 0, screen.width(), std::max(100, screen.height() - 72));
     MoveItem(IDC_SHEET, QRect(2, 25, width() - 2, height() - 27));
     m_sheet->UseFullClientRect();

@@ -47,9 +47,10 @@ CAddDlg::CAddDlg(QWidget* parent) : plat::Dialog(parent) {
 
 bool CAddDlg::OnInitDialog() {
     m_chosenKind = -1;
-    if (isWindow())
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->geometry().width() - 482, 80);
+    if (isWindow()) {
+        const QRect screen = plat::OwnerScreenRect(this);
+        move(screen.left() + screen.width() - 482, screen.top() + 80);
+    }
     for (const auto& b : Buttons) {
         const QImage picture = plat::LoadBitmapResource(hmipic::KindButton + b.kind - 1);
         if (auto* button = ItemAs<plat::ImageButton>(ButtonOfKind(b.kind)))

@@ -395,7 +395,12 @@ void CLiveSetupDlg::ApplyLayout() {
         MoveItem(id, r);
     };
     SetItemText(IDC_LOW_LABEL, wind ? "Max value:" : "Low Alarm Value:");
-    for (int id : {IDC_SECOND_HEADING, IDC_SECOND_CHANNELS, IDC_SPEED_LABEL, IDC_DIRECTION_LABEL})
+    // The wind style's minimum row lies below the other styles' smaller window: hidden there,
+    // so that nothing the window cuts off can take the focus or a click.
+    const int windOnly[] = {IDC_SECOND_HEADING,  IDC_SECOND_CHANNELS, IDC_SPEED_LABEL,
+                            IDC_DIRECTION_LABEL, kRows[4].label,      kRows[4].minus,
+                            kRows[4].slider,     kRows[4].plus,       kRows[4].edit};
+    for (int id : windOnly)
         ShowItem(id, wind);
     moveY(IDC_OK, wind ? 658 : 508);
     moveY(plat::IDCANCEL, wind ? 658 : 508);
@@ -413,10 +418,8 @@ void CLiveSetupDlg::ApplyLayout() {
     const int height = vy(wind ? 725 : 575);
     const int width = static_cast<int>(kWidth * plat::g_LayoutScaleX);
     setFixedSize(width, height);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width) / 2, std::max(0, area.top() + area.height() / 2 - 362));
-    }
+    const QRect area = plat::OwnerScreenRect(this);
+    move(area.left() + (area.width() - width) / 2, area.top() + std::max(0, area.height() / 2 - 362));
 }
 
 void CLiveSetupDlg::OnSelectDevice() {

@@ -52,14 +52,11 @@ CLiveSetupKDlg::CLiveSetupKDlg(QWidget* parent) : CLiveTemplateDlg(parent, "", 5
 bool CLiveSetupKDlg::OnInitDialog() {
     m_analogView = 1;
     m_laidOut = 0;
-    QSize screen = m_screenSize;
-    if (screen.isEmpty()) {
-        const QScreen* primary = QGuiApplication::primaryScreen();
-        screen = primary ? primary->geometry().size() : QSize(942, 609);
-    }
+    const QRect area = plat::OwnerScreenRect(this);
+    const QSize screen = m_screenSize.isEmpty() ? area.size() : m_screenSize;
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setGeometry(0, 42, screen.width(), screen.height() - 72);
+    setGeometry(area.left(), area.top() + 42, screen.width(), screen.height() - 72);
     SetPictures(plat::IDOK, 815, 816, Qt::black);
     ShowViewButtons();
     return true;

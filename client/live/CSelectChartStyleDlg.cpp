@@ -14,10 +14,9 @@
 #include <cstdlib>
 
 CSelectChartStyleDlg::CSelectChartStyleDlg(QWidget* parent) : CLiveTemplateDlg(parent, "Corvane", 139, 132) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        m_screenWidth = screen->geometry().width();
-        m_screenHeight = screen->geometry().height();
-    }
+    const QRect screen = plat::OwnerScreenRect(parent);
+    m_screenWidth = screen.width();
+    m_screenHeight = screen.height();
     auto* text = AddControl(IDC_TEXT, new QLabel(QStringLiteral("Please select Split Screens.")),
                             Dlu(17, 11, 105, 14));
     text->setAlignment(Qt::AlignCenter);

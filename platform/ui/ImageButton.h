@@ -20,6 +20,8 @@ public:
     void SetTooltipText(const QString& text) { setToolTip(text); }
     bool HasImage() const { return !m_normal.isNull(); }
     const QImage& NormalImage() const { return m_normalSource; }
+    bool ShowsHoverPicture() const { return m_over && !m_hover.isNull(); }
+    bool HasHoverPicture() const { return !m_hover.isNull(); }
 
     QSize sizeHint() const override;
 

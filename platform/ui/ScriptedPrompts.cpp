@@ -34,6 +34,8 @@ int ScriptedPrompts::RunModal(Dialog& dialog) {
         modalScripts.pop_front();
     }
     dialog.BeginRun();
+    if (everyModal && dialog.IsRunning())
+        everyModal(dialog);
     if (script && dialog.IsRunning())
         script(dialog);
     if (dialog.IsRunning())

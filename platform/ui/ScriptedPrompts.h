@@ -41,6 +41,8 @@ public:
     // When it does not end the dialog, the run ends with `unendedResult`. Scripts are used in
     // order; without one the dialog ends at once with `unendedResult`.
     std::deque<std::function<void(Dialog&)>> modalScripts;
+    // Runs for every modal dialog once it is up, before its script (checks that hold for all).
+    std::function<void(Dialog&)> everyModal;
     int unendedResult = IDCANCEL;
 
     std::vector<Box> Boxes() const;

@@ -28,6 +28,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -41,6 +42,18 @@ std::pair<double, double> DesktopScale(const QScreen* screen) {
         return {1.0, 1.0};
     auto scale = [](double dpi) { return dpi > 0 ? dpi / 96.0 : 1.0; };
     return {scale(screen->logicalDotsPerInchX()), scale(screen->logicalDotsPerInchY())};
+}
+
+QScreen* OwnerScreen(const QWidget* widget) {
+    const QWidget* owner = widget && widget->parentWidget() ? widget->parentWidget()->window() : widget;
+    if (owner && owner->screen())
+        return owner->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+QRect OwnerScreenRect(const QWidget* widget) {
+    const QScreen* screen = OwnerScreen(widget);
+    return screen ? screen->geometry() : QRect(0, 0, 942, 609);
 }
 
 double g_LayoutScaleX = 1.0;
@@ -419,36 +432,46 @@ void Dialog::BeginRun() {
         ReopenPort();
     m_running = true;
     m_result = IDCANCEL;
+    // What the dialog places itself in OnInitDialog is kept (the main window fills the screen);
+    // any other is centred on its owner at every run.
+    setAttribute(Qt::WA_Moved, false);
     if (!OnInitDialog()) {
         // OnInitDialog returning false only means it set the focus itself.
     }
     if (m_running) {
-        // Placed before it shows, and again once its frame is known.
-        const bool placed = CentreOnOwner();
+        const bool centre = isWindow() && !testAttribute(Qt::WA_Moved);
+        // Placed before it shows, so that it shows there without a window manager too (a
+        // window whose position was never set opens at the screen's corner), and again once
+        // its frame is known.
+        if (centre)
+            CentreOnOwner();
         show();
-        if (placed)
+        if (centre)
             CentreOnOwner();
     }
 }
 
-bool Dialog::CentreOnOwner() {
-    // A dialog that placed itself (the main window fills the screen) stays where it is.
-    if (!isWindow() || testAttribute(Qt::WA_Moved))
-        return false;
+void Dialog::CentreOnOwner() {
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = OwnerScreen(this);
     QRect area;
     if (owner && owner->isVisible())
         area = owner->frameGeometry();
-    else if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+    else if (screen)
         area = screen->availableGeometry();
     if (area.isEmpty())
-        return false;
+        return;
     QRect frame = frameGeometry();
     frame.moveCenter(area.center());
+    // On the owner's screen whole, even where the owner reaches past its edges.
+    if (screen) {
+        const QRect bounds = screen->availableGeometry();
+        frame.moveRight(std::min(frame.right(), bounds.right()));
+        frame.moveBottom(std::min(frame.bottom(), bounds.bottom()));
+        frame.moveLeft(std::max(frame.left(), bounds.left()));
+        frame.moveTop(std::max(frame.top(), bounds.top()));
+    }
     move(frame.topLeft());
-    // Centred again at the next run, on wherever the owner is then.
-    setAttribute(Qt::WA_Moved, false);
-    return true;
 }
 
 int Dialog::FinishRun() {

@@ -31,6 +31,11 @@ extern double g_LayoutScaleY;
 // made from a template is this much larger than the template's numbers.
 std::pair<double, double> DesktopScale(const QScreen* screen);
 
+// The screen a dialog of `widget` opens on: its owner's, else its own, else the primary one.
+// Positions "on the screen" are taken inside its geometry, which need not start at (0, 0).
+QScreen* OwnerScreen(const QWidget* widget);
+QRect OwnerScreenRect(const QWidget* widget);
+
 // What a control reports to its window.
 enum class Notify { Clicked, DoubleClicked, SelChange, EditChange, KillFocus, SetFocus };
 
@@ -164,7 +169,7 @@ protected:
 
 private:
     // A dialog window opens centred on its owner's window (on the screen without one).
-    bool CentreOnOwner(); // false when it stays where it is
+    void CentreOnOwner();
     bool m_running = false;
     bool m_modal = false;
     int m_result = IDCANCEL;

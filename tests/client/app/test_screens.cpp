@@ -1,0 +1,230 @@
+// Corvane as a person meets it on a 1366 x 768 and a 1920 x 1080 screen, from the demo's
+// folder: every page and display mode, active and passive, with each shown button reached by
+// the pointer at its centre, and every dialog the toolbar, a pane and the history view open
+// lying inside the screen with its buttons. Clicks go where the pointer lands.
+#include "MainWindowTestSupport.h"
+#include "support/ScreenChecks.h"
+
+#include "client/history/CHistoryDataDlg.h"
+#include "client/live/CLiveSetupDlg.h"
+#include "client/live/CSelectChartStyleDlg.h"
+#include "client/live/CSelectPatternDlg.h"
+#include "client/records/ViewState.h"
+#include "platform/system/WavePlayer.h"
+
+#include <QApplication>
+
+#include <map>
+#include <set>
+#include <typeinfo>
+
+namespace {
+
+using namespace mainwindowtest;
+using L = CLiveDataDlg;
+
+class Screens : public MainWindowTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        plat::SetSoundDeviceForTest("null");
+        const std::string demo = m_folder + "/demo";
+        const std::string command =
+            "bash '" + std::string(CORVANE_SOURCE_DIR) + "/scripts/demo-setup' '" + demo + "' >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        plat::SetExeFolderForTest(demo + "/corvane");
+        TextTriple triple;
+        SetDeviceBookFile(triple.First, "addressbook.xml");
+        SetChannelBookFile(triple.First, "devicDataInfo.xml");
+        LoadDeviceBook();
+        LoadChannelBook();
+        // Every dialog, when it is up, on the screen of its owner with its buttons reachable.
+        m_prompts->everyModal = [this](plat::Dialog& d) {
+            QCoreApplication::processEvents();
+            for (const std::string& f : screens::Faults(d))
+                m_faults.insert(std::string(typeid(d).name()) + ": " + f);
+            m_dialogs.insert(typeid(d).name());
+        };
+        ASSERT_GT(QGuiApplication::screens().size(), static_cast<qsizetype>(GetParam()));
+        m_screen = QGuiApplication::screens()[GetParam()];
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        plat::SetSoundDeviceForTest(std::string());
+    }
+
+    // The demo's start on this test's screen, with the link mode given.
+    M& Start(int linkMode) {
+        ReadSystemSettings(plat::GetExeFolder());
+        g_Settings.LinkMode = linkMode;
+        if (linkMode == 0) {
+            g_Settings.ServerIP = "127.0.0.1";
+            g_Settings.ServerPort = std::to_string(FreeTcpPort());
+        }
+        WriteSystemSettings(plat::GetExeFolder());
+        M& dlg = Make(m_screen->geometry());
+        dlg.SetDesktopScale(1.0, 1.0);
+        Open(LoginOk, m_screen->geometry());
+        dlg.show();
+        EXPECT_TRUE(WaitUntil([] { return g_ActiveLinkRunning.load() || g_PassiveLinkRunning.load(); }));
+        EXPECT_EQ(dlg.screen(), m_screen);
+        return dlg;
+    }
+    // What the window shows now: each shown button reached at its centre, inside the screen.
+    void Look(QWidget& window, const std::string& where) {
+        QCoreApplication::processEvents();
+        for (const std::string& f : screens::Faults(window))
+            m_faults.insert(where + ": " + f);
+    }
+    // A click on the control where it is drawn; false when something else took it.
+    bool Press(plat::Window& window, int id, bool twice = false) {
+        QCoreApplication::processEvents();
+        QWidget* control = window.Item(id);
+        EXPECT_NE(control, nullptr) << id;
+        if (!control || !control->isVisible())
+            return false;
+        const QPoint centre = control->mapToGlobal(control->rect().center());
+        EXPECT_TRUE(screens::IsOrHolds(control, screens::WidgetAt(*control, centre)))
+            << screens::Describe(control) << " at " << centre.x() << "," << centre.y() << " is covered by "
+            << screens::Describe(screens::WidgetAt(*control, centre));
+        return screens::Click(*control, Qt::LeftButton, twice);
+    }
+    // The display mode of the current profile, chosen as a person does: the toolbar's mode
+    // button, then the mode's button in the dialog.
+    void ChooseMode(L& live, int dialogButton) {
+        m_prompts->modalScripts.push_back([dialogButton](plat::Dialog& d) {
+            EXPECT_TRUE(screens::Click(*d.Item(dialogButton))) << dialogButton;
+        });
+        EXPECT_TRUE(Press(live, L::IDC_DISPLAY_MODE));
+    }
+    std::string Report() const {
+        return screens::Join(std::vector<std::string>(m_faults.begin(), m_faults.end()));
+    }
+
+    QScreen* m_screen = nullptr;
+    std::set<std::string> m_faults;
+    std::set<std::string> m_dialogs;
+};
+
+int ProfileButton(int p) {
+    return p < 4 ? L::IDC_PROFILE_1 + p : L::IDC_PROFILE_1 + 1 + p;
+}
+
+TEST_P(Screens, ActiveDemoEveryModeAndDialogTakesThePointer) {
+    M& dlg = Start(1);
+    Look(dlg, "Function page");
+    ASSERT_TRUE(Press(dlg, M::IDC_LIVE_BUTTON));
+    ASSERT_EQ(dlg.PageSheet().GetCurSel(), 1);
+    L& live = dlg.LiveView();
+
+    struct Mode {
+        int dialogButton;
+        int mode;
+        const char* name;
+    };
+    const Mode modes[] = {{CSelectPatternDlg::IDC_SPLIT_SCREEN, ModeSplit, "split screen"},
+                          {CSelectPatternDlg::IDC_HMI_PAGE, ModeHmi, "HMI page"},
+                          {CSelectPatternDlg::IDC_CHART_GRAPHICS, ModeChart, "chart graphics"},
+                          {plat::IDOK, ModeListing, "data listing"}};
+    // Profiles 3 to 6 take one mode each; profile 1 is the demo's split screen.
+    for (int k = 0; k < 4; ++k) {
+        const int p = 2 + k;
+        ASSERT_TRUE(Press(live, ProfileButton(p))) << p;
+        ASSERT_EQ(CurrentLiveProfile, p);
+        ChooseMode(live, modes[k].dialogButton);
+        EXPECT_EQ(ProfileDisplayModes[static_cast<std::size_t>(p)], modes[k].mode) << modes[k].name;
+        Look(dlg, modes[k].name);
+        // The pointer on each toolbar button shows its hover picture.
+        for (int id : {L::IDC_ALARM_VOICE, L::IDC_RESET, L::IDC_SNAPSHOT, L::IDC_DISPLAY_MODE,
+                       L::IDC_LIVE_CHECK, L::IDC_CELL_SETTINGS, L::IDC_SPLIT_STYLE, L::IDC_HMI_ADD,
+                       L::IDC_HMI_BACKGROUND, L::IDC_HMI_MOVE}) {
+            if (auto* b = live.ItemAs<plat::ImageButton>(id); b && b->isVisible()) {
+                EXPECT_TRUE(screens::Hovers(*b)) << modes[k].name << " " << id;
+            }
+        }
+        // The reset notice opens from every mode; Cancel keeps the profile.
+        m_prompts->modalScripts.push_back(
+            [](plat::Dialog& d) { EXPECT_TRUE(screens::Click(*d.Item(plat::IDCANCEL))); });
+        EXPECT_TRUE(Press(live, L::IDC_RESET)) << modes[k].name;
+        EXPECT_EQ(ProfileDisplayModes[static_cast<std::size_t>(p)], modes[k].mode);
+    }
+
+    // Profile 1, the demo's panes: split style 2 x 2 and back to 3 x 3 through the toolbar.
+    ASSERT_TRUE(Press(live, ProfileButton(0)));
+    for (int style : {CSelectChartStyleDlg::IDC_SPLIT_2X2, CSelectChartStyleDlg::IDC_SPLIT_1X1,
+                      CSelectChartStyleDlg::IDC_SPLIT_3X3}) {
+        m_prompts->modalScripts.push_back(
+            [style](plat::Dialog& d) { EXPECT_TRUE(screens::Click(*d.Item(style))); });
+        EXPECT_TRUE(Press(live, L::IDC_SPLIT_STYLE));
+        Look(dlg, "split style " + std::to_string(style));
+    }
+    EXPECT_EQ(SplitStyleTable[0], "3");
+    // The speaker mutes the alarm sound and gives it back.
+    const int voice = live.AlarmVoicePictures();
+    EXPECT_TRUE(Press(live, L::IDC_ALARM_VOICE));
+    EXPECT_NE(live.AlarmVoicePictures(), voice);
+    EXPECT_TRUE(Press(live, L::IDC_ALARM_VOICE));
+    EXPECT_EQ(live.AlarmVoicePictures(), voice);
+    // The overview, the snapshot (its file chooser cancelled) and a pane's setup, whose OK is
+    // pressed where it is drawn.
+    EXPECT_TRUE(Press(live, L::IDC_CELL_SETTINGS));
+    EXPECT_TRUE(Press(live, L::IDC_SNAPSHOT));
+    bool setupOk = false;
+    m_prompts->modalScripts.push_back([&setupOk](plat::Dialog& d) {
+        setupOk = screens::Click(*d.Item(CLiveSetupDlg::IDC_OK));
+        if (d.IsRunning())
+            d.EndDialog(plat::IDCANCEL);
+    });
+    const QPoint pane = live.mapToGlobal(live.PaneRect(0).ToQRect().center());
+    QWidget* hit = screens::WidgetAt(live, pane);
+    EXPECT_EQ(hit, &live);
+    QTest::mouseDClick(hit, Qt::LeftButton, {}, hit->mapFromGlobal(pane));
+    EXPECT_TRUE(setupOk);
+
+    // The HMI editor's buttons, from profile 4.
+    ASSERT_TRUE(Press(live, ProfileButton(3)));
+    EXPECT_TRUE(Press(live, L::IDC_HMI_ADD));
+    EXPECT_TRUE(Press(live, L::IDC_HMI_BACKGROUND));
+    EXPECT_TRUE(Press(live, L::IDC_HMI_MOVE));
+    Look(dlg, "HMI move and zoom");
+    EXPECT_TRUE(Press(live, L::IDC_HMI_MOVE));
+
+    // The history view and its time-range dialog.
+    ASSERT_TRUE(Press(dlg, M::IDC_HISTORY_BUTTON));
+    ASSERT_EQ(dlg.PageSheet().GetCurSel(), 2);
+    Look(dlg, "History");
+    EXPECT_TRUE(Press(dlg.HistoryView(), CHistoryDataDlg::IDC_QUERY));
+    // The start-up dialog from "System", cancelled.
+    EXPECT_TRUE(Press(dlg, M::IDC_SYSTEM_BUTTON));
+
+    for (const char* name :
+         {"CSelectPatternDlg", "CSelectChartStyleDlg", "CDeleteSetup", "CLiveSetupKDlg", "CLiveSetupDlg",
+          "CAddDlg", "CBKgroundSetDlg", "CHistorySetupDlg", "CLoginDlg"}) {
+        bool opened = false;
+        for (const std::string& d : m_dialogs)
+            opened = opened || d.find(name) != std::string::npos;
+        EXPECT_TRUE(opened) << name << " did not open";
+    }
+    EXPECT_TRUE(m_faults.empty()) << screens::Name(m_screen) << "\n" << Report();
+}
+
+TEST_P(Screens, PassiveDemoEveryModeTakesThePointer) {
+    M& dlg = Start(0);
+    ASSERT_TRUE(Press(dlg, M::IDC_LIVE_BUTTON));
+    L& live = dlg.LiveView();
+    const int buttons[] = {CSelectPatternDlg::IDC_SPLIT_SCREEN, CSelectPatternDlg::IDC_HMI_PAGE,
+                           CSelectPatternDlg::IDC_CHART_GRAPHICS, plat::IDOK};
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_TRUE(Press(live, ProfileButton(6 + k)));
+        ChooseMode(live, buttons[k]);
+        Look(dlg, "passive mode " + std::to_string(k));
+        EXPECT_FALSE(live.IsItemVisible(L::IDC_LIVE_CHECK));
+    }
+    EXPECT_TRUE(m_faults.empty()) << screens::Name(m_screen) << "\n" << Report();
+}
+
+INSTANTIATE_TEST_SUITE_P(OnScreens, Screens, ::testing::Values(0, 1), [](const auto& info) {
+    return info.param == 0 ? std::string("Screen1366x768") : std::string("Screen1920x1080");
+});
+
+} // namespace
