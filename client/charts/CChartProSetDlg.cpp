@@ -85,6 +85,8 @@ CChartProSetDlg::CChartProSetDlg(QWidget* parent) : plat::Dialog(parent) {
         const int y = 108 + n * 17;
         label(("Chart Channel " + std::to_string(n + 1)).c_str(), Dlu(10, y + 2, 70, 10));
         auto* box = new CDropDownCombo([this, n] { FillLineList(n); }, true);
+        // Enter takes a typed text only when the list holds it; OK checks any other.
+        box->setInsertPolicy(QComboBox::NoInsert);
         m_lineBoxes[static_cast<std::size_t>(n)] = AddControl(IDC_LINE1 + n, box, Dlu(85, y, 96, 14));
         AddControl(LineColourIds[static_cast<std::size_t>(n)], new CColourButton, Dlu(187, y, 30, 13));
         OnNotify(IDC_LINE1 + n, plat::Notify::SelChange, [this, n] { OnLineChosen(n); });
@@ -280,14 +282,7 @@ void CChartProSetDlg::OnSubjectChosen() {
     ShowValues();
 }
 
-void CChartProSetDlg::FillLineList(int line) {
-    CDropDownCombo* box = m_lineBoxes[static_cast<std::size_t>(line)];
-    const std::string subject = GetItemText(IDC_SUBJECT);
-    if (subject.empty()) {
-        SetItems(box, {});
-        Message("Please first Select Channel");
-        return;
-    }
+std::vector<std::string> CChartProSetDlg::LineEntries(const std::string& subject) const {
     std::vector<std::string> entries;
     if (m_grouping != 0) {
         entries = LoggerEntries();
@@ -313,8 +308,31 @@ void CChartProSetDlg::FillLineList(int line) {
         for (int n = 0; n <= 2; ++n)
             entries.push_back(Code('U', n) + "-AC" + std::to_string(n + 1));
     }
-    SetItems(box, entries);
+    return entries;
+}
+
+void CChartProSetDlg::FillLineList(int line) {
+    CDropDownCombo* box = m_lineBoxes[static_cast<std::size_t>(line)];
+    const std::string subject = GetItemText(IDC_SUBJECT);
+    if (subject.empty()) {
+        SetItems(box, {});
+        Message("Please first Select Channel");
+        return;
+    }
+    SetItems(box, LineEntries(subject));
     box->model()->sort(0);
+}
+
+bool CChartProSetDlg::LoggerHasSubjectChannel(const std::string& deviceId) const {
+    const std::string& subject = m_values.subject;
+    if (g_Settings.RunMode == 1 || (!subject.empty() && subject[0] == 'U'))
+        return true;
+    bool present = false;
+    if (const DeviceTypeDef* type = FindCentreDeviceType(deviceId))
+        for (int c = 0; c <= 14; ++c)
+            if (subject.substr(0, 3) == Code('A', c))
+                present = type->m_enable[static_cast<std::size_t>(DeviceTypeDef::AnalogBase + c)] != 0;
+    return present;
 }
 
 void CChartProSetDlg::OnLineChosen(int line) {
@@ -339,18 +357,10 @@ void CChartProSetDlg::OnLineChosen(int line) {
     }
     const std::string before = m_values.lines[n];
     m_values.lines[n] = chosen.substr(0, 6);
-    const std::string subject = m_values.subject;
-    if (g_Settings.RunMode != 1 && (subject.empty() || subject[0] != 'U')) {
-        bool present = false;
-        if (const DeviceTypeDef* type = FindCentreDeviceType(m_values.lines[n]))
-            for (int c = 0; c <= 14; ++c)
-                if (subject.substr(0, 3) == Code('A', c))
-                    present = type->m_enable[static_cast<std::size_t>(DeviceTypeDef::AnalogBase + c)] != 0;
-        if (!present) {
-            m_values.lines[n].clear();
-            box->setEditText(QString());
-            Message("This channel does not exist in this device ID.");
-        }
+    if (!LoggerHasSubjectChannel(m_values.lines[n])) {
+        m_values.lines[n].clear();
+        box->setEditText(QString());
+        Message("This channel does not exist in this device ID.");
     }
     if (inUse()) {
         m_values.lines[n] = before;
@@ -358,6 +368,43 @@ void CChartProSetDlg::OnLineChosen(int line) {
         box->setEditText(QString::fromStdString(before));
         Message("Channel is in use, please select another channel.");
     }
+}
+
+// A code typed into a line box rather than chosen from its list: taken when the list offers
+// it (and the checks of a choice pass), refused with a message otherwise, never dropped.
+bool CChartProSetDlg::TakeTypedLines() {
+    const std::size_t width = m_grouping == 0 ? 3 : 6;
+    const std::string subject = GetItemText(IDC_SUBJECT);
+    for (std::size_t n = 0; n < 8; ++n) {
+        const std::string text =
+            QString::fromStdString(GetItemText(IDC_LINE1 + static_cast<int>(n))).trimmed().toStdString();
+        // A code alone or followed by its list entry's "-name".
+        const std::string code = text.size() > width && text[width] == '-' ? text.substr(0, width) : text;
+        if (code.empty() || code == m_values.lines[n])
+            continue;
+        std::string taken;
+        for (const std::string& entry : LineEntries(subject))
+            if (QString::fromStdString(entry.substr(0, width))
+                    .compare(QString::fromStdString(code), Qt::CaseInsensitive) == 0)
+                taken = entry.substr(0, width);
+        std::string refusal;
+        if (taken.empty())
+            refusal = "Chart Channel " + std::to_string(n + 1) + ": \"" + code +
+                      "\" is not in its list, please select another one.";
+        else if (m_grouping != 0 && !LoggerHasSubjectChannel(taken))
+            refusal = "This channel does not exist in this device ID.";
+        else
+            for (std::size_t other = 0; other < 8; ++other)
+                if (other != n && m_values.lines[other] == taken)
+                    refusal = "Channel is in use, please select another channel.";
+        if (!refusal.empty()) {
+            m_lineBoxes[n]->setFocus();
+            Message(refusal);
+            return false;
+        }
+        m_values.lines[n] = taken;
+    }
+    return true;
 }
 
 void CChartProSetDlg::OnOK() {
@@ -369,6 +416,8 @@ void CChartProSetDlg::OnOK() {
     for (std::size_t n = 0; n < 8; ++n)
         if (m_lineBoxes[n]->currentText().isEmpty())
             m_values.lines[n].clear();
+    if (!TakeTypedLines())
+        return;
     const bool sameChannel = m_grouping != 0;
     const std::string interval = GetItemText(IDC_INTERVAL);
     if (sameChannel && !IsInterval(interval)) {

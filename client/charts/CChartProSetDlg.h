@@ -10,6 +10,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 class CDropDownCombo;
 
@@ -66,7 +67,11 @@ private:
     void FillSubjectList();
     void OnSubjectChosen();
     void FillLineList(int line);
+    std::vector<std::string> LineEntries(const std::string& subject) const;
+    // Same channel in server run mode: whether the logger's type has the subject's channel.
+    bool LoggerHasSubjectChannel(const std::string& deviceId) const;
     void OnLineChosen(int line);
+    bool TakeTypedLines();
     void TakeSubjectFile(const std::string& subject, bool withInterval);
     std::vector<std::string> LoggerEntries() const;
     void SetImage(int id, int resource);

@@ -1,6 +1,7 @@
 #include "client/charts/CDrawChartEx.h"
 
 #include "client/charts/DefaultLineColours.h"
+#include "client/charts/TrendSeries.h"
 #include "client/records/ClientGlobals.h"
 #include "client/records/TextNumbers.h"
 #include "client/records/ViewState.h"
@@ -109,35 +110,45 @@ const TimeDataExList& CDrawChartEx::ShownSamples(int profile) const {
     return m_profiles[p].m_drawStyle == 1 ? m_barSamples[p] : m_lineSamples[p];
 }
 
-void CDrawChartEx::LoadSeries(const TimeDataExList& series, int profile, int& offset) {
+void CDrawChartEx::LoadSeries(const TimeDataExList& series, int profile, int& offset, bool keepWindow) {
     const int shown = Block(profile).m_drawStyle == 1 ? BarSamples : LineSamples;
     TimeDataExList& list = ShownSamples(profile);
-    list.clear();
     const int count = static_cast<int>(series.size());
-    if (count == 0)
-        return;
-    auto from = series.begin();
-    if (count > shown) {
-        std::advance(from, count - shown);
-        offset = count - shown;
+    int first = std::max(count - shown, 0);
+    if (keepWindow && !list.empty() && count > shown) {
+        // Inserts and drops move the indices; the window keeps the sample it starts with.
+        const std::string start = SampleSortKey(list.front());
+        int index = 0;
+        for (auto it = series.begin(); it != series.end() && SampleSortKey(*it) < start; ++it)
+            ++index;
+        first = std::min(index, count - shown);
     }
-    list.assign(from, series.end());
+    offset = first;
+    const auto from = std::next(series.begin(), first);
+    list.assign(from, std::next(from, std::min(count, shown)));
 }
 
 void CDrawChartEx::LoadLiveSeries(int profile) {
-    if (ValidProfile(profile))
-        LoadSeries(LiveChartSeries[static_cast<std::size_t>(profile)], profile, m_liveOffset);
+    if (!ValidProfile(profile))
+        return;
+    const auto p = static_cast<std::size_t>(profile);
+    LoadSeries(LiveChartSeries[p], profile, m_liveOffsets[p], m_profileFlags[p] == 1);
 }
 
 void CDrawChartEx::LoadHistorySeries(int profile) {
-    if (ValidProfile(profile))
-        LoadSeries(HistoryChartSeries[static_cast<std::size_t>(profile)], profile, m_historyOffset);
+    if (!ValidProfile(profile))
+        return;
+    const auto p = static_cast<std::size_t>(profile);
+    LoadSeries(HistoryChartSeries[p], profile, m_historyOffsets[p], false);
 }
 
-bool CDrawChartEx::ScrollSeries(const TimeDataExList& series, int profile, int dragX, int& offset) {
+bool CDrawChartEx::ScrollSeries(const TimeDataExList& series, int profile, int dragX, int& offset,
+                                int& rest) {
     const int shown = Block(profile).m_drawStyle == 1 ? BarSamples : LineSamples;
     const int count = static_cast<int>(series.size());
-    const int k = dragX / 2;
+    const int distance = dragX + rest;
+    const int k = distance / 2;
+    rest = distance - 2 * k;
     if (count <= shown || k == 0 || offset - k < 0 || offset - k > count - shown)
         return false;
     offset -= k;
@@ -148,18 +159,24 @@ bool CDrawChartEx::ScrollSeries(const TimeDataExList& series, int profile, int d
 }
 
 bool CDrawChartEx::ScrollLiveSeries(int dragX) {
-    if (!ValidProfile(CurrentLiveProfile))
+    const int profile = CurrentLiveProfile;
+    if (!ValidProfile(profile))
         return false;
-    return ScrollSeries(LiveChartSeries[static_cast<std::size_t>(CurrentLiveProfile)], CurrentLiveProfile,
-                        dragX, m_liveOffset);
+    const auto p = static_cast<std::size_t>(profile);
+    return ScrollSeries(LiveChartSeries[p], profile, dragX, m_liveOffsets[p], m_liveDragRest);
 }
 
 bool CDrawChartEx::ScrollHistorySeries(int dragX) {
     const int profile = CurrentHistoryProfile;
     if (!ValidProfile(profile))
         return false;
-    return ScrollSeries(HistoryChartSeries[static_cast<std::size_t>(profile)], profile, dragX,
-                        m_historyOffset);
+    const auto p = static_cast<std::size_t>(profile);
+    return ScrollSeries(HistoryChartSeries[p], profile, dragX, m_historyOffsets[p], m_historyDragRest);
+}
+
+void CDrawChartEx::BeginDrag() {
+    m_liveDragRest = 0;
+    m_historyDragRest = 0;
 }
 
 void CDrawChartEx::FindLatest(const std::array<LiveDataList, ChartLineCount>& lists, bool longerThan8) {

@@ -65,13 +65,16 @@ public:
     void CountSeries();
     void ComputeXScale(int width);
 
-    // Same ID: the newest samples of the profile's list that the draw style shows.
+    // Same ID: the newest samples of the profile's list that the draw style shows; while the
+    // live view drags the profile's chart, the window stays on the samples it shows.
     void LoadLiveSeries(int profile);
     void LoadHistorySeries(int profile);
     // Same ID: shift the shown samples by half the drag (to the right: older); true when a full
-    // window was loaded.
+    // window was loaded. An odd pixel is kept for the next move, so slow drags scroll too.
     bool ScrollLiveSeries(int dragX);
     bool ScrollHistorySeries(int dragX);
+    // A new drag starts without the odd pixel of the last one.
+    void BeginDrag();
 
     // Same channel, current profile: the time window and value range, then the shown points.
     void FindLatestTime();
@@ -100,8 +103,9 @@ public:
     // Per profile: 1 while the chart takes the live view's whole chart area, the legend hidden.
     std::array<std::uint8_t, ChartProfileCount> m_fillsPage{};
     int m_lineCount = 2;
-    int m_liveOffset = 0;
-    int m_historyOffset = 0;
+    // Per profile: index of the first shown sample in its live or history series.
+    std::array<int, ChartProfileCount> m_liveOffsets{};
+    std::array<int, ChartProfileCount> m_historyOffsets{};
     // Shown samples per profile: line and curve styles, bar style.
     std::array<TimeDataExList, ChartProfileCount> m_lineSamples;
     std::array<TimeDataExList, ChartProfileCount> m_barSamples;
@@ -120,8 +124,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void LoadSeries(const TimeDataExList& series, int profile, int& offset);
-    bool ScrollSeries(const TimeDataExList& series, int profile, int dragX, int& offset);
+    void LoadSeries(const TimeDataExList& series, int profile, int& offset, bool keepWindow);
+    bool ScrollSeries(const TimeDataExList& series, int profile, int dragX, int& offset, int& rest);
     void FindLatest(const std::array<LiveDataList, ChartLineCount>& lists, bool longerThan8);
     void ComputeRange(const std::array<LiveDataList, ChartLineCount>& lists);
     void LoadChannel(const std::array<LiveDataList, ChartLineCount>& lists, bool includeStart);
@@ -146,6 +150,9 @@ private:
     // The height of a reading above the plot's bottom, clamped to the range.
     int ReadingHeight(double value, std::uint8_t& clipped) const;
 
+    // The odd pixel of the last drag step, live and history.
+    int m_liveDragRest = 0;
+    int m_historyDragRest = 0;
     plat::Rect m_plot;
     plat::Font m_font;
     int m_fontHeight = 0;

@@ -220,6 +220,7 @@ public:
     void DragPane(int x, int y);
     // (x, y) relative to the chart.
     void DragChartGraphics(int x, int y);
+    void EndChartDrag();
 
     // ---- HMI pages (the editor keeps the pages; the page shows them and feeds their elements)
     plat::Window& HmiWindow() override { return *this; }

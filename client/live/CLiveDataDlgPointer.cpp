@@ -155,7 +155,6 @@ void CLiveDataDlg::SetGraphicTip(const std::string& tip) {
 }
 
 void CLiveDataDlg::OnMouseMove(const QPoint& point, bool leftButton) {
-    (void)leftButton;
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)];
     if (mode == ModeHmi) {
         HmiTooltip(point);
@@ -164,15 +163,19 @@ void CLiveDataDlg::OnMouseMove(const QPoint& point, bool leftButton) {
     }
     if (mode == ModeChart) {
         const QRect area = ItemRect(IDC_CHART);
+        const QPoint inside = point - area.topLeft();
+        // A release the page never saw (a dialog took it) ends the drag at the next move.
+        if (m_leftButtonDown && !leftButton)
+            EndChartDrag();
+        if (m_leftButtonDown) {
+            // Every step counts, also those off the chart, so coming back jumps nothing.
+            DragChartGraphics(inside.x(), inside.y());
+            SetGraphicTip(std::string());
+            return;
+        }
         if (!IsItemVisible(IDC_CHART) || !area.contains(point))
             return;
-        const QPoint inside = point - area.topLeft();
-        std::string tip;
-        if (m_leftButtonDown)
-            DragChartGraphics(inside.x(), inside.y());
-        else
-            tip = m_chart->GetTipText(inside.x(), inside.y());
-        SetGraphicTip(tip);
+        SetGraphicTip(m_chart->GetTipText(inside.x(), inside.y()));
         return;
     }
     if (mode != ModeSplit)
@@ -203,11 +206,14 @@ void CLiveDataDlg::OnLButtonDown(const QPoint& point) {
         m_leftButtonDown = true;
         m_dragPoint = point;
     } else if (mode == ModeChart) {
-        // Chart drags are measured in the chart's own coordinates.
+        // Chart drags are measured in the chart's own coordinates, and begin only on it.
         const QRect area = ItemRect(IDC_CHART);
+        if (!IsItemVisible(IDC_CHART) || !area.contains(point))
+            return;
         m_leftButtonDown = true;
         m_dragPoint = point - area.topLeft();
         m_chart->m_profileFlags[static_cast<std::size_t>(p)] = 1;
+        m_chart->BeginDrag();
         m_chart->ComputeXScale(area.width());
     }
 }
@@ -216,10 +222,15 @@ void CLiveDataDlg::OnLButtonUp(const QPoint& point) {
     m_leftButtonDown = false;
     if (ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)] == ModeHmi)
         m_hmiEditor.OnLButtonUp(point);
-    if (ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)] == ModeChart) {
-        m_chart->m_profileFlags[static_cast<std::size_t>(CurrentLiveProfile)] = 0;
-        m_chart->ComputeXScale(ItemRect(IDC_CHART).width());
-    }
+    if (ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)] == ModeChart)
+        EndChartDrag();
+}
+
+void CLiveDataDlg::EndChartDrag() {
+    m_leftButtonDown = false;
+    // Every profile: the one dragged may no longer be the current one.
+    m_chart->m_profileFlags.fill(0);
+    m_chart->ComputeXScale(ItemRect(IDC_CHART).width());
 }
 
 void CLiveDataDlg::DragChartGraphics(int x, int y) {
@@ -314,6 +325,8 @@ void CLiveDataDlg::OnLButtonDblClk(const QPoint& point) {
         return;
     }
     if (mode == ModeChart) {
+        // The second press of a double click begins no drag.
+        EndChartDrag();
         const std::uint8_t fills = m_chart->m_fillsPage[static_cast<std::size_t>(CurrentLiveProfile)];
         const plat::Rect area = fills == 1 ? m_chartFullRect : fills == 0 ? m_chartRect : plat::Rect();
         if (area.Contains(point))

@@ -9,6 +9,7 @@
 #include "support/ReferencePicture.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ std::vector<std::string> Entries(plat::Dialog& d, int id) {
     return out;
 }
 
-std::string Lines(std::initializer_list<std::string> values) {
+std::string Lines(const std::vector<std::string>& values) {
     std::string out;
     int n = 0;
     for (const std::string& v : values)
@@ -330,6 +331,81 @@ TEST_F(ChartSettingsDialog, AStoredSubjectOutsideTheFolderIsNotRead) {
     EXPECT_TRUE(SubjectFilePath(3, "a\\b").empty());
     EXPECT_TRUE(SubjectFilePath(3, "").empty());
     EXPECT_EQ(SubjectFilePath(3, "..A"), Folder() + "/..A.ini");
+}
+
+TEST_F(ChartSettingsDialog, ACodeTypedIntoALineBoxIsTakenOrRefusedNeverDropped) {
+    using Typed = std::vector<std::pair<int, std::string>>;
+    const std::string refusedA12 = "Chart Channel 1: \"A12\" is not in its list, please select another one.";
+    const std::string inUse = "Channel is in use, please select another channel.";
+    const struct {
+        const char* name;
+        bool sameChannel;
+        const char* chosen; // line 1's entry taken from its list first, if any
+        Typed typed;
+        std::vector<std::string> written; // CH0.., or nothing when OK refuses
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"a code into an empty box", false, "", {{0, "A02"}}, {"A02", "", "", "", "", "", "", ""}, {}},
+        {"lower case, with its name",
+         false,
+         "",
+         {{1, "a03-Tank level"}},
+         {"", "A03", "", "", "", "", "", ""},
+         {}},
+        {"over a chosen one", false, "A01-Inlet", {{0, "A03"}}, {"A03", "", "", "", "", "", "", ""}, {}},
+        {"a chosen one left as it is", false, "A01-Inlet", {}, {"A01", "", "", "", "", "", "", ""}, {}},
+        {"a code the logger lacks", false, "", {{0, "A12"}}, {}, {refusedA12}},
+        {"junk over a chosen one",
+         false,
+         "A01-Inlet",
+         {{0, "Z9"}},
+         {},
+         {"Chart Channel 1: \"Z9\" is not in its list, please select another one."}},
+        {"a code another line has", false, "A01-Inlet", {{1, "A01"}}, {}, {inUse}},
+        {"two lines typed alike", false, "", {{0, "A02"}, {1, "A02"}}, {}, {inUse}},
+        {"a logger into a channel chart",
+         true,
+         "",
+         {{2, "000456"}},
+         {"", "", "000456", "", "", "", "", ""},
+         {}},
+        {"an unknown logger",
+         true,
+         "",
+         {{0, "999999"}},
+         {},
+         {"Chart Channel 1: \"999999\" is not in its list, please select another one."}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(Folder());
+        m_prompts.Clear();
+        const int result = Run([&](Dlg& d) {
+            if (c.sameChannel)
+                d.Fire(Dlg::IDC_SAME_CHANNEL);
+            ASSERT_TRUE(Choose(d, Dlg::IDC_SUBJECT, c.sameChannel ? "A03-A03" : "000123-Pump house"));
+            if (*c.chosen) {
+                ASSERT_TRUE(Choose(d, Dlg::IDC_LINE1, c.chosen));
+            }
+            for (const auto& [line, text] : c.typed) {
+                QLineEdit* edit = d.ItemAs<QComboBox>(Dlg::IDC_LINE1 + line)->lineEdit();
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::fromStdString(text));
+            }
+            d.Fire(plat::IDOK);
+            if (d.IsRunning())
+                d.Fire(plat::IDCANCEL);
+        });
+        EXPECT_EQ(m_prompts.Texts(), c.messages) << c.name;
+        if (c.written.empty()) {
+            EXPECT_EQ(result, plat::IDCANCEL) << c.name;
+            EXPECT_FALSE(plat::FileExists(Folder() + "/ChartConfig.ini")) << c.name;
+            continue;
+        }
+        EXPECT_EQ(result, plat::IDOK) << c.name;
+        const std::string file = Read(Folder() + (c.sameChannel ? "/A03.ini" : "/000123.ini"));
+        EXPECT_NE(file.find("[CH_SELECT]\r\n" + Lines(c.written)), std::string::npos) << c.name << "\n"
+                                                                                      << file;
+    }
 }
 
 TEST_F(ChartSettingsDialog, RendersAsAPersonSeesIt) {

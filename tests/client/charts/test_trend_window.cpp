@@ -3,6 +3,7 @@
 #include "ChartsTestSupport.h"
 #include "client/charts/CDrawChartEx.h"
 #include "client/charts/DefaultLineColours.h"
+#include "client/charts/TrendSeries.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST_F(TrendWindow, LoadingShowsTheNewestSamplesOfTheStyle) {
     FillSamples(0, 81);
     m_chart.LoadLiveSeries(0);
     EXPECT_EQ(Shown(m_chart.m_lineSamples[0]), Range(1, 80));
-    EXPECT_EQ(m_chart.m_liveOffset, 1);
+    EXPECT_EQ(m_chart.m_liveOffsets[0], 1);
     m_chart.Block(0).m_drawStyle = 1;
     FillSamples(0, 8);
     m_chart.LoadLiveSeries(0);
@@ -79,7 +80,7 @@ TEST_F(TrendWindow, LoadingShowsTheNewestSamplesOfTheStyle) {
     FillSamples(0, 9);
     m_chart.LoadLiveSeries(0);
     EXPECT_EQ(Shown(m_chart.m_barSamples[0]), Range(1, 8));
-    EXPECT_EQ(m_chart.m_liveOffset, 1);
+    EXPECT_EQ(m_chart.m_liveOffsets[0], 1);
     FillSamples(0, 0);
     m_chart.LoadLiveSeries(0);
     EXPECT_TRUE(m_chart.m_barSamples[0].empty());
@@ -89,7 +90,7 @@ TEST_F(TrendWindow, ScrollingMovesTheWindowOfSamples) {
     CurrentLiveProfile = 0;
     FillSamples(0, 100);
     m_chart.LoadLiveSeries(0);
-    EXPECT_EQ(m_chart.m_liveOffset, 20);
+    EXPECT_EQ(m_chart.m_liveOffsets[0], 20);
     EXPECT_FALSE(m_chart.ScrollLiveSeries(1));
     EXPECT_TRUE(m_chart.ScrollLiveSeries(10)); // to the right: older
     EXPECT_EQ(Shown(m_chart.m_lineSamples[0]), Range(15, 94));
@@ -99,6 +100,60 @@ TEST_F(TrendWindow, ScrollingMovesTheWindowOfSamples) {
     EXPECT_EQ(Shown(m_chart.m_lineSamples[0]), Range(20, 99));
     FillSamples(0, 80);
     EXPECT_FALSE(m_chart.ScrollLiveSeries(-2)); // no more samples than shown
+}
+
+TEST_F(TrendWindow, ADraggedWindowKeepsItsSamplesAndEachProfileItsOwnOffset) {
+    // One sample a second, its value its number.
+    int next[2] = {0, 0};
+    auto add = [&](int profile) {
+        const int i = next[profile]++;
+        char time[32];
+        std::snprintf(time, sizeof time, "15-06-2025 %02d:%02d:%02d", 10 + i / 3600, i / 60 % 60, i % 60);
+        AddLiveChartSample(m_chart, profile, {"0"}, {std::to_string(i)}, time, "15-06-2025");
+    };
+    for (int i = 0; i < 501; ++i)
+        add(0);
+    for (int i = 0; i < 120; ++i)
+        add(1);
+    CurrentLiveProfile = 0;
+    auto first = [&] { return std::stoi(m_chart.m_lineSamples[0].front().m_values[0]); };
+    ASSERT_EQ(first(), 421); // a list holds 501 until the next sample
+    EXPECT_EQ(m_chart.m_liveOffsets[1], 40);
+    m_chart.m_profileFlags[0] = 1; // the live view drags profile 1's chart
+    m_chart.BeginDrag();
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        int firstShown;
+    } steps[] = {
+        {"20 px right", [&] { EXPECT_TRUE(m_chart.ScrollLiveSeries(20)); }, 411},
+        {"a sample past 501 drops the oldest", [&] { add(0); }, 411},
+        {"a sample of another profile", [&] { add(1); }, 411},
+        {"reloaded", [&] { m_chart.LoadLiveSeries(0); }, 411},
+        {"2 px right", [&] { EXPECT_TRUE(m_chart.ScrollLiveSeries(2)); }, 410},
+        {"1 px right: kept", [&] { EXPECT_FALSE(m_chart.ScrollLiveSeries(1)); }, 410},
+        {"1 px more", [&] { EXPECT_TRUE(m_chart.ScrollLiveSeries(1)); }, 409},
+        {"1 px, then a new drag",
+         [&] {
+             m_chart.ScrollLiveSeries(1);
+             m_chart.BeginDrag();
+             EXPECT_FALSE(m_chart.ScrollLiveSeries(1));
+         },
+         409},
+        {"let go: the newest again",
+         [&] {
+             m_chart.m_profileFlags[0] = 0;
+             m_chart.LoadLiveSeries(0);
+         },
+         422},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        EXPECT_EQ(first(), s.firstShown) << s.step;
+        EXPECT_EQ(m_chart.m_lineSamples[0].size(), 80u) << s.step;
+    }
+    EXPECT_EQ(m_chart.m_liveOffsets[0], 421);
+    EXPECT_EQ(m_chart.m_liveOffsets[1], 41);
 }
 
 TEST(TrendTime, SecondsOfLocalTimeTexts) {

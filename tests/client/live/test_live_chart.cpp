@@ -10,10 +10,46 @@
 #include "client/records/ChartSeries.h"
 #include "client/widgets/CDeleteSetup.h"
 
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <functional>
+
 namespace {
 
 using namespace livetest;
 using D = CLiveDataDlg;
+
+// The left button as a person uses it: every event goes to the widget under the pointer in the
+// top-level window, as QWidget::childAt finds it, and on to its parents when it ignores it.
+class Hand {
+public:
+    explicit Hand(QWidget& top) : m_top(top) {}
+    void Press(QPoint p) { Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
+    void Move(QPoint p) { Send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
+    void Release(QPoint p) { Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
+    void Hover(QPoint p) { Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
+
+private:
+    void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+        QWidget* target = m_top.childAt(p);
+        if (!target)
+            target = &m_top;
+        QMouseEvent event(type, target->mapFrom(&m_top, p), m_top.mapToGlobal(p), button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    QWidget& m_top;
+};
+
+// Every running timer of the page fires once, through its own timeout.
+void FireTimers(QObject& page) {
+    for (QTimer* timer : page.findChildren<QTimer*>())
+        if (timer->isActive()) {
+            QTimerEvent event(timer->timerId());
+            QCoreApplication::sendEvent(timer, &event);
+        }
+}
 
 class ChartMode : public LiveFixture {
 protected:
@@ -91,12 +127,12 @@ TEST_F(ChartMode, DraggingALoggerChartScrollsItsSamplesAndAChannelChartStays) {
         Send(Record("100001", "05-03-2024", time, {std::to_string(i)}));
     }
     Page().OnTimer(D::kChartTimer);
-    ASSERT_EQ(Page().Chart().m_liveOffset, 20); // the newest 80 shown
+    ASSERT_EQ(Page().Chart().m_liveOffsets[2], 20); // the newest 80 shown
     const QPoint centre = Page().ItemRect(D::IDC_CHART).center();
     Page().OnLButtonDown(centre);
     EXPECT_EQ(Page().Chart().m_profileFlags[2], 1);
     Page().OnMouseMove(centre + QPoint(10, 0), true); // to the right: older samples
-    EXPECT_EQ(Page().Chart().m_liveOffset, 15);
+    EXPECT_EQ(Page().Chart().m_liveOffsets[2], 15);
     EXPECT_EQ(Page().Chart().m_lineSamples[2].front().m_values[0], "15");
     Page().OnLButtonUp(centre + QPoint(10, 0));
     EXPECT_EQ(Page().Chart().m_profileFlags[2], 0);
@@ -105,7 +141,107 @@ TEST_F(ChartMode, DraggingALoggerChartScrollsItsSamplesAndAChannelChartStays) {
     Page().OnLButtonDown(centre);
     Page().OnMouseMove(centre + QPoint(-10, 0), true);
     Page().OnLButtonUp(centre + QPoint(-10, 0));
-    EXPECT_EQ(Page().Chart().m_liveOffset, 15);
+    EXPECT_EQ(Page().Chart().m_liveOffsets[2], 15);
+}
+
+TEST_F(ChartMode, EachDragStepShowsHalfItsPixelsOlderWhateverHappensMeanwhile) {
+    // Profile 3 charts logger 100001, profile 2 logger 100002: both get records during the drag.
+    WriteProfileFile("ChartMode.ini", "[Mode1]\r\nChart_Mode=2\r\n[Mode2]\r\nChart_Mode=2\r\n");
+    WriteProfileFile("GraphicsFolder1/ChartConfig.ini",
+                     "[CHART_TYPE]\r\nType=0\r\nDraw=0\r\nChannel=100002\r\n");
+    WriteProfileFile("GraphicsFolder1/100002.ini", "[CH_SELECT]\r\nCH0=A01\r\n");
+    Settings("[CHART_TYPE]\r\nType=0\r\nDraw=0\r\nChannel=100001\r\n", "100001",
+             "[CH_SELECT]\r\nCH0=A01\r\n");
+    ShowProfile3();
+    int own = 0, other = 0;
+    auto record = [&](const char* id, int& i) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", 10 + i / 3600, i / 60 % 60, i % 60);
+        Send(Record(id, "05-03-2024", time, {std::to_string(i)}));
+        ++i;
+    };
+    while (own < 100)
+        record("100001", own);
+    while (other < 108)
+        record("100002", other);
+    FireTimers(Page());
+    ASSERT_EQ(Page().Chart().m_lineSamples[2].front().m_values[0], "20"); // the newest 80 of 100
+
+    QWidget& top = *Page().window();
+    const QRect chart = Page().ItemRect(D::IDC_CHART);
+    const QPoint start = Page().mapTo(&top, chart.center());
+    const QPoint below(0, chart.height() / 2 + 10); // off the chart
+    Hand hand(top);
+    QPoint at = start;
+    auto move = [&](QPoint by) {
+        at += by;
+        hand.Move(at);
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        int firstShown;
+    } steps[] = {
+        {"press", [&] { hand.Press(at); }, 20},
+        {"10 px right",
+         [&] {
+             move({10, 0});
+         },
+         15},
+        {"a record of the logger", [&] { record("100001", own); }, 15},
+        {"the timers", [&] { FireTimers(Page()); }, 15},
+        {"10 px right after them",
+         [&] {
+             move({10, 0});
+         },
+         10},
+        {"a record of the other profile's logger", [&] { record("100002", other); }, 10},
+        {"10 px right after it",
+         [&] {
+             move({10, 0});
+         },
+         5},
+        {"4 px right, off the chart", [&] { move(QPoint(4, 0) + below); }, 3},
+        {"4 px right, back on it", [&] { move(QPoint(4, 0) - below); }, 1},
+        {"1 px: half a sample",
+         [&] {
+             move({1, 0});
+         },
+         1},
+        {"1 px: the other half",
+         [&] {
+             move({1, 0});
+         },
+         0},
+        {"past the oldest",
+         [&] {
+             move({2, 0});
+         },
+         0},
+        {"40 px left: newer",
+         [&] {
+             move({-40, 0});
+         },
+         20},
+        {"release", [&] { hand.Release(at); }, 20},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        EXPECT_EQ(Page().Chart().m_lineSamples[2].front().m_values[0], std::to_string(s.firstShown))
+            << s.step;
+        EXPECT_EQ(Page().Chart().m_lineSamples[2].size(), 80u) << s.step;
+    }
+    // Let go, the chart follows the newest samples again.
+    record("100001", own);
+    FireTimers(Page());
+    EXPECT_EQ(Page().Chart().m_lineSamples[2].back().m_values[0], "101");
+    // A press whose release went elsewhere (a dialog took it): the next move without the
+    // button drags nothing and lets the chart follow.
+    hand.Press(start);
+    hand.Hover(start + QPoint(20, 0));
+    EXPECT_EQ(Page().Chart().m_lineSamples[2].back().m_values[0], "101");
+    record("100001", own);
+    EXPECT_EQ(Page().Chart().m_lineSamples[2].back().m_values[0], "102");
 }
 
 TEST_F(ChartMode, OneChannelWithLoggersAsLines) {
