@@ -136,10 +136,26 @@ inline bool Click(QWidget& target, Qt::MouseButton button = Qt::LeftButton, bool
     return IsOrHolds(&target, hit);
 }
 
+// A double click at `global` on whatever lies there in the window of `any`; returns what it hit.
+inline QWidget* DoubleClickAt(QWidget& any, const QPoint& global, Qt::MouseButton button = Qt::LeftButton) {
+    QWidget* hit = WidgetAt(any, global);
+    const QPoint local = hit->mapFromGlobal(global);
+    QTest::mouseMove(hit, local);
+    QTest::mouseDClick(hit, button, {}, local);
+    // A dialog run inside the double click's handler leaves the last release unseen by the
+    // application's button state: the person has let go.
+    if (QGuiApplication::mouseButtons() & button)
+        QTest::mouseRelease(any.window(), button, {}, any.window()->mapFromGlobal(global));
+    return hit;
+}
+
 // The pointer resting on a picture button: true when it shows its hover picture (or has none).
 inline bool Hovers(plat::ImageButton& button) {
     const QPoint global = button.mapToGlobal(button.rect().center());
     QWidget* hit = WidgetAt(button, global);
+    // From beside the button onto it, so that the pointer enters it whatever came before.
+    QWidget& top = *button.window();
+    QTest::mouseMove(&top, top.mapFromGlobal(button.mapToGlobal(QPoint(-2, button.height() + 2))));
     QTest::mouseMove(hit, hit->mapFromGlobal(global));
     return !button.HasHoverPicture() || button.ShowsHoverPicture();
 }

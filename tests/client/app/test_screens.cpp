@@ -7,8 +7,11 @@
 
 #include "client/history/CHistoryDataDlg.h"
 #include "client/live/CLiveSetupDlg.h"
+#include "client/live/CRelayOctrlMgDlg.h"
 #include "client/live/CSelectChartStyleDlg.h"
 #include "client/live/CSelectPatternDlg.h"
+#include "client/live/LedCellConfig.h"
+#include "client/live/LiveGlobals.h"
 #include "client/records/ViewState.h"
 #include "platform/system/WavePlayer.h"
 
@@ -64,6 +67,19 @@ protected:
         WriteSystemSettings(plat::GetExeFolder());
         M& dlg = Make(m_screen->geometry());
         dlg.SetDesktopScale(1.0, 1.0);
+        // The views take what they are sent, as in the program.
+        CLiveDataDlg& live = dlg.LiveView();
+        live.OnMessage(WM_LIVE_RECORD, [&live](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
+            live.OnLiveRecord(*reinterpret_cast<const tagdatastruct*>(l));
+            return 0;
+        });
+        live.OnMessage(WM_LIVE_COMMAND, [&live](plat::WPARAM w, plat::LPARAM l) -> plat::LRESULT {
+            return live.OnLiveCommand(w, l);
+        });
+        CHistoryDataDlg& history = dlg.HistoryView();
+        history.OnMessage(WM_HISTORY_COMMAND, [&history](plat::WPARAM w, plat::LPARAM l) -> plat::LRESULT {
+            return history.OnHistoryCommand(w, l);
+        });
         Open(LoginOk, m_screen->geometry());
         dlg.show();
         EXPECT_TRUE(WaitUntil([] { return g_ActiveLinkRunning.load() || g_PassiveLinkRunning.load(); }));
@@ -122,16 +138,18 @@ TEST_P(Screens, ActiveDemoEveryModeAndDialogTakesThePointer) {
         int mode;
         const char* name;
     };
+    // Profiles 3 to 5 take one mode each; profile 1 is the demo's split screen and profile 2
+    // its data listing (only one profile may list).
     const Mode modes[] = {{CSelectPatternDlg::IDC_SPLIT_SCREEN, ModeSplit, "split screen"},
                           {CSelectPatternDlg::IDC_HMI_PAGE, ModeHmi, "HMI page"},
                           {CSelectPatternDlg::IDC_CHART_GRAPHICS, ModeChart, "chart graphics"},
-                          {plat::IDOK, ModeListing, "data listing"}};
-    // Profiles 3 to 6 take one mode each; profile 1 is the demo's split screen.
+                          {0, ModeListing, "data listing"}};
     for (int k = 0; k < 4; ++k) {
-        const int p = 2 + k;
+        const int p = modes[k].mode == ModeListing ? 1 : 2 + k;
         ASSERT_TRUE(Press(live, ProfileButton(p))) << p;
         ASSERT_EQ(CurrentLiveProfile, p);
-        ChooseMode(live, modes[k].dialogButton);
+        if (modes[k].dialogButton)
+            ChooseMode(live, modes[k].dialogButton);
         EXPECT_EQ(ProfileDisplayModes[static_cast<std::size_t>(p)], modes[k].mode) << modes[k].name;
         Look(dlg, modes[k].name);
         // The pointer on each toolbar button shows its hover picture.
@@ -175,11 +193,27 @@ TEST_P(Screens, ActiveDemoEveryModeAndDialogTakesThePointer) {
         if (d.IsRunning())
             d.EndDialog(plat::IDCANCEL);
     });
-    const QPoint pane = live.mapToGlobal(live.PaneRect(0).ToQRect().center());
-    QWidget* hit = screens::WidgetAt(live, pane);
-    EXPECT_EQ(hit, &live);
-    QTest::mouseDClick(hit, Qt::LeftButton, {}, hit->mapFromGlobal(pane));
+    EXPECT_EQ(screens::DoubleClickAt(live, live.mapToGlobal(live.PaneRect(0).ToQRect().center())), &live);
     EXPECT_TRUE(setupOk);
+
+    // An LED row's setup (Cancel), and a relay row's command dialog with its command list.
+    auto pointAt = [&live](const plat::Rect& r) { return live.mapToGlobal(r.ToQRect().center()); };
+    auto doubleClick = [&live](const QPoint& global, Qt::MouseButton button) {
+        EXPECT_EQ(screens::DoubleClickAt(live, global, button), &live);
+    };
+    doubleClick(pointAt(live.LedRowRect(0)), Qt::LeftButton);
+    int relayRow = -1;
+    for (int k = 0; k < 9 && relayRow < 0; ++k)
+        if (LedCellTable[0][static_cast<std::size_t>(k)].m_channelType == LedCellConfig::RelayOutput)
+            relayRow = k;
+    ASSERT_GE(relayRow, 0);
+    m_prompts->modalScripts.push_back(
+        [](plat::Dialog& d) { EXPECT_TRUE(screens::Click(*d.Item(CRelayOctrlMgDlg::IDC_MANAGE))); });
+    doubleClick(pointAt(live.LedRowRect(relayRow)), Qt::RightButton);
+
+    // The chart-graphics settings, from the chart of profile 5.
+    ASSERT_TRUE(Press(live, ProfileButton(4)));
+    doubleClick(live.mapToGlobal(live.ItemRect(L::IDC_CHART).center()), Qt::LeftButton);
 
     // The HMI editor's buttons, from profile 4.
     ASSERT_TRUE(Press(live, ProfileButton(3)));
@@ -194,6 +228,10 @@ TEST_P(Screens, ActiveDemoEveryModeAndDialogTakesThePointer) {
     ASSERT_EQ(dlg.PageSheet().GetCurSel(), 2);
     Look(dlg, "History");
     EXPECT_TRUE(Press(dlg.HistoryView(), CHistoryDataDlg::IDC_QUERY));
+    // The import of profile 5, whose display mode is the chart.
+    ASSERT_TRUE(Press(dlg.HistoryView(), CHistoryDataDlg::ProfileButtonId(4)));
+    Look(dlg, "History chart");
+    EXPECT_TRUE(Press(dlg.HistoryView(), CHistoryDataDlg::IDC_IMPORT));
     // The start-up dialog from "System", cancelled.
     EXPECT_TRUE(Press(dlg, M::IDC_SYSTEM_BUTTON));
 
@@ -212,11 +250,13 @@ TEST_P(Screens, PassiveDemoEveryModeTakesThePointer) {
     M& dlg = Start(0);
     ASSERT_TRUE(Press(dlg, M::IDC_LIVE_BUTTON));
     L& live = dlg.LiveView();
+    // Profiles 7 to 9 in split screen, HMI and chart mode, profile 2 the demo's listing.
     const int buttons[] = {CSelectPatternDlg::IDC_SPLIT_SCREEN, CSelectPatternDlg::IDC_HMI_PAGE,
-                           CSelectPatternDlg::IDC_CHART_GRAPHICS, plat::IDOK};
+                           CSelectPatternDlg::IDC_CHART_GRAPHICS, 0};
     for (int k = 0; k < 4; ++k) {
-        ASSERT_TRUE(Press(live, ProfileButton(6 + k)));
-        ChooseMode(live, buttons[k]);
+        ASSERT_TRUE(Press(live, ProfileButton(buttons[k] ? 6 + k : 1)));
+        if (buttons[k])
+            ChooseMode(live, buttons[k]);
         Look(dlg, "passive mode " + std::to_string(k));
         EXPECT_FALSE(live.IsItemVisible(L::IDC_LIVE_CHECK));
     }
