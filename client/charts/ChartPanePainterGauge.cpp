@@ -281,22 +281,23 @@ void ChartPanePainter::DrawThermometer() {
     DrawTimeCaption(m_w / 2, m_h - 26, *newest);
 
     // The marker: a box with a tip pointing at the mercury's top.
+    m_dc.SelectFont(OnePaneShown() ? m_f4 : m_f2);
+    const std::string text = failed ? "error" : FormatValue(value);
     const int m = (m_h - 40) / 28;
-    const int b = TruncPixel(m * m_pane.m_scaleFactor1), c = TruncPixel(m * m_pane.m_scaleFactor2);
-    const QPoint tip(t.tube.left - 12, y);
-    const int boxRight = tip.x() - 2 * m / 3;
+    const ThermometerMarker marker =
+        ThermometerMarkerGeometry(t, y, m, TruncPixel(m * m_pane.m_scaleFactor1),
+                                  TruncPixel(m * m_pane.m_scaleFactor2), m_dc.GetTextExtent(text));
+    const plat::Rect& box = marker.box;
+    const int b = box.bottom - box.top;
     UsePen(plat::PS_SOLID, 1, White);
     UseBrush(RGB(0, 0, 100));
-    m_dc.RoundRect(boxRight - c, y - b / 2, boxRight, y + b / 2, 5, 5);
-    m_dc.Polygon({tip, QPoint(boxRight, y - b / 4), QPoint(boxRight, y + b / 4)});
-    const plat::Rect inner(boxRight - c + b / 6, y - b / 2 + b / 6, boxRight - b / 6, y + b / 2 - b / 6);
+    m_dc.RoundRect(box.left, box.top, box.right, box.bottom, 5, 5);
+    m_dc.Polygon({marker.tip, QPoint(box.right, y - b / 4), QPoint(box.right, y + b / 4)});
     UsePen(plat::PS_SOLID, 1, RGB(205, 205, 205));
     UseBrush(RGB(205, 205, 205));
-    m_dc.RoundRect(inner, 3, 3);
-    m_dc.SelectFont(OnePaneShown() ? m_f4 : m_f2);
+    m_dc.RoundRect(marker.inner, 3, 3);
     m_dc.SetTextColor(m_pane.m_thermometerText);
-    Text(inner.right - 5, inner.top - 2, failed ? "error" : FormatValue(value),
-         plat::TA_RIGHT | plat::TA_TOP);
+    Text(marker.inner.right - 5, marker.inner.top - 2, text, plat::TA_RIGHT | plat::TA_TOP);
 
     DrawValueBox(newest->m_value == "Error" ? "---" : failed ? "data error" : FormatValue(value));
 }

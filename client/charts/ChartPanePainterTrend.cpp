@@ -53,16 +53,12 @@ void ChartPanePainter::DrawTrendGrid() {
     m_dc.SelectFont(m_f2);
     m_dc.SetTextColor(m_pane.m_titleText);
     const int grid = m_pane.m_gridCount;
-    for (int k = 0; k <= grid; ++k) {
-        const std::string label = FormatValue(m_min + k * (m_max - m_min) / grid);
-        if (k == 0) {
-            Text(10, TruncPixel(plot.bottom - yStep / 2), label, plat::TA_LEFT | plat::TA_TOP);
-            continue;
-        }
-        if (yStep > 20 ? k % 2 != 0 : k % 3 != 0)
-            continue;
-        Text(10, TruncPixel(plot.bottom - k * yStep - 5), label, plat::TA_LEFT | plat::TA_TOP);
-    }
+    // Where a limit's label falls on an axis label, the limit's label is the one drawn.
+    const int limitTops[] = {TrendLimitY(plot, m_s.m_lowLimit, m_min, m_max),
+                             TrendLimitY(plot, m_s.m_highLimit, m_min, m_max)};
+    for (const AxisLabel& label : TrendAxisLabels(plot, grid, limitTops, m_dc.GetTextExtent("0").height()))
+        Text(10, label.top, FormatValue(m_min + label.k * (m_max - m_min) / grid),
+             plat::TA_LEFT | plat::TA_TOP);
 }
 
 void ChartPanePainter::PositionPoints() {
@@ -161,7 +157,7 @@ void ChartPanePainter::DrawAlarmLines() {
     const std::pair<double, plat::COLORREF> limits[] = {{m_s.m_lowLimit, m_s.m_lowAlarmColour},
                                                         {m_s.m_highLimit, m_s.m_highAlarmColour}};
     for (const auto& [limit, colour] : limits) {
-        const int y = TruncPixel(plot.bottom - (limit - m_min) / (m_max - m_min) * plot.Height());
+        const int y = TrendLimitY(plot, limit, m_min, m_max);
         m_dc.SetTextColor(colour);
         Text(10, y, FormatValue(limit), plat::TA_LEFT | plat::TA_TOP);
         UsePen(plat::PS_SOLID, 2, colour);

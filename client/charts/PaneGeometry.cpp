@@ -187,6 +187,50 @@ int ThermometerLevel(const Thermometer& t, double value, double minimum, double 
     return ScaleY(t.scaleBottom, t.scaleBottom - t.scaleTop, value, minimum, maximum);
 }
 
+ThermometerMarker ThermometerMarkerGeometry(const Thermometer& t, int y, int unit, int height, int width,
+                                            const QSize& text) {
+    ThermometerMarker m;
+    m.tip = QPoint(t.tube.left - 12, y);
+    const int right = m.tip.x() - 2 * unit / 3;
+    auto place = [&](int b, int c) {
+        m.box = plat::Rect(right - c, y - b / 2, right, y + b / 2);
+        m.inner = plat::Rect(right - c + b / 6, y - b / 2 + b / 6, right - b / 6, y + b / 2 - b / 6);
+        // The text stands 2 pixels above the inner box: its font's leading lies there.
+        m.text = plat::Rect(m.inner.right - 5 - text.width(), m.inner.top - 2, m.inner.right - 5,
+                            m.inner.top - 2 + text.height());
+    };
+    int b = std::max(height, 0), c = std::max(width, 0);
+    place(b, c);
+    while (m.text.top < m.box.top || m.text.bottom > m.box.bottom) // the height sets the inset
+        place(++b, c);
+    while (m.text.left < m.inner.left)
+        place(b, ++c);
+    return m;
+}
+
+std::vector<AxisLabel> TrendAxisLabels(const plat::Rect& plot, int gridCount, std::span<const int> limitTops,
+                                       int textHeight) {
+    std::vector<AxisLabel> labels;
+    if (gridCount <= 0)
+        return labels;
+    const double step = plot.Height() / static_cast<double>(gridCount);
+    for (int k = 0; k <= gridCount; ++k) {
+        if (k != 0 && (step > 20 ? k % 2 != 0 : k % 3 != 0))
+            continue;
+        const int top = k == 0 ? TruncPixel(plot.bottom - step / 2) : TruncPixel(plot.bottom - k * step - 5);
+        const bool meetsLimit = std::any_of(limitTops.begin(), limitTops.end(), [&](int limitTop) {
+            return top < limitTop + textHeight && limitTop < top + textHeight;
+        });
+        if (!meetsLimit)
+            labels.push_back({k, top});
+    }
+    return labels;
+}
+
+int TrendLimitY(const plat::Rect& plot, double limit, double minimum, double maximum) {
+    return TruncPixel(plot.bottom - (limit - minimum) / (maximum - minimum) * plot.Height());
+}
+
 std::array<QPoint, 5> BarMarker(const plat::Rect& gauge, int y, int width, int height, bool pointer) {
     const int a = (height / 40) / 2;
     const int b = (pointer ? 2 : 1) * (width / 20);

@@ -6,10 +6,12 @@
 #include "platform/gdi/Rect.h"
 
 #include <QPoint>
+#include <QSize>
 
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 // Font-size adjustments by drawing area: the first band whose upper bound holds the area
 // gives both, an area above every band gives `above` for both, and an area of 5000 or less is
@@ -89,6 +91,31 @@ struct Thermometer {
 Thermometer ThermometerGeometry(int width, int height);
 // The mercury's top for a value already clamped to the range.
 int ThermometerLevel(const Thermometer& t, double value, double minimum, double maximum);
+
+// The thermometer's value marker at the mercury's top y: a box `height` x `width` whose tip
+// points at the tube, an inner box inset by a sixth of its height, and where a text of
+// `text` size falls, right-aligned 5 pixels inside the inner box. A box too small for its
+// text (a small pane) grows until the text lies within it.
+struct ThermometerMarker {
+    QPoint tip;
+    plat::Rect box;
+    plat::Rect inner;
+    plat::Rect text;
+};
+ThermometerMarker ThermometerMarkerGeometry(const Thermometer& t, int y, int unit, int height, int width,
+                                            const QSize& text);
+
+// The trend's value-axis labels: grid line k and the top of its text, from the bottom up. A
+// label whose text band would meet a limit label's (tops `limitTops`, every text
+// `textHeight` high) is left out, so the limit's label stands there alone.
+struct AxisLabel {
+    int k = 0;
+    int top = 0;
+};
+std::vector<AxisLabel> TrendAxisLabels(const plat::Rect& plot, int gridCount, std::span<const int> limitTops,
+                                       int textHeight);
+// The height of a limit's line and the top of its label on the trend's plot.
+int TrendLimitY(const plat::Rect& plot, double limit, double minimum, double maximum);
 
 // The limit and pointer pentagon of style 106 at height y: tip at the bar's right edge.
 std::array<QPoint, 5> BarMarker(const plat::Rect& gauge, int y, int width, int height, bool pointer);

@@ -125,45 +125,27 @@ void CHistorySetupDlg::SetPickers(const std::string& text, int dateId, int timeI
 }
 
 void CHistorySetupDlg::LayoutByMode() {
-    const double f = plat::g_LayoutScaleY;
-    auto scaled = [f](int v) { return static_cast<int>(v * f); };
-    auto top = [this](int id, int y) {
-        QRect r = ItemRect(id);
-        MoveItem(id, QRect(r.x(), y, r.width(), r.height()));
-    };
     for (int id : {IDC_PROTOCOL_GROUP, IDC_NET, IDC_SMS})
         ShowItem(id, false);
-    int base = 0;
+    // The times and the buttons move up as one block, so every field stays in its frame at
+    // the place the full layout gives it, whatever the layout factor: mode 4 below the style
+    // group, mode 6 (no style group) at the top where that group stands.
+    int frameTop = 0;
     if (m_layoutMode == 4) {
-        base = ItemRect(IDC_STYLE_GROUP).bottom() + 1;
-        setFixedHeight(height() * 4 / 5);
+        frameTop = ItemRect(IDC_STYLE_GROUP).bottom() + 1 + static_cast<int>(10 * plat::g_LayoutScaleY);
     } else if (m_layoutMode == 6) {
         for (int id : {IDC_STYLE_GROUP, IDC_STYLE_1, IDC_STYLE_2, IDC_STYLE_3})
             ShowItem(id, false);
-        setFixedHeight(height() * 2 / 3);
+        frameTop = ItemRect(IDC_STYLE_GROUP).top();
     } else {
         return;
     }
-    // Mode 6 places from the top, mode 4 from below the style group.
-    const int labelHeight = ItemRect(IDC_START_LABEL).height();
-    const int endTimeHeight = ItemRect(IDC_END_TIME).height();
-    const int groupTop = m_layoutMode == 4 ? 10 : 30;
-    const int startTop = m_layoutMode == 4 ? 30 : 50;
-    const int endTop = m_layoutMode == 4 ? 50 : 70;
-    const int buttonsTop = m_layoutMode == 4 ? 100 : 130;
-    top(IDC_TIME_GROUP, base + scaled(groupTop));
-    for (int id : {IDC_START_LABEL, IDC_START_DATE, IDC_START_TIME})
-        top(id, base + scaled(startTop));
-    for (int id : {IDC_END_LABEL, IDC_END_DATE})
-        top(id, base + scaled(endTop) + labelHeight);
-    top(IDC_END_TIME, base + scaled(endTop) + endTimeHeight);
-    for (int id : {plat::IDOK, plat::IDCANCEL})
-        top(id, base + scaled(buttonsTop) + endTimeHeight);
-    // On a tall screen the buttons move further down than the shortened dialog reaches: it
-    // then grows to hold them whole, with the template's margin below them.
-    const int needed = ItemRect(plat::IDOK).bottom() + 1 + Dlu(0, 0, 0, kBottomMargin).height();
-    if (height() < needed)
-        setFixedHeight(needed);
+    const int shift = frameTop - ItemRect(IDC_TIME_GROUP).top();
+    for (int id :
+         {int(IDC_TIME_GROUP), int(IDC_START_LABEL), int(IDC_START_DATE), int(IDC_START_TIME),
+          int(IDC_END_LABEL), int(IDC_END_DATE), int(IDC_END_TIME), int(plat::IDOK), int(plat::IDCANCEL)})
+        MoveItem(id, ItemRect(id).translated(0, shift));
+    setFixedHeight(ItemRect(plat::IDOK).bottom() + 1 + Dlu(0, 0, 0, kBottomMargin).height());
 }
 
 void CHistorySetupDlg::OnStyleButton(int id) {

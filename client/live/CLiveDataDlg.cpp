@@ -149,6 +149,8 @@ void CLiveDataDlg::BuildControls() {
     });
     AddControl(IDC_LISTING_SELECTED, new QListWidget);
     auto* selectAll = AddControl(IDC_SELECT_ALL, new QCheckBox(QStringLiteral("  Select All Devices")));
+    // A button fills with its Button colour unless told otherwise.
+    selectAll->setBackgroundRole(QPalette::Window);
     selectAll->setAutoFillBackground(true);
     QPalette checkPalette = selectAll->palette();
     checkPalette.setColor(QPalette::Window, QColor(0, 58, 0));

@@ -75,7 +75,8 @@ CLiveSetupChKDlg::CLiveSetupChKDlg(QWidget* parent) : CLiveTemplateDlg(parent, "
 
     AddControl(IDC_ALARM_GROUP, new QGroupBox(QStringLiteral("Digital Alarm Setup")), Dlu(7, 234, 265, 66));
     AddControl(IDC_ALARM_TIME_LABEL, StaticText("Alarm Buzzer Timer (seconds) : "), Dlu(15, 250, 110, 10));
-    auto* time = AddControl(IDC_ALARM_TIME, new QComboBox, Dlu(130, 248, 50, 100));
+    // The field's own height: a drop-down's list height would stand it far below its label.
+    auto* time = AddControl(IDC_ALARM_TIME, new QComboBox, Dlu(130, 248, 50, 13));
     time->setEditable(true);
     AddControl(IDC_ALARM_TYPE_LABEL, StaticText("Open / Close Triggered Alarm"), Dlu(15, 274, 110, 10));
     AddPictureButton(IDC_OPEN_LOSS, "Open / Loss", Dlu(130, 270, 65, 18));

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -26,6 +27,18 @@ int CListCtrl::InsertColumn(int column, const std::string& caption, int width) {
     setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromUtf8(caption.c_str())));
     setColumnWidth(column, width);
     return column;
+}
+
+void CListCtrl::FitColumnsToView() {
+    const int room =
+        width() - 2 * frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    int total = 0;
+    for (int c = 0; c < columnCount(); ++c)
+        total += columnWidth(c);
+    if (total <= room || total <= 0 || room <= 0)
+        return;
+    for (int c = 0; c < columnCount(); ++c)
+        setColumnWidth(c, columnWidth(c) * room / total);
 }
 
 int CListCtrl::GetColumnWidth(int column) const {

@@ -19,6 +19,9 @@ public:
     int GetHeaderItemCount() const { return columnCount(); }
     int GetColumnWidth(int column) const;
     void SetColumnWidth(int column, int width) { setColumnWidth(column, width); }
+    // Narrows the columns in proportion where together they would run past the view (room
+    // kept for a vertical scroll bar), so the last one shows without scrolling sideways.
+    void FitColumnsToView();
 
     // Inserts a row at `row` (clamped to the count) with `text` in column 0; returns its index.
     // Cell texts are bytes (of files, replies and packets), shown by the list's text encoding; a

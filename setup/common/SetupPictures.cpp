@@ -10,9 +10,10 @@
 
 namespace {
 
+// Transparent round the lamp, so the page's own colour shows there.
 QImage Lamp(const QColor& colour) {
     QImage image(20, 20, QImage::Format_ARGB32);
-    image.fill(Qt::white);
+    image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QRadialGradient glow(QPointF(8, 7), 10);

@@ -37,28 +37,29 @@ CDeviceModbusMeter::CDeviceModbusMeter(plat::Window* mainWindow, QWidget* parent
         const int x = 4 + g * 446;
         AddGroup(groups[g], QRect(x, 0, 440, 300));
         AddText("Mapped Channel", x + 8, 16, 100);
-        AddText("SADR", x + 136, 16, 50);
-        AddText("Data ADR", x + 186, 16, 60);
-        AddText("Data Type", x + 256, 16, 60);
-        AddText("Modbus Meter Type", x + 316, 16, 120);
+        // The meter type's texts are the longest of a row: its box takes the room the others spare.
+        AddText("SADR", x + 108, 16, 50);
+        AddText("Data ADR", x + 158, 16, 60);
+        AddText("Data Type", x + 220, 16, 56);
+        AddText("Modbus Meter Type", x + 276, 16, 158);
         for (int r = 0; r < 8; ++r) {
             const Row row = g == 0 ? FloatRow(r) : IntegerRow(r);
             const int y = 40 + r * 32;
             char label[16];
             std::snprintf(label, sizeof label, g == 0 ? "ZAD%02d" : "ZP%02d", g == 0 ? 12 + r : 5 + r);
             AddText(label, x + 8, y, 60);
-            AddSetButton(row.set, x + 100, y);
-            digits(row.slave, 3, QRect(x + 136, y, 44, 24));
-            digits(row.address, 5, QRect(x + 186, y, 64, 24));
-            AddControl(row.type, new QComboBox, QRect(x + 256, y, 54, 24));
-            AddControl(row.meter, new QComboBox, QRect(x + 316, y, 118, 24));
+            AddSetButton(row.set, x + 76, y);
+            digits(row.slave, 3, QRect(x + 108, y, 44, 24));
+            digits(row.address, 5, QRect(x + 158, y, 56, 24));
+            AddControl(row.type, new QComboBox, QRect(x + 220, y, 50, 24));
+            AddControl(row.meter, new QComboBox, QRect(x + 276, y, 158, 24));
             OnCommand(row.set, [this, g, r] { g == 0 ? SendFloatRegister(r) : SendIntegerRegister(r); });
             OnNotify(row.slave, plat::Notify::KillFocus, [this, row] { NormaliseSlaveAddress(row.slave); });
             OnNotify(row.address, plat::Notify::KillFocus,
                      [this, row] { NormaliseDataAddress(row.address); });
         }
     }
-    AddGroup("RS232 Modbus Meter", QRect(4, 306, 440, 100));
+    AddGroup("RS232 Modbus Meter", QRect(4, 306, 440, 132));
     AddControl(IDC_MB_232_SETUP, new QPushButton(QStringLiteral("Communication Setup")),
                QRect(14, 326, 150, 26));
     AddText("Baud Rate", 170, 328, 64);
@@ -68,18 +69,19 @@ CDeviceModbusMeter::CDeviceModbusMeter(plat::Window* mainWindow, QWidget* parent
     AddControl(IDC_MB_232_SEND_COMMAND, new QPushButton(QStringLiteral("Modbus Command")),
                QRect(14, 364, 150, 26));
     AddControl(IDC_MB_232_COMMAND, new QComboBox, QRect(170, 364, 200, 24));
-    AddGroup("RS485 Modbus Meter", QRect(450, 306, 440, 100));
+    // The long command names need the second row's width: the delay goes to a row of its own.
+    AddGroup("RS485 Modbus Meter", QRect(450, 306, 440, 132));
     AddControl(IDC_MB_485_SETUP, new QPushButton(QStringLiteral("Communication Setup")),
                QRect(460, 326, 150, 26));
     AddText("Baud Rate", 614, 328, 60);
     AddControl(IDC_MB_485_BAUD, new QComboBox, QRect(674, 326, 70, 24));
     AddText("Parity", 748, 328, 40);
     AddControl(IDC_MB_485_PARITY, new QComboBox, QRect(788, 326, 70, 24));
-    AddText("Delay Time (ms)", 614, 364, 100);
-    digits(IDC_MB_485_DELAY, 3, QRect(714, 364, 50, 24));
+    AddText("Delay Time (ms)", 614, 400, 100);
+    digits(IDC_MB_485_DELAY, 3, QRect(714, 400, 50, 24));
     AddControl(IDC_MB_485_SEND_COMMAND, new QPushButton(QStringLiteral("Modbus Command")),
                QRect(460, 364, 150, 26));
-    AddControl(IDC_MB_485_COMMAND, new QComboBox, QRect(770, 364, 116, 24));
+    AddControl(IDC_MB_485_COMMAND, new QComboBox, QRect(614, 364, 190, 24));
     // The power transducer group is held: built and filled by replies, never shown.
     AddControl(IDC_MB_SET_TYPE, new QPushButton(QStringLiteral("Type")));
     AddControl(IDC_MB_TYPE, new QComboBox);

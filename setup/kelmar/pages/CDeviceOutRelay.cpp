@@ -43,6 +43,7 @@ CDeviceOutRelay::CDeviceOutRelay(plat::Window* mainWindow, QWidget* parent)
     overview->InsertColumn(1, "Channel List", 135 * scale100 / 100);
     for (int n = 1; n <= 4; ++n)
         overview->InsertColumn(n + 1, "Relay_" + std::to_string(n), 76 * scale100 / 100);
+    overview->FitColumnsToView();
 
     AddGroup("Details Setup", QRect(474, 0, 420, 440));
     AddText("Relay Channel No", 484, 22, 120);
@@ -63,6 +64,7 @@ CDeviceOutRelay::CDeviceOutRelay(plat::Window* mainWindow, QWidget* parent)
     alarms->InsertColumn(0, "", 0);
     alarms->InsertColumn(1, "Channel List", 100 * scale100 / 100);
     alarms->InsertColumn(2, "Relay Control", 180 * scale100 / 100);
+    alarms->FitColumnsToView();
     AddText("Manual Test", 484, 392, 100);
     for (int n = 0; n < 4; ++n) {
         AddControl(ManualButtons[n],

@@ -93,17 +93,20 @@ CDeviceSetup::CDeviceSetup(plat::Window* mainWindow, QWidget* parent)
     label("Server IP", 456, 204);
     edit(IDC_DS_SERVER_IP, 29, QRect(606, 204, 200, 24))->setEnabled(false);
     label("Server Port", 456, 234);
-    edit(IDC_DS_SERVER_PORT, 5, QRect(606, 234, 200, 24))->setEnabled(false);
-    const std::pair<int, const char*> lamps[] = {{IDC_DS_LAMP_SERVER, "Server [Corvane - Active]"},
-                                                 {IDC_DS_LAMP_CLIENT, "Client [Corvane - Passive]"},
-                                                 {IDC_DS_LAMP_UDP, "UDP"},
-                                                 {IDC_DS_LAMP_TCP, "TCP"}};
-    int x = 456;
-    for (const auto& [id, text] : lamps) {
-        AddControl(id, new QLabel, QRect(x, 264, 20, 20));
-        const int w = id == IDC_DS_LAMP_SERVER || id == IDC_DS_LAMP_CLIENT ? 150 : 40;
-        label(text, x + 22, 263, w);
-        x += 22 + w;
+    edit(IDC_DS_SERVER_PORT, 5, QRect(606, 234, 90, 24))->setEnabled(false);
+    // Four lamps in one row run past the group: the protocol's pair stands beside the port.
+    struct Lamp {
+        int id;
+        const char* text;
+        int x, y, width;
+    };
+    const Lamp lamps[] = {{IDC_DS_LAMP_SERVER, "Server [Corvane - Active]", 456, 264, 150},
+                          {IDC_DS_LAMP_CLIENT, "Client [Corvane - Passive]", 650, 264, 150},
+                          {IDC_DS_LAMP_UDP, "UDP", 716, 236, 40},
+                          {IDC_DS_LAMP_TCP, "TCP", 796, 236, 40}};
+    for (const Lamp& lamp : lamps) {
+        AddControl(lamp.id, new QLabel, QRect(lamp.x, lamp.y, 20, 20));
+        label(lamp.text, lamp.x + 22, lamp.y - 1, lamp.width);
     }
     // The module status group is hidden in this tool.
     for (int id : {IDC_DS_LAMP_GSM, IDC_DS_LAMP_SIM, IDC_DS_LAMP_GPRS}) {

@@ -158,6 +158,78 @@ TEST(ThermometerGeometry, TubeBulbAndScale) {
     EXPECT_EQ(ThermometerLevel(t, 60, 0, 120), 141);
 }
 
+TEST(ThermometerGeometry, TheMarkersTextLiesInItsBox) {
+    struct Case {
+        const char* name;
+        QSize pane;
+        double heightFactor, widthFactor;
+        QSize text;
+        bool drawnSize; // the box keeps the size the factors give
+    };
+    const Case cases[] = {
+        {"one pane", {860, 560}, 2.4, 5.2, {60, 37}, true},
+        {"two by two", {440, 300}, 2.4, 5.2, {30, 17}, true},
+        {"three by three at 800 x 600", {253, 190}, 2.4, 6.2, {31, 17}, false},
+        {"three by three at 1366 x 768", {420, 230}, 2.4, 5.2, {38, 17}, false},
+        {"a long error text", {253, 190}, 2.4, 6.2, {26, 17}, false},
+        {"no room at all", {100, 40}, 2.4, 5.2, {31, 17}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Thermometer t = ThermometerGeometry(c.pane.width(), c.pane.height());
+        const int m = (c.pane.height() - 40) / 28, y = (t.scaleTop + t.scaleBottom) / 2;
+        const int b = TruncPixel(m * c.heightFactor), w = TruncPixel(m * c.widthFactor);
+        const ThermometerMarker marker = ThermometerMarkerGeometry(t, y, m, b, w, c.text);
+        EXPECT_EQ(marker.text.Width(), c.text.width());
+        EXPECT_EQ(marker.text.Height(), c.text.height());
+        EXPECT_GE(marker.text.top, marker.box.top);
+        EXPECT_LE(marker.text.bottom, marker.box.bottom);
+        EXPECT_GE(marker.text.left, marker.inner.left);
+        EXPECT_LE(marker.text.right, marker.inner.right);
+        EXPECT_EQ(marker.box.right, marker.tip.x() - 2 * m / 3);
+        EXPECT_EQ(marker.tip, QPoint(t.tube.left - 12, y));
+        if (c.drawnSize) {
+            EXPECT_EQ(marker.box, plat::Rect(marker.box.right - w, y - b / 2, marker.box.right, y + b / 2));
+        }
+    }
+}
+
+TEST(TrendGeometry, AnAxisLabelMeetingALimitsLabelIsLeftOut) {
+    // A 240-pixel plot of ten grid lines: labels at every second line, 17-pixel texts.
+    const plat::Rect plot(40, 20, 400, 260);
+    struct Case {
+        const char* name;
+        std::vector<int> limitTops;
+        std::vector<int> shown; // grid lines labelled
+    };
+    const Case cases[] = {
+        {"no limit near", {180, 420}, {0, 2, 4, 6, 8, 10}},
+        {"limits 20 and 100 of 120 on the labels of 2 and 8", {220, 60}, {0, 4, 6, 10}},
+        {"a limit's text just touching a label's", {80, 142}, {0, 2, 4, 6, 8, 10}},
+        {"one pixel into the label above", {79}, {0, 2, 4, 6, 10}},
+        {"the bottom label", {250}, {2, 4, 6, 8, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<AxisLabel> labels = TrendAxisLabels(plot, 10, c.limitTops, 17);
+        std::vector<int> shown;
+        for (const AxisLabel& label : labels) {
+            shown.push_back(label.k);
+            for (int limitTop : c.limitTops)
+                EXPECT_TRUE(label.top + 17 <= limitTop || limitTop + 17 <= label.top) << label.k;
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+    EXPECT_EQ(TrendLimitY(plot, 100, 0, 120), 60);
+    EXPECT_EQ(TrendLimitY(plot, 20, 0, 120), 220);
+    // Fewer than 21 pixels a line: every third labelled, the bottom one half a line up.
+    const std::vector<AxisLabel> dense = TrendAxisLabels(plot, 12, {}, 17);
+    ASSERT_EQ(dense.size(), 5u);
+    EXPECT_EQ(dense[0].top, 250);
+    EXPECT_EQ(dense[1].k, 3);
+    EXPECT_EQ(dense[1].top, 195);
+}
+
 TEST(BarGeometry, MarkersAndPointers) {
     const plat::Rect gauge(200, 30, 240, 270);
     const auto marker = BarMarker(gauge, 100, 440, 300, false);

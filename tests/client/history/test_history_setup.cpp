@@ -4,6 +4,7 @@
 
 #include "platform/gdi/Resources.h"
 #include "platform/ui/ImageButton.h"
+#include "support/ReferencePicture.h"
 
 #include <algorithm>
 
@@ -104,22 +105,28 @@ TEST_F(HistorySetup, LayoutsHideWhatTheQueryDoesNotAsk) {
         });
         d->DoModal();
     }
-    EXPECT_EQ(four.height(), created * 4 / 5);
-    EXPECT_EQ(six.height(), created * 2 / 3);
+    EXPECT_LT(four.height(), created);
+    EXPECT_LT(six.height(), four.height());
     EXPECT_EQ(seven.height(), created);
     EXPECT_FALSE(four.IsItemVisible(S::IDC_DATA_ANALYSIS));
     EXPECT_TRUE(four.IsItemVisible(S::IDC_STYLE_GROUP));
     EXPECT_FALSE(six.IsItemVisible(S::IDC_STYLE_GROUP));
     EXPECT_FALSE(six.IsItemVisible(S::IDC_STYLE_1));
     EXPECT_TRUE(seven.IsItemVisible(S::IDC_DATA_ANALYSIS));
-    // Mode 4 places the times below the style group, mode 6 from the top.
-    const int below = four.ItemRect(S::IDC_STYLE_GROUP).bottom() + 1;
-    EXPECT_EQ(four.ItemRect(S::IDC_TIME_GROUP).top(), below + 10);
-    EXPECT_EQ(four.ItemRect(S::IDC_START_DATE).top(), below + 30);
-    EXPECT_EQ(four.ItemRect(S::IDC_END_DATE).top(), below + 50 + four.ItemRect(S::IDC_START_LABEL).height());
-    EXPECT_EQ(six.ItemRect(S::IDC_TIME_GROUP).top(), 30);
-    EXPECT_EQ(six.ItemRect(plat::IDOK).top(), 130 + six.ItemRect(S::IDC_END_TIME).height());
-    EXPECT_LT(six.ItemRect(plat::IDOK).bottom(), six.height());
+    // Mode 4 places the times below the style group, mode 6 at the top where that group
+    // stands; both keep every field and button where the full layout has it from the frame.
+    EXPECT_EQ(four.ItemRect(S::IDC_TIME_GROUP).top(), four.ItemRect(S::IDC_STYLE_GROUP).bottom() + 1 + 10);
+    EXPECT_EQ(six.ItemRect(S::IDC_TIME_GROUP).top(), seven.ItemRect(S::IDC_STYLE_GROUP).top());
+    const auto fromFrame = [](S& d, int id) {
+        return d.ItemRect(id).topLeft() - d.ItemRect(S::IDC_TIME_GROUP).topLeft();
+    };
+    for (S* d : {&four, &six}) {
+        for (int id :
+             {int(S::IDC_START_LABEL), int(S::IDC_START_DATE), int(S::IDC_START_TIME), int(S::IDC_END_LABEL),
+              int(S::IDC_END_DATE), int(S::IDC_END_TIME), int(plat::IDOK), int(plat::IDCANCEL)})
+            EXPECT_EQ(fromFrame(*d, id), fromFrame(seven, id)) << id;
+        EXPECT_LT(d->ItemRect(plat::IDOK).bottom(), d->height());
+    }
 }
 
 // The main window's height over 609: the screens of 609, 768 and 1080 lines.
@@ -137,12 +144,30 @@ TEST_P(HistorySetupScales, TheShortenedLayoutsHoldTheirButtonsWhole) {
         SCOPED_TRACE(mode);
         S dialog;
         dialog.m_layoutMode = mode;
+        dialog.m_showDataAnalysis = 0;
         const int created = dialog.height();
         m_prompts->modalScripts.push_back([](plat::Dialog& d) { d.Fire(plat::IDCANCEL); });
         dialog.DoModal();
+        dialog.grab().save(QString::fromStdString(TestOutputFolder("history") + "/history_setup_" +
+                                                  std::to_string(mode) + "_" +
+                                                  std::to_string(dialog.height()) + ".png"));
         for (int id : {int(plat::IDOK), int(plat::IDCANCEL), int(S::IDC_TIME_GROUP), int(S::IDC_END_TIME)})
             EXPECT_TRUE(dialog.rect().contains(dialog.ItemRect(id))) << id;
         EXPECT_LE(dialog.height(), std::max(created, dialog.ItemRect(plat::IDOK).bottom() + 20));
+        // The time fields lie inside their frame, below its caption.
+        const QRect frame = dialog.ItemRect(S::IDC_TIME_GROUP);
+        for (int id : {S::IDC_START_LABEL, S::IDC_START_DATE, S::IDC_START_TIME, S::IDC_END_LABEL,
+                       S::IDC_END_DATE, S::IDC_END_TIME}) {
+            EXPECT_TRUE(frame.contains(dialog.ItemRect(id))) << id;
+            EXPECT_GT(dialog.ItemRect(id).top(), frame.top() + dialog.fontMetrics().height() / 2) << id;
+        }
+        // No empty band: above the first thing shown, or between the frame and the buttons,
+        // there is at most the room the template leaves between its style group and the times.
+        const int room = dialog.ItemRect(S::IDC_STYLE_GROUP).height();
+        const int above =
+            mode == 6 ? frame.top() : frame.top() - dialog.ItemRect(S::IDC_STYLE_GROUP).bottom();
+        EXPECT_LT(above, room);
+        EXPECT_LT(dialog.ItemRect(plat::IDOK).top() - frame.bottom(), room);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "client/live/CLiveSetupKDlg.h"
 #include "client/live/CSelectChartStyleDlg.h"
 #include "client/live/CSelectPatternDlg.h"
+#include "support/ReferencePicture.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -227,6 +228,20 @@ TEST_F(Dialogs, LedSetupStoresTheRowInTableAndFile) {
               "ChannelName=Siren\r\nChannelAlarm=0\r\nAlarmTime=20\r\nChannelType=2\r\nLightType=3\r\n");
     EXPECT_EQ(LedCellTable[0][3].m_deviceId, "");
     EXPECT_EQ(LedCellTable[0][3].m_channelType, 2);
+}
+
+TEST_F(Dialogs, LedSetupAlarmTimeStandsBesideItsLabel) {
+    Next<L>([](L& d) {
+        d.grab().save(QString::fromStdString(TestOutputFolder("live") + "/led_setup.png"));
+        const QRect label = d.ItemRect(L::IDC_ALARM_TIME_LABEL);
+        const QRect time = d.ItemRect(L::IDC_ALARM_TIME);
+        EXPECT_GT(time.left(), label.left());
+        EXPECT_LE(time.height(), 2 * label.height());
+        EXPECT_NEAR(time.center().y(), label.center().y(), label.height() / 2);
+        EXPECT_TRUE(d.ItemRect(L::IDC_ALARM_GROUP).contains(time));
+        d.Fire(plat::IDCANCEL);
+    });
+    Page().OnLButtonDblClk(LedRowPoint(3));
 }
 
 TEST_F(Dialogs, LedSetupRefusesAnIncompleteRow) {

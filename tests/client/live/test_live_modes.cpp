@@ -6,6 +6,7 @@
 #include "client/live/CSelectPatternDlg.h"
 #include "client/live/ListingRowsModel.h"
 #include "platform/ui/ImageButton.h"
+#include "support/ReferencePicture.h"
 
 #include <QImageReader>
 #include <QListWidget>
@@ -170,6 +171,27 @@ TEST_F(Modes, ASecondListingProfileIsRefused) {
     ChooseMode(ModeListing);
     EXPECT_EQ(Texts().size(), 1u);
     EXPECT_EQ(ListingProfileCount(), 1);
+}
+
+TEST_F(Modes, SelectAllDevicesIsYellowOnTheListingsDarkGreen) {
+    Command(5);
+    Command(7);
+    ChooseMode(ModeListing);
+    ASSERT_TRUE(Page().IsItemVisible(D::IDC_SELECT_ALL));
+    // As the screen shows it: the page painted with the box on it.
+    const QRect box = Page().ItemRect(D::IDC_SELECT_ALL);
+    const QImage shown = Page().grab(box).toImage();
+    shown.save(QString::fromStdString(TestOutputFolder("live") + "/select_all_devices.png"));
+    const QColor green(0, 58, 0);
+    EXPECT_EQ(shown.pixelColor(shown.width() - 2, 1), green);
+    EXPECT_EQ(shown.pixelColor(shown.width() - 2, shown.height() - 2), green);
+    int yellow = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            yellow += c.red() > 200 && c.green() > 200 && c.blue() < 80;
+        }
+    EXPECT_GT(yellow, 20);
 }
 
 TEST_F(Modes, ToolbarByModeAndLinkMode) {

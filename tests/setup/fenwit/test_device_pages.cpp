@@ -5,6 +5,8 @@
 #include "setup/common/CDeviceSensor.h"
 #include "setup/common/CMyTableCtrlS.h"
 #include "setup/fenwit/pages/CDeviceSetup.h"
+#include "support/ReferencePicture.h"
+#include "support/WidgetFit.h"
 
 #include <QComboBox>
 #include <QTabBar>
@@ -252,4 +254,17 @@ TEST_F(DevicePages, TheSensorPageReadsThroughABatch) {
     EXPECT_EQ(Pages().SensorPage()->GetItemText(IDC_SENSOR_SN1), "28FF4C0A00000001");
     EXPECT_EQ(Pages().SensorPage()->GetItemText(CDeviceSensor::EditId(4)), "28FF4C0A00000004");
     EXPECT_FALSE(Pages().SensorPage()->IsItemVisible(CDeviceSensor::EditId(5)));
+}
+
+TEST_F(DevicePages, TheGeneralPagesLampsSitOnThePageInsideTheirFrame) {
+    Enter();
+    TickQuery();
+    CDeviceSetup& page = GeneralPage();
+    const QImage shown = page.grab().toImage();
+    shown.save(QString::fromStdString(TestOutputFolder("fenwit") + "/general_page.png"));
+    ExpectLampsInFrame(page, shown, QStringLiteral("WiFi Network Status"),
+                       {IDC_SETUP_LAMP_SERVER, IDC_SETUP_LAMP_CLIENT, IDC_SETUP_LAMP_UDP, IDC_SETUP_LAMP_TCP},
+                       {QStringLiteral("Server [Corvane - Active]"),
+                        QStringLiteral("Client [Corvane - Passive]"), QStringLiteral("UDP"),
+                        QStringLiteral("TCP")});
 }
