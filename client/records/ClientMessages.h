@@ -65,5 +65,6 @@ inline constexpr unsigned WM_RECORDS_READY = plat::WM_USER + 20;
 inline constexpr unsigned WM_CENTRE_DEVICE_LIST = plat::WM_USER + 163;
 inline constexpr unsigned WM_CENTRE_TYPE_FILE = plat::WM_USER + 164;
 // Setup page, to itself: a worker thread's text for one of its status boxes (wParam the box's
-// control id, lParam const std::string*).
+// control id, lParam const std::string*). Record list page, from its worker and from the main
+// window's data-service side: the tip's text (wParam 1: only when the tip is empty).
 inline constexpr unsigned WM_PAGE_STATUS = plat::WM_USER + 165;
