@@ -2,6 +2,7 @@
 // loggers, the messages to the history view and the download bar, and loggers that never end.
 #include "LinkTestSupport.h"
 
+#include "client/link/DeviceFrame.h"
 #include "client/link/RecordDownload.h"
 #include "platform/net/TcpConnection.h"
 #include "tools/loggersim/NetFrame.h"
@@ -93,6 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{"LettersInTime", Std("TM:24030510x0;T:1;D:1;A01:1;"), RedeemReply::Last,
                                 false, "202403051000"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkFixture, ABookRowWithoutAnIdAdmitsNoReply) {
+    // As a hand edit leaves the address book: an empty row beside a logger's.
+    ASSERT_TRUE(
+        plat::WriteFileAtomic(plat::JoinPath(m_folder, "addressbook.xml"),
+                              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<HEALTHCHECK>\r\n"
+                              "<Records />\r\n<Records ID=\"AAA001\" Name=\"a\" />\r\n</HEALTHCHECK>\r\n"));
+    LoadDeviceBook();
+    EXPECT_TRUE(IsBookDevice("AAA001"));
+    EXPECT_FALSE(IsBookDevice(""));
+    RedeemLogger logger;
+    logger.windowStart = logger.requestTime = *QueryLocalTime("202403051000");
+    logger.windowEnd = *QueryLocalTime("202403051100");
+    bool write = false;
+    EXPECT_EQ(ParseRedeemReply(logger, "#STD:,001;TM:2403051000;T:1;D:1;A01:1;#", write),
+              RedeemReply::Rejected);
+}
 
 TEST_F(LinkFixture, TheExpectedCountComesFromTheWindowAndTheInterval) {
     AddIdsToBook({"AAA001"});
