@@ -75,6 +75,9 @@ bool WalkRecords(const std::string& path, const std::function<bool(CXmlDocument&
 }
 
 bool FileHasId(const std::string& path, const std::string& id) {
+    // A row without an ID, as a hand-edited file may hold, names no logger.
+    if (id.empty())
+        return false;
     bool found = false;
     WalkRecords(path, [&](CXmlDocument& doc) {
         found = AttributeAt(doc, 0) == id;
@@ -190,6 +193,8 @@ void LoadDeviceBook() {
             std::array<std::string, 7> v;
             for (int i = 0; i < 7; ++i)
                 v[static_cast<std::size_t>(i)] = AttributeAt(doc, i);
+            if (v[0].empty())
+                return true; // a row without an ID would admit frames that carry none
             book.Id.push_back(v[0]);
             book.Name.push_back(v[1]);
             book.DataType.push_back(v[2]);
@@ -206,9 +211,11 @@ void LoadDeviceBook() {
 
 void LoadChannelBook() {
     ChannelBook book;
-    WalkRecords(
+    book.read = WalkRecords(
         PathOf(g_ChannelBookPath),
         [&](CXmlDocument& doc) {
+            if (AttributeAt(doc, 0).empty())
+                return true;
             book.Id.push_back(AttributeAt(doc, 0));
             book.AnalogNames.push_back(AttributeAt(doc, 1));
             book.DigitalNames.push_back(AttributeAt(doc, 2));

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -148,10 +147,9 @@ void CCDirectModeConfigDlg::BuildDeviceControls() {
 
     AddControl(IDC_DEVICE_GROUP, new QGroupBox(QStringLiteral("Device List")), Dlu(4, 153, 474, 299));
     label(IDC_DEVICE_ID_LABEL, "Device ID", 9, 167, 46);
-    // A device ID becomes part of file names: letters and digits only, as a logger's ID.
-    edit(IDC_DEVICE_ID, 9, 187, 46, 14)
-        ->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]*")), this));
+    // Any character may be typed: an ID that is not letters and digits is refused with a message
+    // when stored, never dropped silently while typing.
+    edit(IDC_DEVICE_ID, 9, 187, 46, 14);
     label(IDC_DEVICE_NAME_LABEL, "Device Name", 64, 167, 50);
     edit(IDC_DEVICE_NAME, 64, 187, 46, 14);
     label(IDC_DATA_TYPE_LABEL, "Data Type", 119, 167, 50);

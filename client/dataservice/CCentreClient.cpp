@@ -281,6 +281,10 @@ bool CCentreClient::ConnectAndSend(plat::TcpConnection& connection, const Reques
     return true;
 }
 
+std::string CCentreClient::TooLargeText(std::size_t limit) {
+    return "Error: The reply is larger than " + std::to_string(limit >> 10) + " KB and was refused.";
+}
+
 void CCentreClient::ExchangeThread(Request request) {
     plat::TcpConnection connection;
     if (!Track(&connection)) {
@@ -290,9 +294,17 @@ void CCentreClient::ExchangeThread(Request request) {
     if (ConnectAndSend(connection, request)) {
         connection.SetReceiveTimeout(m_receiveTimeoutMs.load());
         std::string piece;
+        std::size_t received = 0;
         for (;;) {
             const plat::NetStatus got = connection.Receive(piece, kPieceBytes);
             if (got == plat::NetStatus::Ok) {
+                received += piece.size();
+                if (received > m_replyLimit.load()) {
+                    const std::string status = TooLargeText(m_replyLimit.load());
+                    SetStatus(status);
+                    Report(WM_CENTRE_REPLY, request.kind, status);
+                    break;
+                }
                 if (request.kind == LogInKind)
                     Report(WM_CENTRE_REPLY, request.kind, piece);
                 continue;
@@ -345,9 +357,17 @@ void CCentreClient::TransferThread(Request request) {
     enum class Header { Awaited, Accepted, Refused } header = Header::Awaited;
     std::string pending; // bytes while the header is awaited: a header may arrive over several reads
     std::string countReply;
+    const std::size_t limit = m_replyLimit.load();
+    std::size_t bodyBytes = 0;
+    bool tooLarge = false;
     auto takeBody = [&](const std::string& body) {
         if (body.empty())
             return;
+        bodyBytes += body.size();
+        if (bodyBytes > limit) {
+            tooLarge = true;
+            return;
+        }
         if (kind == VersionKind) {
             Report(WM_CENTRE_REPLY, kind, "ServerVersion=" + body);
             return;
@@ -390,18 +410,25 @@ void CCentreClient::TransferThread(Request request) {
             break;
         if (header == Header::Accepted) {
             takeBody(piece);
-            continue;
+        } else {
+            pending += piece;
+            readHeaders();
+            if (header == Header::Refused)
+                break;
         }
-        pending += piece;
-        readHeaders();
-        if (header == Header::Refused)
+        if (tooLarge)
             break;
     }
     // A header cut short by the end of the reply is no header.
     if (header == Header::Awaited && !pending.empty() && got == plat::NetStatus::Closed)
         header = Header::Refused;
 
-    if (header == Header::Refused) {
+    if (tooLarge) {
+        // Not kept: the part file goes, the old reply file stays, and a count stays unknown.
+        const std::string status = TooLargeText(limit);
+        SetStatus(status);
+        Report(WM_CENTRE_REPLY, kind, status);
+    } else if (header == Header::Refused) {
         m_transferBusy = false;
         SetStatus(pending);
         Report(WM_CENTRE_REPLY, kind, pending);

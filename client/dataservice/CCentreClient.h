@@ -15,6 +15,7 @@
 #include "platform/ui/WorkerSet.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -86,6 +87,11 @@ public:
     // Silence that ends a receive: 20 s for both channels.
     void SetReceiveTimeoutForTest(int ms) { m_receiveTimeoutMs = ms; }
     static constexpr int kReceiveTimeoutMs = 20000;
+    // The most a reply may bring: the pages read a reply file whole, so a larger one is refused
+    // (reported with TooLargeText) and not kept.
+    static constexpr std::size_t kMaxReplyBytes = 8u << 20;
+    static std::string TooLargeText(std::size_t limit);
+    void SetReplyLimitForTest(std::size_t bytes) { m_replyLimit = bytes; }
 
 private:
     struct Request {
@@ -110,6 +116,7 @@ private:
     std::atomic<int> m_requestKind{0};
     std::atomic<unsigned> m_transfersEnded{0};
     std::atomic<int> m_receiveTimeoutMs{kReceiveTimeoutMs};
+    std::atomic<std::size_t> m_replyLimit{kMaxReplyBytes};
 
     mutable std::mutex m_mutex; // guards the four below
     std::shared_ptr<plat::MessagePort> m_window;

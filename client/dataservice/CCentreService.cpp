@@ -126,13 +126,21 @@ plat::LRESULT CCentreService::OnRequest(int kind, const std::string& text) {
 
 plat::LRESULT CCentreService::OnReply(int kind, const std::string& text) {
     m_lastKind = kind;
-    if (kind != CCentreClient::DeviceListKind && kind != CCentreClient::LatestKind)
-        return 0; // log-in replies, other errors and versions are not shown
+    if (kind == CCentreClient::LogInKind || kind == CCentreClient::LogOutKind ||
+        kind == CCentreClient::VersionKind)
+        return 0; // log-in pieces and versions are replies, not failures
     if (kind == CCentreClient::LatestKind)
         g_CentreBusy = false;
     const std::string message = QueryReplyText(text);
-    if (!message.empty())
-        plat::MessageBox(&m_main, message, plat::AppName(), plat::MB_OK);
+    if (message.empty())
+        return 0;
+    // The record list page's own requests: said in its tip, where its query tells its outcome.
+    if (kind == CCentreClient::CountKind || kind == CCentreClient::RecordsKind) {
+        if (m_recordListPage && (!m_recordListHasWindow || m_recordListHasWindow()))
+            m_recordListPage->SendMessage(WM_PAGE_STATUS, 0, reinterpret_cast<plat::LPARAM>(&message));
+        return 0;
+    }
+    plat::MessageBox(&m_main, message, plat::AppName(), plat::MB_OK);
     return 0;
 }
 

@@ -127,8 +127,10 @@ CHistorySortDataDlg::CHistorySortDataDlg(QWidget* parent) : plat::Dialog(parent)
         OnRecordsReady();
         return 0;
     });
-    OnMessage(WM_PAGE_STATUS, [this](plat::WPARAM, plat::LPARAM text) -> plat::LRESULT {
-        SetItemText(IDC_TIP, *reinterpret_cast<const std::string*>(text));
+    // wParam 1: only when the tip is empty, so a failure told first is not overwritten.
+    OnMessage(WM_PAGE_STATUS, [this](plat::WPARAM onlyWhenEmpty, plat::LPARAM text) -> plat::LRESULT {
+        if (!onlyWhenEmpty || GetItemText(IDC_TIP).empty())
+            SetItemText(IDC_TIP, *reinterpret_cast<const std::string*>(text));
         return 0;
     });
 }
@@ -224,6 +226,7 @@ void CHistorySortDataDlg::OnQuery() {
     if (!g_CentreBusy.compare_exchange_strong(idle, true))
         return; // a query is in progress
     g_CentreRecordCount = -1;
+    SetItemText(IDC_TIP, std::string()); // this query's outcome goes there
     JoinQuery();
     m_queryRunning = true;
     m_query = std::thread([this, count = m_countRequest, records = m_recordsRequest] {
@@ -239,9 +242,9 @@ void CHistorySortDataDlg::JoinQuery() {
     m_query.join();
 }
 
-void CHistorySortDataDlg::StatusFromWorker(const std::string& text) {
+void CHistorySortDataDlg::StatusFromWorker(const std::string& text, bool onlyWhenEmpty) {
     if (auto port = Port())
-        port->Send(WM_PAGE_STATUS, 0, reinterpret_cast<plat::LPARAM>(&text));
+        port->Send(WM_PAGE_STATUS, onlyWhenEmpty ? 1 : 0, reinterpret_cast<plat::LPARAM>(&text));
 }
 
 void CHistorySortDataDlg::RecordQueryThread(std::string countRequest, std::string recordsRequest) {
@@ -267,6 +270,8 @@ void CHistorySortDataDlg::RecordQueryThread(std::string countRequest, std::strin
     }
     if (count < 0 || m_stop) {
         g_CentreBusy = false;
+        if (!m_stop)
+            StatusFromWorker("The data service gave no record count.", true);
         return;
     }
     // The count transfer's end cleared the busy flag; the records request holds it again.
@@ -274,6 +279,9 @@ void CHistorySortDataDlg::RecordQueryThread(std::string countRequest, std::strin
     main->Send(WM_CENTRE_REQUEST, 17, reinterpret_cast<plat::LPARAM>(&recordsRequest));
     while (!m_stop && g_CentreBusy.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, m_pollMs.load() / 2)));
+    // Records shown say so themselves, and a failure was told as it came.
+    if (!m_stop)
+        StatusFromWorker("The data service sent no records.", true);
 }
 
 void CHistorySortDataDlg::OnRecordsReady() {

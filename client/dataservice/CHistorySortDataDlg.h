@@ -78,7 +78,7 @@ private:
     void OnExport();
     void OnRecordsReady();
     void RecordQueryThread(std::string countRequest, std::string recordsRequest);
-    void StatusFromWorker(const std::string& text);
+    void StatusFromWorker(const std::string& text, bool onlyWhenEmpty = false);
     void JoinQuery();
     std::string TimeText(int dateId, int timeId) const;
 

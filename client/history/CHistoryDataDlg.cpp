@@ -64,6 +64,10 @@ CHistoryDataDlg::CHistoryDataDlg(QWidget* parent) : plat::Dialog(parent) {
     BuildControls();
     OnMessage(WM_HISTORY_COMMAND,
               [this](plat::WPARAM w, plat::LPARAM l) -> plat::LRESULT { return OnHistoryCommand(w, l); });
+    OnMessage(WM_DOWNLOAD_REPORT, [this](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
+        OnDownloadReport(*reinterpret_cast<const std::string*>(l));
+        return 0;
+    });
 }
 
 CHistoryDataDlg::~CHistoryDataDlg() {

@@ -12,6 +12,7 @@
 //   4 (1/2)   load the data list from Tmp_Query.txt (1) or dataqs.xml (2)
 //   5 (1/2)   load the trend chart from Tmp_Query.txt (1) or dataqs.xml (2)
 //   7 (0)     rebuild the data list's columns for the run mode
+// WM_DOWNLOAD_REPORT (lParam const std::string*): the loggers a download left unread, shown.
 // It sends WM_HISTORY_DOWNLOAD (0, 1) to the main window to start a download.
 #pragma once
 
@@ -75,6 +76,7 @@ public:
     void SetScreenSize(const QSize& size) { m_screenOverride = size; }
 
     plat::LRESULT OnHistoryCommand(plat::WPARAM wParam, plat::LPARAM lParam);
+    void OnDownloadReport(const std::string& text);
 
     // ---- the view
     void LayoutListAndChart();

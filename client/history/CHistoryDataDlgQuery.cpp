@@ -259,3 +259,8 @@ bool CHistoryDataDlg::CollectChartQueryIds(std::map<int, std::string>& ids) {
     }
     return !ids.empty();
 }
+
+void CHistoryDataDlg::OnDownloadReport(const std::string& text) {
+    // A gap the chart or list would show silently: the user is told which logger is missing.
+    plat::MessageBox(this, text, std::string(), plat::MB_ICONWARNING);
+}

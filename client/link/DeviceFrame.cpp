@@ -62,8 +62,9 @@ int FieldNumber(std::string_view s, std::size_t at, std::size_t len) {
 }
 
 // Upload date (DD-MM-YYYY) and time (HH:MM:SS) from a "TM:" value by the forms of its length;
-// any other value gives the moment of the parse.
-void UploadStamp(std::string_view tm, ParseMoment& now, tagdatastruct& record) {
+// any other value gives the moment of the parse. False when the value has a form's length but
+// is not a time.
+bool UploadStamp(std::string_view tm, ParseMoment& now, tagdatastruct& record) {
     char date[10];
     char time[8];
     auto put = [](char* at, std::string_view from, std::size_t pos) {
@@ -84,6 +85,19 @@ void UploadStamp(std::string_view tm, ParseMoment& now, tagdatastruct& record) {
     for (const Form& f : kForms)
         if (f.length == tm.size())
             form = &f;
+    // A time of another character or out of range is no time: kept, it would sort after every
+    // real time and hold the newest place in the time-ordered lists.
+    const bool formed = form != nullptr;
+    if (form) {
+        auto inRange = [&tm](std::size_t at, int low, int high) {
+            const int value = FieldNumber(tm, at, 2);
+            return value >= low && value <= high;
+        };
+        if (!inRange(form->year, 0, 99) || !inRange(form->month, 1, 12) || !inRange(form->day, 1, 31) ||
+            !inRange(form->hour, 0, 23) || !inRange(form->minute, 0, 59) ||
+            (form->second && !inRange(form->second, 0, 59)))
+            form = nullptr;
+    }
     if (form) {
         put(date, tm, form->day);
         date[2] = '-';
@@ -106,6 +120,7 @@ void UploadStamp(std::string_view tm, ParseMoment& now, tagdatastruct& record) {
     }
     record.m_uploadDate.assign(date, 10);
     record.m_uploadTime.assign(time, 8);
+    return form || !formed;
 }
 
 // Walks the "|"-separated items of one batch list; once the list runs out every further item
@@ -202,7 +217,9 @@ void ParseBatch(const RecordSink& sink, std::string_view text, const FrameKeyInd
     const int interval = IntervalCodeSeconds(keys.Value(FrameKeyIndex::Interval));
 
     tagdatastruct record;
-    UploadStamp(keys.Value(FrameKeyIndex::BatchTime), now, record);
+    // A first sample of no readable time places none of the samples.
+    if (!UploadStamp(keys.Value(FrameKeyIndex::BatchTime), now, record))
+        return;
     const std::string& date = record.m_uploadDate;
     const std::string& time = record.m_uploadTime;
     std::tm first{};

@@ -183,21 +183,42 @@ RedeemReply ParseRedeemReply(RedeemLogger& logger, const std::string& text, bool
         return RedeemReply::Rejected;
     logger.interval = interval;
     logger.expected = static_cast<int>((logger.windowEnd - logger.windowStart) / interval + 1);
-    // A record without a usable time, or one before the window (which would be asked for again
-    // without end), ends this logger's records.
+    // A record without a usable time ends this logger's records.
     std::optional<std::time_t> recordTime = QueryLocalTime(timeText);
-    if (!recordTime || !IsDigits(timeText, 12, 2) || Number(timeText, 12, 2) > 59 ||
-        *recordTime < logger.windowStart)
+    if (!recordTime || !IsDigits(timeText, 12, 2) || Number(timeText, 12, 2) > 59)
         return RedeemReply::Last;
-    // Older than the record asked for: a late copy of an earlier reply, or a logger that does
-    // not move on. Taken as no reply, so the request is sent again at most four times.
-    if (*recordTime < logger.requestTime)
+    // A late copy of a reply already taken: no reply to this try, so the record asked for is
+    // still waited for.
+    if (!logger.taken.insert(text).second)
         return RedeemReply::Rejected;
-    logger.requestTime = *recordTime + interval;
+    // A record earlier than asked for (stored out of order, or before the window) is still one of
+    // the logger's: it is kept, and the request moves past the time asked for, never back to it.
+    std::time_t next = *recordTime + interval;
+    if (next <= logger.requestTime)
+        next = logger.requestTime + interval;
+    logger.requestTime = next;
     logger.requestText = plat::FormatLocalTime("%Y%m%d%H%M", logger.requestTime);
     ++logger.done;
     write = keep;
     return RedeemReply::Accepted;
+}
+
+std::string DownloadReportText(const std::vector<DownloadGap>& gaps, bool anyRecord) {
+    std::string text;
+    // By DownloadGap::Why.
+    static constexpr const char* kWhy[] = {"it has no channel names", "no connection",
+                                           "no further record came", "a record without a time",
+                                           "the link was stopped"};
+    for (const DownloadGap& gap : gaps) {
+        const char* why = kWhy[static_cast<int>(gap.why)];
+        text += "Logger " + gap.deviceId + " was not read from " +
+                plat::FormatLocalTime("%d/%m/%Y %H:%M", gap.from) + " on (" + why + ").\n";
+    }
+    if (!anyRecord)
+        text += "The download brought no record.\n";
+    if (!text.empty())
+        text.pop_back();
+    return text;
 }
 
 CRecordDownload::~CRecordDownload() {
@@ -262,20 +283,22 @@ void CRecordDownload::StartDownload() {
     }
 }
 
-void CRecordDownload::ReadLogger(RedeemLogger& logger) {
+bool CRecordDownload::ReadLogger(RedeemLogger& logger, DownloadGap::Why& why) {
+    why = DownloadGap::Why::NoConnection;
     uint16_t port = ParsePortText(logger.port).value_or(0);
     // A password this user's key could not open is never sent: the logger counts as unreachable.
     if (!port || IsUnopenedPassword(logger.enquiryPassword))
-        return;
+        return false;
     plat::TcpConnection connection;
     {
         std::lock_guard lock(m_stopMutex);
         if (m_stopping)
-            return;
+            return false;
         m_connection = &connection;
     }
     const int timeoutMs = m_receiveTimeoutMs.load();
     if (connection.Connect(logger.ip, port, timeoutMs) == plat::NetStatus::Ok) {
+        why = DownloadGap::Why::NoAnswer;
         while (logger.windowStart <= logger.requestTime && logger.requestTime <= logger.windowEnd) {
             const std::string request = RedeemRequest(logger);
             RedeemReply outcome = RedeemReply::Rejected;
@@ -295,13 +318,16 @@ void CRecordDownload::ReadLogger(RedeemLogger& logger) {
                     if (write)
                         AppendQueryLine(frame);
                     if (outcome == RedeemReply::Accepted) {
+                        m_anyRecord = true;
                         Bar(DownloadBarRange, logger.expected & 0xFFFF);
                         Bar(DownloadBarPosition, logger.done);
                     }
                     if (outcome != RedeemReply::Rejected)
-                        break; // one reply per request: a second copy is not a second record
+                        break; // one reply per request
                 }
             }
+            if (outcome == RedeemReply::Last)
+                why = DownloadGap::Why::NoTime;
             if (connectionLost || outcome != RedeemReply::Accepted)
                 break;
         }
@@ -311,21 +337,29 @@ void CRecordDownload::ReadLogger(RedeemLogger& logger) {
         m_connection = nullptr;
     }
     connection.Close();
+    return logger.requestTime > logger.windowEnd;
 }
 
 void CRecordDownload::RedeemThread(std::vector<RedeemLogger> loggers, int kind) {
+    m_anyRecord = false;
+    std::vector<DownloadGap> gaps;
+    bool stopped = false;
     for (RedeemLogger& logger : loggers) {
-        if (!g_ActiveLinkRunning.load() || (activeProtocol ? activeProtocol() : 1) != 1)
-            break;
-        {
+        DownloadGap::Why why = DownloadGap::Why::LinkStopped;
+        if (!stopped) {
             std::lock_guard lock(m_stopMutex);
-            if (m_stopping)
-                break;
+            stopped = m_stopping;
         }
-        bool known = channelBookHasId ? channelBookHasId(logger.deviceId) : ChannelBookHasId(logger.deviceId);
-        if (!known)
-            continue;
-        ReadLogger(logger);
+        stopped = stopped || !g_ActiveLinkRunning.load() || (activeProtocol ? activeProtocol() : 1) != 1;
+        if (!stopped) {
+            bool known =
+                channelBookHasId ? channelBookHasId(logger.deviceId) : ChannelBookHasId(logger.deviceId);
+            if (!known)
+                why = DownloadGap::Why::NoChannelNames;
+            else if (ReadLogger(logger, why))
+                continue;
+        }
+        gaps.push_back({logger.deviceId, logger.requestTime, why});
     }
     LiveFramesBlocked = false;
     Bar(DownloadBarHide, 0);
@@ -338,6 +372,10 @@ void CRecordDownload::RedeemThread(std::vector<RedeemLogger> loggers, int kind) 
             historyView->Send(WM_HISTORY_COMMAND, 1, 4);
         if (ViewExists(historyView))
             historyView->Send(WM_HISTORY_COMMAND, 0, 3);
+        // Told after the records are drawn, so that the user sees which part is missing.
+        const std::string report = DownloadReportText(gaps, m_anyRecord);
+        if (!report.empty() && ViewExists(historyView))
+            historyView->Send(WM_DOWNLOAD_REPORT, 0, reinterpret_cast<plat::LPARAM>(&report));
     }
     // Idle only now: a new download deletes the file, which the view has read by this point.
     HistoryDownloadIdle = true;

@@ -12,6 +12,8 @@
 //  - WM_HISTORY_COMMAND to the history view (only while its window exists): wParam 1 lParam 5
 //    (load the chart from the file), 1/4 (load the list), 0/0 (panes loaded into the record
 //    list), 0/3 (redraw).
+//  - WM_DOWNLOAD_REPORT to the history view after those, when a logger was left before its
+//    window end or no record came at all: lParam const std::string* (the text to show).
 // HistoryDownloadIdle stays clear until the view has been told everything, so no new download
 // can delete the file while the view still reads it.
 #pragma once
@@ -26,7 +28,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace plat {
 class MessagePort;
@@ -74,12 +78,13 @@ struct RedeemLogger {
     int interval = 0;        // seconds, of the last accepted reply
     int expected = 0;
     int done = 0;
+    std::set<std::string> taken; // replies accepted so far: a second copy is not a second record
 };
 
 enum class RedeemReply {
-    Rejected, // not a record of this logger, or older than asked: counts as no reply to this try
+    Rejected, // not a record of this logger, or a copy of one taken: counts as no reply to this try
     Accepted, // the request time moved on
-    Last,     // the record has no usable time or lies before the window: the logger is done
+    Last,     // the record has no usable time: the logger is done
 };
 
 // Judges one reply for `logger` and moves its request time on. `write` tells whether the reply
@@ -87,6 +92,17 @@ enum class RedeemReply {
 RedeemReply ParseRedeemReply(RedeemLogger& logger, const std::string& text, bool& write);
 // The request for the logger's request time.
 std::string RedeemRequest(const RedeemLogger& logger);
+
+// A logger the download left before the end of its window.
+struct DownloadGap {
+    enum class Why { NoChannelNames, NoConnection, NoAnswer, NoTime, LinkStopped };
+    std::string deviceId;
+    std::time_t from = 0; // the first record time not read
+    Why why = Why::NoAnswer;
+};
+// What the history view shows at the end of a download: one line per gap, and a line when no
+// record came at all; empty when every logger was read to its window end.
+std::string DownloadReportText(const std::vector<DownloadGap>& gaps, bool anyRecord);
 
 class CRecordDownload {
 public:
@@ -115,7 +131,8 @@ public:
 
 private:
     void RedeemThread(std::vector<RedeemLogger> loggers, int kind);
-    void ReadLogger(RedeemLogger& logger);
+    // True when the logger was read to its window end; otherwise `why` says what stopped it.
+    bool ReadLogger(RedeemLogger& logger, DownloadGap::Why& why);
     void Bar(DownloadBar code, long value);
     // Waits the pause before a send; false when the download is being stopped.
     bool Pause();
@@ -127,4 +144,5 @@ private:
     std::condition_variable m_stopCv;
     bool m_stopping = false;
     plat::TcpConnection* m_connection = nullptr;
+    bool m_anyRecord = false; // download thread only
 };

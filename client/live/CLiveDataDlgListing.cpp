@@ -10,6 +10,7 @@
 #include "client/settings/Settings.h"
 #include "client/widgets/ListingColumns.h"
 #include "platform/system/System.h"
+#include "platform/ui/Prompt.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -257,16 +258,26 @@ void CLiveDataDlg::LoadListingSelection(int profile) {
         return;
     const ChannelBook names = CopyChannelBook();
     std::vector<std::string> kept;
-    for (const std::string& id : stored)
-        if (std::find(names.Id.begin(), names.Id.end(), id) != names.Id.end())
-            kept.push_back(id);
+    if (!names.read) {
+        // Nothing is known of the loggers' names: the choice is shown and kept as stored.
+        kept = stored;
+        plat::MessageBox(this, "The channel-name file devicDataInfo.xml cannot be read. The device choice of "
+                               "profile " +
+                                   std::to_string(profile + 1) + "'s data listing is kept as stored.");
+    } else {
+        for (const std::string& id : stored)
+            if (std::find(names.Id.begin(), names.Id.end(), id) != names.Id.end())
+                kept.push_back(id);
+    }
     ListingSelection.clear();
     if (auto* box = ItemAs<QListWidget>(IDC_LISTING_SELECTED))
         box->clear();
     // The file keeps only the devices that the channel-name book knows.
-    m_iniFile.DeleteSection(kSection);
-    for (const std::string& id : kept)
-        m_iniFile.WriteString(kSection, id, id);
+    if (names.read && kept.size() != stored.size()) {
+        m_iniFile.DeleteSection(kSection);
+        for (const std::string& id : kept)
+            m_iniFile.WriteString(kSection, id, id);
+    }
     const int rows = m_listingDevices->rowCount();
     for (const std::string& id : kept) {
         for (int i = 0; i < rows; ++i) {

@@ -11,6 +11,9 @@ struct ChannelBook {
     std::vector<std::string> DigitalNames;
     std::vector<std::string> PulseNames;
     std::vector<std::string> RelayNames;
+    // The file loaded with its root: an empty table of a file that could not be read says
+    // nothing about which loggers have names.
+    bool read = false;
 
     std::size_t Count() const { return Id.size(); }
 };

@@ -27,6 +27,9 @@ inline constexpr unsigned WM_RELAY_FAILED = plat::WM_USER + 103;
 // WM_DOWNLOAD_PROGRESS to the main window for its download bar, wParam DownloadBar, lParam value.
 inline constexpr unsigned WM_HISTORY_COMMAND = plat::WM_USER + 2;
 inline constexpr unsigned WM_DOWNLOAD_PROGRESS = plat::WM_USER + 162;
+// Record download -> history view: loggers left unread or no record at all; lParam const
+// std::string* (the text to show), valid while the send lasts.
+inline constexpr unsigned WM_DOWNLOAD_REPORT = plat::WM_USER + 170;
 // History view -> main window: lParam 1 starts the record download of g_HistoryQueryDevices.
 inline constexpr unsigned WM_HISTORY_DOWNLOAD = plat::WM_USER + 15;
 // The listener reports its bound socket to the main window (wParam: the link's run number).
@@ -62,5 +65,6 @@ inline constexpr unsigned WM_RECORDS_READY = plat::WM_USER + 20;
 inline constexpr unsigned WM_CENTRE_DEVICE_LIST = plat::WM_USER + 163;
 inline constexpr unsigned WM_CENTRE_TYPE_FILE = plat::WM_USER + 164;
 // Setup page, to itself: a worker thread's text for one of its status boxes (wParam the box's
-// control id, lParam const std::string*).
+// control id, lParam const std::string*). Record list page, from its worker and from the main
+// window's data-service side: the tip's text (wParam 1: only when the tip is empty).
 inline constexpr unsigned WM_PAGE_STATUS = plat::WM_USER + 165;

@@ -147,7 +147,10 @@ TEST_F(AddressBookTest, LoadsByPosition) {
               "EnquiryPassword=\"plain2\" />\r\n"
               "<Other ID=\"x\" />\r\n"
               "<Records ID=\"2\" Name=\"a&amp;b\" T=\"t\" S=\"s\" E=\"e\" I=\"i\" P=\"p\" X=\"x\" />\r\n"
-              "<Records ID=\"3\" ID=\"4\" />\r\n" +
+              "<Records ID=\"3\" ID=\"4\" />\r\n"
+              // Rows without an ID, as a hand edit leaves them, name no logger.
+              "<Records />\r\n"
+              "<Records ID=\"\" Name=\"nobody\" />\r\n" +
               kTail);
     LoadDeviceBook();
     const DeviceBook book = CopyDeviceBook();
@@ -161,6 +164,14 @@ TEST_F(AddressBookTest, LoadsByPosition) {
     EXPECT_TRUE(DeviceBookHasId("n"));
     EXPECT_FALSE(DeviceBookHasId("1"));
     EXPECT_FALSE(DeviceBookHasId("x"));
+    EXPECT_FALSE(DeviceBookHasId(""));
+
+    Write(ChannelPath(), kHead + "<Records />\r\n<Records ID=\"7\" A=\"A01:a;\" />\r\n" + kTail);
+    TextTriple triple;
+    SetChannelBookFile(triple.First, "devicDataInfo.xml");
+    LoadChannelBook();
+    EXPECT_EQ(CopyChannelBook().Id, std::vector<std::string>{"7"});
+    EXPECT_FALSE(ChannelBookHasId(""));
 }
 
 TEST_F(AddressBookTest, BadFilesGiveEmptyTables) {

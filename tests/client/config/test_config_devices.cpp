@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -203,12 +204,10 @@ TEST_F(DevicePage, LeavingTheIdPadsItAndShortPasswordsAreEmptied) {
     Type(P::IDC_DEVICE_ID, "");
     Page().Fire(P::IDC_DEVICE_ID, plat::Notify::KillFocus);
     EXPECT_EQ(Text(P::IDC_DEVICE_ID), "");
-    // What a person can type into the ID: letters and digits only.
-    int pos = 0;
-    QString typed = QStringLiteral("12;3");
-    EXPECT_NE(id->validator()->validate(typed, pos), QValidator::Acceptable);
-    typed = QStringLiteral("Ab12");
-    EXPECT_EQ(id->validator()->validate(typed, pos), QValidator::Acceptable);
+    // A character outside letters and digits is kept as typed, so that storing it says why not.
+    id->clear();
+    QTest::keyClicks(id, "12;3");
+    EXPECT_EQ(Text(P::IDC_DEVICE_ID), "12;3");
 
     Type(P::IDC_QUERY_PW, "1234");
     Page().Fire(P::IDC_QUERY_PW, plat::Notify::KillFocus);

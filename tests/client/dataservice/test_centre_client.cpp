@@ -123,6 +123,50 @@ TEST_F(CentreClient, AReplyThatBreaksOffIsNotAnnouncedAndTheOldFileStays) {
         EXPECT_TRUE(plat::FileExists(m_folder.File(name)));
 }
 
+TEST_F(CentreClient, AReplyPastTheLimitIsRefusedAndNotKept) {
+    ASSERT_TRUE(plat::WriteFileAtomic(m_folder.File("dataqs.xml"), "<old/>"));
+    m_client->SetReplyLimitForTest(4096);
+    const std::string refused = CCentreClient::TooLargeText(4096);
+    EXPECT_EQ(refused, "Error: The reply is larger than 4 KB and was refused.");
+    // Exactly the limit is kept; one byte more, in any piece, is not.
+    const std::string block(1024, 'x');
+    struct Case {
+        int kind;
+        std::vector<std::string> pieces;
+        bool kept;
+    };
+    const Case cases[] = {
+        {CCentreClient::RecordsKind, {"T517T00000001", block, block, block, block}, true},
+        {CCentreClient::RecordsKind, {"T517T00000001" + block, block, block, block, "y"}, false},
+        {CCentreClient::CountKind, {"T517T00000001", block, block, block, block, "DataCount=\"5\""}, false},
+        {CCentreClient::LogInKind, {block, block, block, block, "y"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Reports().clear();
+        CentreTestServer server(c.pieces);
+        Use(server);
+        if (c.kind == CCentreClient::LogInKind)
+            m_client->LogIn();
+        else
+            ASSERT_TRUE(m_client->StartTransfer(c.kind, "x"));
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_FALSE(Reports().empty());
+        if (c.kept) {
+            EXPECT_EQ(Reports().back().msg, WM_CENTRE_FILE_READY);
+            EXPECT_EQ(File("dataqs.xml").size(), 4096u);
+            ASSERT_TRUE(plat::WriteFileAtomic(m_folder.File("dataqs.xml"), "<old/>"));
+        } else {
+            EXPECT_EQ(Reports().back().msg, WM_CENTRE_REPLY);
+            EXPECT_EQ(Reports().back().kind, c.kind);
+            EXPECT_EQ(Reports().back().text, refused);
+            EXPECT_EQ(m_client->StatusText(), refused);
+            EXPECT_EQ(File("dataqs.xml"), "<old/>");
+        }
+    }
+    EXPECT_EQ(g_CentreRecordCount.load(), -1) << "a refused count stays unknown";
+}
+
 TEST_F(CentreClient, TheCountIsReadAcrossPiecesAndNotAnnounced) {
     CentreTestServer server({"T517T00000001", "<GSM_DATA><GSM_DATA DataCount=\"2", "5\"/></GSM_DATA>"});
     Use(server);

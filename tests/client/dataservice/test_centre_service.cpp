@@ -106,16 +106,37 @@ TEST(CentreTexts, SocketErrorTexts) {
     EXPECT_EQ(SocketErrorText(SocketErrorCode(ECONNREFUSED)), "\tSocket error 10061 - Connection refused ");
 }
 
-TEST_F(CentreService, RepliesOfTheDeviceListAndLatestValuesAreShownOthersAreNot) {
+TEST_F(CentreService, EveryFailedRequestIsToldWhereTheUserLooks) {
+    std::vector<std::string> tips;
+    m_records.OnMessage(WM_PAGE_STATUS, [&tips](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
+        tips.push_back(*reinterpret_cast<const std::string*>(l));
+        return 0;
+    });
     g_CentreBusy = true;
-    SendReply(CCentreClient::RecordsKind, "T517T00003000");
+    // Log-in pieces and versions are replies, not failures; an empty message shows nothing.
     SendReply(CCentreClient::LogInKind, "Error: Connect Fail!");
+    SendReply(CCentreClient::VersionKind, "ServerVersion=2");
+    SendReply(CCentreClient::RecordsKind, "T517T00000001");
     EXPECT_TRUE(m_prompts.Texts().empty());
+    EXPECT_TRUE(tips.empty());
     EXPECT_TRUE(g_CentreBusy.load());
+    // The record list page's requests go to its tip.
+    SendReply(CCentreClient::CountKind, "Error: Connect Server Host!");
+    SendReply(CCentreClient::RecordsKind, "T517T00003000");
+    EXPECT_EQ(tips, (std::vector<std::string>{"Error: Connect Server Host!",
+                                              "User does not exist or password Error."}));
+    m_recordsHasWindow = false;
+    SendReply(CCentreClient::RecordsKind, "T517T00003000");
+    EXPECT_EQ(tips.size(), 2u);
+    // The others to a message box.
     SendReply(CCentreClient::LatestKind, "T517T00003000");
     SendReply(CCentreClient::DeviceListKind, "Error: Connect Server Host!");
-    EXPECT_EQ(m_prompts.Texts(), (std::vector<std::string>{"User does not exist or password Error.",
-                                                           "Error: Connect Server Host!"}));
+    SendReply(CCentreClient::TypeDefinitionKind, "T517T00002100");
+    SendReply(CCentreClient::HistoryValuesKind, CCentreClient::TooLargeText(CCentreClient::kMaxReplyBytes));
+    EXPECT_EQ(m_prompts.Texts(),
+              (std::vector<std::string>{"User does not exist or password Error.",
+                                        "Error: Connect Server Host!", "Database Connection Error.",
+                                        "Error: The reply is larger than 8192 KB and was refused."}));
     EXPECT_EQ(m_prompts.Boxes().at(0).caption, "Corvane");
     EXPECT_FALSE(g_CentreBusy.load());
 }

@@ -163,15 +163,53 @@ TEST_F(RecordList, CountsOutsideTheRangeStopTheQuery) {
     }
 }
 
-TEST_F(RecordList, ACountReplyWithoutACountEndsTheQuery) {
-    CentreTestServer server({"T517T01000020"});
+struct FailedQuery {
+    const char* name;
+    std::vector<std::string> count;   // the count reply; empty: nobody listens
+    std::vector<std::string> records; // the records reply
+    const char* tip;
+    std::size_t requests;
+};
+
+class RecordListFailure : public RecordList, public ::testing::WithParamInterface<FailedQuery> {};
+
+TEST_P(RecordListFailure, EndsTheQueryAndSaysWhy) {
+    const FailedQuery& c = GetParam();
+    CentreTestServer server([&c](const std::string& request) {
+        return Reply{request.find("2011:") != std::string::npos ? c.count : c.records};
+    });
     UseServer(server);
+    if (c.count.empty())
+        m_service->Client().m_port = "1";
     Range(QDate(2024, 5, 6), QDate(2024, 5, 7));
     SelectDevice(0);
+    m_page->SetItemText(P::IDC_TIP, "Query Success ."); // of an earlier query
     m_page->Fire(P::IDC_QUERY);
     ASSERT_TRUE(WaitUntil([&] { return !m_page->QueryRunning(); }, 5000));
+    EXPECT_EQ(m_page->GetItemText(P::IDC_TIP), c.tip);
+    EXPECT_EQ(server.Requests().size(), c.requests);
+    EXPECT_EQ(m_page->RecordList()->rowCount(), 0);
     EXPECT_FALSE(g_CentreBusy.load()) << "a new query can start";
+    EXPECT_TRUE(m_prompts.Texts().empty());
 }
+
+const std::vector<std::string> kCountOf2 = {"T517T00000001",
+                                            "<GSM_DATA><GSM_DATA DataCount=\"2\"/></GSM_DATA>"};
+INSTANTIATE_TEST_SUITE_P(
+    Failures, RecordListFailure,
+    ::testing::Values(
+        FailedQuery{"NoService", {}, {}, "Error: Connect Server Host!", 0},
+        FailedQuery{"CountRefused", {"T517T01000020"}, {}, "Command Error.", 1},
+        FailedQuery{"CountMissing",
+                    {"T517T00000001", "<GSM_DATA/>"},
+                    {},
+                    "The data service gave no record count.",
+                    1},
+        FailedQuery{
+            "RecordsRefused", kCountOf2, {"T517T00003000"}, "User does not exist or password Error.", 2},
+        FailedQuery{
+            "RecordsWithoutHeader", kCountOf2, {"T517T00000002"}, "The data service sent no records.", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordList, TypesNamedTarvexLShiftTheirDigitalInputs) {
     CentreTestServer server([](const std::string& request) { return Answer(request, 1); });

@@ -146,6 +146,19 @@ TEST_F(HistoryEndToEnd, AListingQueryGivesOneRowPerRecordNewestOnTop) {
     }
 }
 
+TEST_F(HistoryEndToEnd, ALoggerThatWasNotReadIsNamedWithItsTime) {
+    ProfileDisplayModes[3] = CHistoryDataDlg::ModeListing;
+    AddToBook("CCC003", 0); // port 1: nobody answers there
+    WriteListing(3, {"AAA001", "CCC003"});
+    CHistoryDataDlg& view = Open();
+    view.Fire(CHistoryDataDlg::ProfileButtonId(3));
+    ASSERT_TRUE(Query(m_first, Last()));
+    EXPECT_EQ(Rows(view.List()).size(), static_cast<std::size_t>(kCount));
+    EXPECT_EQ(m_prompts->Texts(), std::vector<std::string>{"Logger CCC003 was not read from " +
+                                                           plat::FormatLocalTime("%d/%m/%Y %H:%M", m_first) +
+                                                           " on (no connection)."});
+}
+
 // ---- export, then import
 
 class HistoryExportImport : public HistoryEndToEnd {

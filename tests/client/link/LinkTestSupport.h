@@ -126,6 +126,10 @@ public:
                     onMessage(messages.back());
                 return 0;
             });
+        OnMessage(WM_DOWNLOAD_REPORT, [this](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
+            reports.push_back(*reinterpret_cast<const std::string*>(l));
+            return 0;
+        });
     }
     std::vector<Message> Of(unsigned msg) const {
         std::vector<Message> out;
@@ -135,6 +139,7 @@ public:
         return out;
     }
     std::vector<Message> messages;
+    std::vector<std::string> reports; // WM_DOWNLOAD_REPORT texts
     std::function<void(const Message&)> onMessage;
 };
 

@@ -2,12 +2,15 @@
 // loggers, the messages to the history view and the download bar, and loggers that never end.
 #include "LinkTestSupport.h"
 
+#include "client/link/DeviceFrame.h"
 #include "client/link/RecordDownload.h"
 #include "platform/net/TcpConnection.h"
 #include "tools/loggersim/NetFrame.h"
 #include "tools/loggersim/NetSimulator.h"
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -79,9 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 RedeemReply::Rejected, false, "202403051000"},
                       ReplyCase{"ColonAtFour", "#ST:AAA001,001;TM:2403051000;D:1;#", RedeemReply::Rejected,
                                 false, "202403051000"},
-                      // The mended ends: these would otherwise be asked for again without end.
-                      ReplyCase{"BeforeTheWindow", Std("TM:2403050900;T:1;D:1;A01:1;"), RedeemReply::Last,
-                                false, "202403051000"},
+                      // Kept; the request moves past the time asked for, so it is not asked again.
+                      ReplyCase{"BeforeTheWindow", Std("TM:2403050900;T:1;D:1;A01:1;"), RedeemReply::Accepted,
+                                true, "202403051005"},
+                      // These would otherwise be asked for again without end.
                       ReplyCase{"NoTime", Std("T:1;D:1;A01:1;"), RedeemReply::Last, false, "202403051000"},
                       ReplyCase{"TimeOfAnotherLength", Std("TM:24030510;T:1;D:1;A01:1;"), RedeemReply::Last,
                                 false, "202403051000"},
@@ -90,6 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{"LettersInTime", Std("TM:24030510x0;T:1;D:1;A01:1;"), RedeemReply::Last,
                                 false, "202403051000"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkFixture, ABookRowWithoutAnIdAdmitsNoReply) {
+    // As a hand edit leaves the address book: an empty row beside a logger's.
+    ASSERT_TRUE(
+        plat::WriteFileAtomic(plat::JoinPath(m_folder, "addressbook.xml"),
+                              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<HEALTHCHECK>\r\n"
+                              "<Records />\r\n<Records ID=\"AAA001\" Name=\"a\" />\r\n</HEALTHCHECK>\r\n"));
+    LoadDeviceBook();
+    EXPECT_TRUE(IsBookDevice("AAA001"));
+    EXPECT_FALSE(IsBookDevice(""));
+    RedeemLogger logger;
+    logger.windowStart = logger.requestTime = *QueryLocalTime("202403051000");
+    logger.windowEnd = *QueryLocalTime("202403051100");
+    bool write = false;
+    EXPECT_EQ(ParseRedeemReply(logger, "#STD:,001;TM:2403051000;T:1;D:1;A01:1;#", write),
+              RedeemReply::Rejected);
+}
 
 TEST_F(LinkFixture, TheExpectedCountComesFromTheWindowAndTheInterval) {
     AddIdsToBook({"AAA001"});
@@ -258,6 +279,7 @@ struct FaultCase {
     NetFault fault;
     std::size_t lines;    // of the first logger's two records
     std::size_t requests; // the first logger received
+    bool told;            // the view is told the first logger was left
 };
 
 class DownloadFaultTest : public DownloadTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -282,18 +304,19 @@ TEST_P(DownloadFaultTest, TheNextLoggerIsReadWhateverTheFirstDoes) {
     expected += Lines("BBB002", 5, second.records);
     EXPECT_EQ(QueryFile(), expected);
     EXPECT_EQ(RequestsReceived("AAA001"), c.requests);
+    EXPECT_EQ(m_main.reports.size(), c.told ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DownloadFaultTest,
-                         ::testing::Values(FaultCase{"Plain", NetFault::None, 2, 2},
+                         ::testing::Values(FaultCase{"Plain", NetFault::None, 2, 2, false},
                                            // Four sends of the same request, then the logger is left.
-                                           FaultCase{"NoAnswer", NetFault::NoAnswer, 0, 4},
-                                           FaultCase{"Mute", NetFault::SilentConnection, 0, 4},
-                                           FaultCase{"Garbage", NetFault::Garbage, 0, 4},
-                                           FaultCase{"Split", NetFault::SplitFrame, 2, 2},
+                                           FaultCase{"NoAnswer", NetFault::NoAnswer, 0, 4, true},
+                                           FaultCase{"Mute", NetFault::SilentConnection, 0, 4, true},
+                                           FaultCase{"Garbage", NetFault::Garbage, 0, 4, true},
+                                           FaultCase{"Split", NetFault::SplitFrame, 2, 2, false},
                                            // Each reply twice in one send is still one record.
-                                           FaultCase{"Double", NetFault::TwoFrames, 2, 2},
-                                           FaultCase{"Slow", NetFault::SlowAnswer, 2, 2}),
+                                           FaultCase{"Double", NetFault::TwoFrames, 2, 2, false},
+                                           FaultCase{"Slow", NetFault::SlowAnswer, 2, 2, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct KindCase {
@@ -375,10 +398,12 @@ TEST_F(DownloadTest, WithoutAViewWindowNothingIsSentToIt) {
     EXPECT_TRUE(HistoryCommands().empty());
 }
 
-// A logger that answers every request with one fixed record.
-class FixedRecordLogger {
+// A logger whose answer to each request comes from a script: given the requested YYMMDDHHMM it
+// returns the reply, or nothing to stay silent.
+class ScriptedLogger {
 public:
-    explicit FixedRecordLogger(std::string reply) : m_reply(std::move(reply)) {
+    using Script = std::function<std::string(const std::string& requested)>;
+    explicit ScriptedLogger(Script script) : m_script(std::move(script)) {
         EXPECT_EQ(m_listener.Listen("127.0.0.1", 0), plat::NetStatus::Ok);
         m_thread = std::thread([this] {
             auto connection = m_listener.Accept();
@@ -390,16 +415,25 @@ public:
             }
             std::string bytes;
             while (connection->Receive(bytes) == plat::NetStatus::Ok) {
-                if (bytes.find("#REDEEM") != std::string::npos) {
-                    ++requests;
-                    connection->Send(m_reply);
-                }
+                const std::size_t at = bytes.find("#REDEEM");
+                if (at == std::string::npos)
+                    continue;
+                ++requests;
+                const std::string reply = m_script(bytes.substr(at + 7, 10));
+                if (!reply.empty())
+                    connection->Send(reply);
             }
             std::lock_guard lock(m_mutex);
             m_connection = nullptr;
         });
     }
-    ~FixedRecordLogger() {
+    // Answers from a table of requested time -> reply; silent for a time not in it.
+    explicit ScriptedLogger(std::map<std::string, std::string> table)
+        : ScriptedLogger([table = std::move(table)](const std::string& requested) {
+              auto it = table.find(requested);
+              return it == table.end() ? std::string() : it->second;
+          }) {}
+    ~ScriptedLogger() {
         m_listener.Stop();
         {
             std::lock_guard lock(m_mutex);
@@ -412,12 +446,77 @@ public:
     std::atomic<int> requests{0};
 
 private:
-    std::string m_reply;
+    Script m_script;
     plat::TcpListener m_listener;
     std::mutex m_mutex;
     plat::TcpConnection* m_connection = nullptr;
     std::thread m_thread;
 };
+
+std::string Record(const std::string& id, const std::string& tm, const std::string& value) {
+    return Std("TM:" + tm + ";T:1;D:1;A01:" + value + ";", id);
+}
+
+TEST_F(DownloadTest, EveryRecordALoggerHoldsIsKeptOnceAndEveryGapIsTold) {
+    AddIdsToBook({"AAA001", "BBB002", "CCC003"});
+    // Five minutes apart, but one record stored out of order (23:43 for 23:45) and a gap
+    // (nothing from 23:55 to 00:05), across midnight.
+    const std::string a1 = Record("AAA001", "2403052340", "1"), a2 = Record("AAA001", "2403052343", "2"),
+                      a3 = Record("AAA001", "2403052350", "3"), a4 = Record("AAA001", "2403060005", "4"),
+                      a5 = Record("AAA001", "2403060010", "5");
+    ScriptedLogger outOfOrder(std::map<std::string, std::string>{
+        {"2403052340", a1}, {"2403052345", a2}, {"2403052348", a3}, {"2403052355", a4}, {"2403060010", a5}});
+    // First a record from before the window, then silent after 23:50.
+    const std::string b1 = Record("BBB002", "2403052335", "6"), b2 = Record("BBB002", "2403052345", "7"),
+                      b3 = Record("BBB002", "2403052350", "8");
+    ScriptedLogger stopsEarly(
+        std::map<std::string, std::string>{{"2403052340", b1}, {"2403052345", b2}, {"2403052350", b3}});
+    ScriptedLogger silent(std::map<std::string, std::string>{});
+    Query("AAA001", outOfOrder.Port(), "20240305234000", "20240306001000");
+    Query("BBB002", stopsEarly.Port(), "20240305234000", "20240306001000");
+    Query("CCC003", silent.Port(), "20240305234000", "20240306001000");
+    ASSERT_TRUE(Run());
+
+    std::string expected;
+    for (const std::string& line : {a1, a2, a3, a4, a5, b1, b2, b3})
+        expected += line + "\r\r\n";
+    EXPECT_EQ(QueryFile(), expected);
+    EXPECT_EQ(outOfOrder.requests.load(), 5);
+    EXPECT_EQ(stopsEarly.requests.load(), 3 + 4);
+    EXPECT_EQ(silent.requests.load(), 4);
+    EXPECT_EQ(m_main.reports,
+              std::vector<std::string>(
+                  {"Logger BBB002 was not read from 05/03/2024 23:55 on (no further record came).\n"
+                   "Logger CCC003 was not read from 05/03/2024 23:40 on (no further record came)."}));
+}
+
+TEST_F(DownloadTest, ADownloadThatGotNothingSaysSo) {
+    AddIdsToBook({"AAA001", "BBB002"});
+    AddToBook(MakeLogger("CCC003"), 0, false);
+    ScriptedLogger silent(std::map<std::string, std::string>{});
+    Query("AAA001", silent.Port(), "20240305100000", "20240305110000");
+    Query("BBB002", FreeTcpPort(), "20240305100000", "20240305110000");
+    Query("CCC003", silent.Port(), "20240305120000", "20240305130000");
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(plat::FileExists(QueryFilePath()));
+    EXPECT_EQ(m_main.reports,
+              std::vector<std::string>(
+                  {"Logger AAA001 was not read from 05/03/2024 10:00 on (no further record came).\n"
+                   "Logger BBB002 was not read from 05/03/2024 10:00 on (no connection).\n"
+                   "Logger CCC003 was not read from 05/03/2024 12:00 on (it has no channel names).\n"
+                   "The download brought no record."}));
+}
+
+TEST_F(DownloadTest, AStoppedLinkTellsTheLoggersNotRead) {
+    AddIdsToBook({"AAA001"});
+    Query("AAA001", FreeTcpPort(), "20240305100000", "20240305110000");
+    g_ActiveLinkRunning = false;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m_main.reports,
+              std::vector<std::string>(
+                  {"Logger AAA001 was not read from 05/03/2024 10:00 on (the link was stopped).\n"
+                   "The download brought no record."}));
+}
 
 struct EndlessCase {
     const char* name;
@@ -431,7 +530,7 @@ class EndlessLoggerTest : public DownloadTest, public ::testing::WithParamInterf
 TEST_P(EndlessLoggerTest, ALoggerThatNeverMovesOnIsLeft) {
     const EndlessCase& c = GetParam();
     AddIdsToBook({"AAA001"});
-    FixedRecordLogger logger(c.reply);
+    ScriptedLogger logger([&c](const std::string&) { return c.reply; });
     Query("AAA001", logger.Port(), "20240305100000", "20240305110000");
     ASSERT_TRUE(Run());
     EXPECT_EQ(logger.requests.load(), c.requests);
@@ -439,11 +538,14 @@ TEST_P(EndlessLoggerTest, ALoggerThatNeverMovesOnIsLeft) {
     for (std::size_t i = 0; i < c.lines; ++i)
         expected += c.reply + "\r\r\n";
     EXPECT_EQ(QueryFile(), expected);
+    EXPECT_EQ(m_main.reports.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Endless, EndlessLoggerTest,
-    ::testing::Values(EndlessCase{"BeforeTheWindow", Std("TM:2403050900;T:1;D:1;A01:1;"), 1, 0},
+    // The same record again is a copy of one taken, not a record: four sends, then the logger
+    // is left, its one record kept once.
+    ::testing::Values(EndlessCase{"BeforeTheWindow", Std("TM:2403050900;T:1;D:1;A01:1;"), 5, 1},
                       EndlessCase{"AlwaysTheFirstRecord", Std("TM:2403051000;T:1;D:1;A01:1;"), 5, 1},
                       EndlessCase{"NoTime", Std("T:1;D:1;A01:1;"), 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });

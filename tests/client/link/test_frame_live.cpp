@@ -115,7 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // Without a usable time the record carries the moment of the parse.
                       TimeCase{nullptr, "04-07-2023", "05:06:07"}, TimeCase{"", "04-07-2023", "05:06:07"},
                       TimeCase{"24031512", "04-07-2023", "05:06:07"},
-                      TimeCase{"2403151230451", "04-07-2023", "05:06:07"}));
+                      TimeCase{"2403151230451", "04-07-2023", "05:06:07"},
+                      // Not a time: kept, it would sort after every real one.
+                      TimeCase{"ZZ-ZZ-ZZZZ ZZ:ZZ:ZZ", "04-07-2023", "05:06:07"},
+                      TimeCase{"24031512x0", "04-07-2023", "05:06:07"},
+                      TimeCase{"15-13-2024 12:30", "04-07-2023", "05:06:07"},
+                      TimeCase{"15-03-2024 24:30:00", "04-07-2023", "05:06:07"},
+                      TimeCase{"15-03-2024 12:30:60", "04-07-2023", "05:06:07"}));
 
 TEST_F(FrameTest, LiveTimeIsLookedUpWithLeadingSemicolon) {
     // "XTM:" is not the time field; the later ";TM:" is.

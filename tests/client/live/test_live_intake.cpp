@@ -3,6 +3,7 @@
 // one alarm e-mail text it queues.
 #include "LiveTestSupport.h"
 
+#include "client/link/DeviceFrame.h"
 #include "client/live/ListingRowsModel.h"
 
 namespace {
@@ -286,6 +287,27 @@ TEST_F(Intake, PointsStayInTimeOrderAndATimeIsStoredOnce) {
     EXPECT_EQ(LivePaneData[0][0].size(), 4u);
     EXPECT_EQ(slot.m_alarmState, 1);
     EXPECT_EQ(MailTexts().size(), 1u);
+}
+
+TEST_F(Intake, AFrameWithAnUnreadableTimeDoesNotHoldTheNewestPlace) {
+    SplitPane(0, 0, "100001", "A01", 1000, -1000);
+    // The moment of the parse stands for the time the frame lacks.
+    std::tm at{};
+    at.tm_year = 124, at.tm_mon = 2, at.tm_mday = 5, at.tm_hour = 10, at.tm_min = 10, at.tm_isdst = -1;
+    const std::time_t now = std::mktime(&at);
+    std::vector<tagdatastruct> parsed;
+    for (const char* frame :
+         {"#STA:100001,001;TM:ZZ-ZZ-ZZZZ ZZ:ZZ:ZZ;A01:7;#", "#STA:100001,001;TM:2403051015;A01:8;#"})
+        ParseDeviceFrame([&parsed](const tagdatastruct& r) { parsed.push_back(r); }, frame, {}, now);
+    ASSERT_EQ(parsed.size(), 2u);
+    // The parse: no time of letters reaches the record.
+    EXPECT_EQ(parsed[0].m_uploadDate + " " + parsed[0].m_uploadTime, "05-03-2024 10:10:00");
+    for (const tagdatastruct& record : parsed)
+        Send(record);
+    // The time-ordered list: the pane's value box shows its last point, the later good frame.
+    ASSERT_EQ(LivePaneData[0][0].size(), 2u);
+    EXPECT_EQ(LivePaneData[0][0].back().m_value, "8");
+    EXPECT_EQ(LivePaneData[0][0].back().m_time, "10:15:00");
 }
 
 TEST_F(Intake, AListHoldsAtMost501Points) {

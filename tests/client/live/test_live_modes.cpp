@@ -155,6 +155,71 @@ TEST_F(Modes, SwitchingTable) {
     }
 }
 
+struct DamagedFile {
+    const char* name;
+    const char* file; // in the program folder, or "" for the listing file itself
+    std::string bytes;
+    bool told; // the channel-name file is said to be unreadable
+};
+
+class DamagedStartFile : public Modes, public ::testing::WithParamInterface<DamagedFile> {};
+
+// A file read at start that cannot be read costs no stored choice: the listing file keeps its
+// bytes, and once the file is mended the choice is back. (IDs that a names file which was read
+// lacks still drop out: LiveCommandsOfTheMainWindow.)
+TEST_P(DamagedStartFile, LosesNoListingChoice) {
+    const DamagedFile& c = GetParam();
+    const std::string listing = "[DEVICE_ID]\r\n100001=100001\r\n100002=100002\r\n";
+    WriteProfileFile("ChartMode.ini", "[Mode3]\r\nChart_Mode=3\r\n");
+    WriteProfileFile("ListingID3.ini", listing);
+    ASSERT_TRUE(AddDeviceBookEntry("100001", "A", "WIFI", "1", "2", "127.0.0.1", "1"));
+    ASSERT_TRUE(AddDeviceBookEntry("100002", "B", "WIFI", "1", "2", "127.0.0.1", "2"));
+    ASSERT_TRUE(AddChannelBookEntry("100001"));
+    ASSERT_TRUE(AddChannelBookEntry("100002"));
+    const std::string path = *c.file ? plat::JoinPath(m_folder, c.file) : ProfileFile("ListingID3.ini");
+    const std::string good = ReadFile(path);
+    if (c.bytes == "missing")
+        plat::DeleteFile(path);
+    else
+        ASSERT_TRUE(plat::WriteFileAtomic(path, c.bytes));
+    LoadDeviceBook();
+    LoadChannelBook();
+    const std::string listingBefore = ReadFile(ProfileFile("ListingID3.ini"));
+    Command(5);
+    EXPECT_EQ(ReadFile(ProfileFile("ListingID3.ini")), listingBefore);
+    const std::vector<std::string> told = Texts();
+    EXPECT_EQ(told.size(), c.told ? 1u : 0u);
+    if (c.told) {
+        EXPECT_NE(told[0].find("devicDataInfo.xml cannot be read"), std::string::npos);
+        EXPECT_EQ(ListingSelection, (std::map<int, std::string>{{0, "100002"}, {1, "100001"}}));
+    }
+
+    // Mended: the whole choice is back.
+    ASSERT_TRUE(plat::WriteFileAtomic(path, good));
+    LoadDeviceBook();
+    LoadChannelBook();
+    m_page.reset();
+    Command(5);
+    EXPECT_EQ(ListingSelection, (std::map<int, std::string>{{0, "100002"}, {1, "100001"}}));
+    EXPECT_EQ(ReadFile(ProfileFile("ListingID3.ini")), listing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedStartFile,
+    ::testing::Values(
+        DamagedFile{"NamesTruncated", "devicDataInfo.xml",
+                    "<?xml version=\"1.0\"?>\r\n<HEALTHCHECK>\r\n<Records ID=\"1000", true},
+        DamagedFile{"NamesBinary", "devicDataInfo.xml", std::string("\x00\xff\x13\x89PNG\x00\x01", 9), true},
+        DamagedFile{"NamesEmpty", "devicDataInfo.xml", "", true},
+        DamagedFile{"NamesWithoutRoot", "devicDataInfo.xml", "<?xml version=\"1.0\"?>\r\n<OTHER />\r\n",
+                    true},
+        DamagedFile{"NamesMissing", "devicDataInfo.xml", "missing", true},
+        DamagedFile{"BookTruncated", "addressbook.xml", "<?xml version=\"1.0\"?>\r\n<HEALTHCHECK>\r\n<Rec",
+                    false},
+        DamagedFile{"BookBinary", "addressbook.xml", std::string("\x00\xff\x13\x89\x00\x01", 6), false},
+        DamagedFile{"ListingBinary", "", std::string("\x00\xff[DEV\x00\x01", 9), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Modes, ASecondListingProfileIsRefused) {
     WriteProfileFile("ChartMode.ini", "[Mode1]\r\nChart_Mode=3\r\n");
     Command(5);
