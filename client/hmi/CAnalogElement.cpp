@@ -39,7 +39,8 @@ bool CAnalogElement::NewestValue(double dataError, double& value, bool* isDataEr
 }
 
 int CAnalogElement::EditProperties() {
-    CTemperatureproperity dlg;
+    // Owned by the page's window: it opens on that window's screen, centred on it.
+    CTemperatureproperity dlg(window());
     const OfferedLimits offered = OfferSharedSettings(*this, dlg);
     const std::string lowText = LimitText(m_lowLimit);
     dlg.m_lowText = lowText;

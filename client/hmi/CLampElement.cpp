@@ -49,7 +49,8 @@ void CLampElement::Draw(plat::Dc& dc) {
 }
 
 int CLampElement::EditProperties() {
-    CSetiKOProperities dlg;
+    // Owned by the page's window: it opens on that window's screen, centred on it.
+    CSetiKOProperities dlg(window());
     dlg.m_deviceId = m_deviceId;
     dlg.m_channel = m_channel;
     dlg.m_alarmType = m_alarmType;

@@ -41,7 +41,8 @@ void CText::UpdateFromChannel(int listIndex) {
 }
 
 int CText::EditProperties() {
-    CTextproperity dlg;
+    // Owned by the page's window: it opens on that window's screen, centred on it.
+    CTextproperity dlg(window());
     dlg.m_deviceId = m_deviceId;
     dlg.m_channel = m_channel;
     dlg.m_penColor = m_penColor;

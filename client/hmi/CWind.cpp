@@ -71,7 +71,8 @@ void CWind::UpdateFromChannel(int listIndex) {
 }
 
 int CWind::EditProperties() {
-    CSelchDisplayDlg dlg;
+    // Owned by the page's window: it opens on that window's screen, centred on it.
+    CSelchDisplayDlg dlg(window());
     dlg.m_elementId = m_elementId;
     dlg.m_channelEx = m_channelEx;
     const OfferedLimits offered = OfferSharedSettings(*this, dlg);

@@ -136,16 +136,17 @@ inline bool Click(QWidget& target, Qt::MouseButton button = Qt::LeftButton, bool
     return IsOrHolds(&target, hit);
 }
 
-// A double click at `global` on whatever lies there in the window of `any`; returns what it hit.
+// A double click at `global` on whatever lies there in the window of `any`, as a window system
+// delivers it (press, release, double click, release: QTest's double click alone sends neither
+// press nor release); returns what it hit.
 inline QWidget* DoubleClickAt(QWidget& any, const QPoint& global, Qt::MouseButton button = Qt::LeftButton) {
     QWidget* hit = WidgetAt(any, global);
     const QPoint local = hit->mapFromGlobal(global);
     QTest::mouseMove(hit, local);
+    QTest::mousePress(hit, button, {}, local);
+    QTest::mouseRelease(hit, button, {}, local);
     QTest::mouseDClick(hit, button, {}, local);
-    // A dialog run inside the double click's handler leaves the last release unseen by the
-    // application's button state: the person has let go.
-    if (QGuiApplication::mouseButtons() & button)
-        QTest::mouseRelease(any.window(), button, {}, any.window()->mapFromGlobal(global));
+    QTest::mouseRelease(hit, button, {}, local);
     return hit;
 }
 

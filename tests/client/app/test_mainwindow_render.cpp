@@ -5,6 +5,7 @@
 
 #include "platform/ui/FittedPicture.h"
 #include "support/ReferencePicture.h"
+#include "support/ScreenChecks.h"
 
 #include <QDir>
 #include <QPixmap>
@@ -38,9 +39,12 @@ TEST_F(MainWindowTest, RenderMainWindowAndConfigurationPage) {
 }
 
 // The About box opens centred on the main window, the start-up dialog centred on it too; both
-// are written out for a person to look at, with the bottom strip of the main window.
+// are written out for a person to look at, with the bottom strip of the main window. The test
+// program runs on the 1366 x 768 and 1920 x 1080 screens of ScreenChecks.h.
 TEST_F(MainWindowTest, DialogsOpenCentredOnTheMainWindowAndPicturesKeepTheirShape) {
     Store(SystemSettings());
+    // A desktop whose scale differs across and down, so that the layout factors differ.
+    Make(QRect(0, 0, 1366, 768)).SetDesktopScale(1.5, 1.0);
     M& dlg = Open(LoginOk, QRect(0, 0, 1366, 768));
     dlg.show();
     QRect about;

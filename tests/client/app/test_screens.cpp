@@ -6,6 +6,8 @@
 #include "support/ScreenChecks.h"
 
 #include "client/history/CHistoryDataDlg.h"
+#include "client/hmi/CAddDlg.h"
+#include "client/hmi/CDrawElement.h"
 #include "client/live/CLiveSetupDlg.h"
 #include "client/live/CRelayOctrlMgDlg.h"
 #include "client/live/CSelectChartStyleDlg.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <typeinfo>
@@ -46,6 +49,9 @@ protected:
             QCoreApplication::processEvents();
             for (const std::string& f : screens::Faults(d))
                 m_faults.insert(std::string(typeid(d).name()) + ": " + f);
+            // On the screen of the window it belongs to, not the first one.
+            if (d.screen() != m_screen)
+                m_faults.insert(std::string(typeid(d).name()) + ": opens on another screen");
             m_dialogs.insert(typeid(d).name());
         };
         ASSERT_GT(QGuiApplication::screens().size(), static_cast<qsizetype>(GetParam()));
@@ -121,6 +127,14 @@ protected:
     std::set<std::string> m_faults;
     std::set<std::string> m_dialogs;
 };
+
+template <class T> std::vector<T*> Shown(QWidget& window) {
+    std::vector<T*> shown;
+    for (T* w : window.findChildren<T*>())
+        if (w->isVisible())
+            shown.push_back(w);
+    return shown;
+}
 
 int ProfileButton(int p) {
     return p < 4 ? L::IDC_PROFILE_1 + p : L::IDC_PROFILE_1 + 1 + p;
@@ -221,7 +235,33 @@ TEST_P(Screens, ActiveDemoEveryModeAndDialogTakesThePointer) {
     EXPECT_TRUE(Press(live, L::IDC_HMI_BACKGROUND));
     EXPECT_TRUE(Press(live, L::IDC_HMI_MOVE));
     Look(dlg, "HMI move and zoom");
-    EXPECT_TRUE(Press(live, L::IDC_HMI_MOVE));
+    // A double click on the page ends Move and Zoom.
+    screens::DoubleClickAt(live,
+                           live.mapToGlobal(live.HmiPageRect().ToQRect().bottomRight() - QPoint(40, 40)));
+    // Each of the seventeen kinds placed where the page is clicked, and its property dialog
+    // opened with a double click on it.
+    const QRect hmi = live.HmiPageRect().ToQRect();
+    for (int kind = 1; kind <= 17; ++kind) {
+        m_prompts->modalScripts.push_back([kind](plat::Dialog& d) {
+            EXPECT_TRUE(screens::Click(*d.Item(CAddDlg::ButtonOfKind(kind)))) << kind;
+        });
+        ASSERT_TRUE(Press(live, L::IDC_HMI_ADD)) << kind;
+        const QPoint at =
+            hmi.topLeft() + QPoint(20 + (kind - 1) % 6 * hmi.width() / 6, 20 + (kind - 1) / 6 * 180);
+        const std::vector<CDrawElement*> before = Shown<CDrawElement>(live);
+        QWidget* hit = screens::WidgetAt(live, live.mapToGlobal(at));
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&live, at));
+        QCoreApplication::processEvents();
+        const std::vector<CDrawElement*> after = Shown<CDrawElement>(live);
+        ASSERT_EQ(after.size(), before.size() + 1) << "kind " << kind << " was not placed";
+        CDrawElement* placed = nullptr;
+        for (CDrawElement* e : after)
+            if (std::find(before.begin(), before.end(), e) == before.end())
+                placed = e;
+        const std::size_t runs = m_prompts->modalRuns.size();
+        EXPECT_EQ(screens::DoubleClickAt(live, placed->mapToGlobal(placed->rect().center())), &live);
+        EXPECT_EQ(m_prompts->modalRuns.size(), runs + 1) << "kind " << kind << " opened no property dialog";
+    }
 
     // The history view and its time-range dialog.
     ASSERT_TRUE(Press(dlg, M::IDC_HISTORY_BUTTON));
@@ -232,6 +272,7 @@ TEST_P(Screens, ActiveDemoEveryModeAndDialogTakesThePointer) {
     ASSERT_TRUE(Press(dlg.HistoryView(), CHistoryDataDlg::ProfileButtonId(4)));
     Look(dlg, "History chart");
     EXPECT_TRUE(Press(dlg.HistoryView(), CHistoryDataDlg::IDC_IMPORT));
+    EXPECT_TRUE(Press(dlg.HistoryView(), CHistoryDataDlg::IDC_SELECT_CHART));
     // The start-up dialog from "System", cancelled.
     EXPECT_TRUE(Press(dlg, M::IDC_SYSTEM_BUTTON));
 
