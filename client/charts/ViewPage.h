@@ -1,6 +1,6 @@
-// What the live view and the history view share at the pointer: their mouse events reach the
-// page's handlers in client coordinates, and a held left button drags the trend chart of the
-// chart-graphics mode by the rules a person expects of a drag.
+// What the live view and the history view share: their mouse events reach the page's handlers
+// in client coordinates, a held left button drags the trend chart of the chart-graphics mode by
+// the rules a person expects of a drag, and a mode without a view paints its message.
 #pragma once
 
 #include "platform/ui/Window.h"
@@ -27,10 +27,9 @@ public:
     virtual void OnRButtonDown(const QPoint& point);
     virtual void OnRButtonDblClk(const QPoint& point);
 
-    // The chart is dragged by a press on it until its release (or, were the release taken
-    // elsewhere, until the next move without the button).
-    bool ChartDragHeld() const { return m_chartDrag.held; }
-    // Ends the chart's drag; a page that keeps state for it (a held window) lets it go too.
+    // Ends the chart's drag, begun by a press on the chart, at its release (or, were the
+    // release taken elsewhere, at the next move without the button). A page that keeps state
+    // for the drag (a held window) lets it go too.
     virtual void EndChartDrag();
 
 protected:
