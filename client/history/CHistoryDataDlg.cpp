@@ -21,7 +21,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QTableWidget>
 
@@ -58,7 +57,7 @@ bool ValidPane(int pane) {
 
 } // namespace
 
-CHistoryDataDlg::CHistoryDataDlg(QWidget* parent) : plat::Dialog(parent) {
+CHistoryDataDlg::CHistoryDataDlg(QWidget* parent) : ViewPage(parent) {
     SetBackground(kDark);
     setMouseTracking(true);
     BuildControls();
@@ -105,6 +104,7 @@ void CHistoryDataDlg::BuildControls() {
     m_list->hide();
     m_legend = AddControl(IDC_LEGEND, new CChartChInfoDisplay);
     m_chart = AddControl(IDC_CHART, new CDrawChartEx);
+    SetTrendChart(m_chart);
     // The view itself takes the pointer over the chart and its legend (drags, tips, clicks).
     for (QWidget* w : {static_cast<QWidget*>(m_legend), static_cast<QWidget*>(m_chart)}) {
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -125,7 +125,8 @@ bool CHistoryDataDlg::OnInitDialog() {
     m_screenWidth = screen.width();
     m_screenHeight = screen.height();
     m_zoomedPane = 0;
-    m_leftButtonHeld = false;
+    m_paneDrag.held = false;
+    EndChartDrag();
     m_tipShown = false;
     m_lastTip.clear();
     setToolTip(QString());
@@ -406,18 +407,6 @@ void CHistoryDataDlg::OnPaint(QPainter& painter) {
     }
 }
 
-void CHistoryDataDlg::PaintMessage(plat::Dc& dc, const char* text) {
-    const plat::Rect client = plat::Rect::FromQRect(rect());
-    dc.FillSolidRect(client, plat::RGB(0, 0, 0));
-    plat::Font font;
-    CreateCalibriFont(font, 30, 0, plat::FW_NORMAL);
-    dc.SelectFont(font);
-    dc.SetTextAlign(plat::TA_CENTER);
-    dc.SetTextColor(plat::RGB(255, 255, 255));
-    dc.SetBkMode(plat::TRANSPARENT);
-    dc.TextOut(client.Width() / 2, client.Height() / 2, text);
-}
-
 void CHistoryDataDlg::PaintPane(plat::Dc& dc, int pane) {
     ChartWindow& w = m_panes[static_cast<std::size_t>(pane)];
     w.m_panelFill = plat::RGB(0, 0, 0);
@@ -490,23 +479,20 @@ void CHistoryDataDlg::SetTip(const std::string& tip) {
     m_lastTip = tip;
 }
 
-void CHistoryDataDlg::OnMouseMove(const QPoint& point) {
+void CHistoryDataDlg::OnMouseMove(const QPoint& point, bool leftButton) {
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(CurrentHistoryProfile.load())];
     std::string tip;
     if (mode == ModeChart) {
         const QRect chart = ItemRect(IDC_CHART);
-        if (m_chart->isVisible() && chart.contains(point)) {
+        if (!MoveChartDrag(point, leftButton) && m_chart->isVisible() && chart.contains(point)) {
             const QPoint at = point - chart.topLeft();
-            if (m_leftButtonHeld)
-                DragChart(at.x(), at.y());
-            else
-                tip = m_chart->GetTipText(at.x(), at.y());
+            tip = m_chart->GetTipText(at.x(), at.y());
         }
     } else if (mode == ModeSplit) {
         const int pane = PaneAt(point, false);
         if (pane >= 0) {
             m_activePane = pane;
-            if (m_leftButtonHeld)
+            if (m_paneDrag.held)
                 DragPane(point.x(), point.y());
             else
                 tip = m_panes[static_cast<std::size_t>(pane)].GetTipText(point);
@@ -519,21 +505,20 @@ void CHistoryDataDlg::OnMouseMove(const QPoint& point) {
 
 void CHistoryDataDlg::OnLButtonDown(const QPoint& point) {
     const int mode = ProfileDisplayModes[static_cast<std::size_t>(CurrentHistoryProfile.load())];
-    if (mode == ModeSplit || mode == ModeChart) {
-        // A drag over the chart counts in the chart's own coordinates.
-        m_lastMouse = mode == ModeChart ? point - ItemRect(IDC_CHART).topLeft() : point;
-        m_leftButtonHeld = true;
-    }
+    if (mode == ModeSplit)
+        m_paneDrag.Begin(point);
+    else if (mode == ModeChart)
+        BeginChartDrag(point);
 }
 
 void CHistoryDataDlg::OnLButtonUp(const QPoint& point) {
     (void)point;
-    m_leftButtonHeld = false;
+    m_paneDrag.held = false;
+    EndChartDrag();
 }
 
 void CHistoryDataDlg::DragPane(int x, int y) {
-    const int delta = x - m_lastMouse.x();
-    m_lastMouse = QPoint(x, y);
+    const int delta = m_paneDrag.Step(QPoint(x, y));
     if (!ValidPane(m_activePane))
         return;
     ChartWindow& pane = m_panes[static_cast<std::size_t>(m_activePane)];
@@ -541,12 +526,9 @@ void CHistoryDataDlg::DragPane(int x, int y) {
         repaint(pane.m_paneRect.ToQRect());
 }
 
-void CHistoryDataDlg::DragChart(int x, int y) {
-    const int delta = x - m_lastMouse.x();
-    m_lastMouse = QPoint(x, y);
+bool CHistoryDataDlg::ScrollTrendChart(int dx) {
     // Only the same-ID grouping scrolls.
-    if (m_chart->Block(CurrentHistoryProfile).m_grouping == 0 && m_chart->ScrollHistorySeries(delta))
-        InvalidateWindow(m_chart);
+    return m_chart->Block(CurrentHistoryProfile).m_grouping == 0 && m_chart->ScrollHistorySeries(dx);
 }
 
 void CHistoryDataDlg::OnRButtonDown(const QPoint& point) {
@@ -591,32 +573,4 @@ void CHistoryDataDlg::OnRButtonDblClk(const QPoint& point) {
         m_chart->LoadHistorySeries(p);
         InvalidateWindow(m_chart);
     }
-}
-
-void CHistoryDataDlg::mouseMoveEvent(QMouseEvent* event) {
-    OnMouseMove(event->position().toPoint());
-    plat::Dialog::mouseMoveEvent(event);
-}
-
-void CHistoryDataDlg::mousePressEvent(QMouseEvent* event) {
-    const QPoint point = event->position().toPoint();
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(point);
-    else if (event->button() == Qt::RightButton)
-        OnRButtonDown(point);
-    plat::Dialog::mousePressEvent(event);
-}
-
-void CHistoryDataDlg::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonUp(event->position().toPoint());
-    plat::Dialog::mouseReleaseEvent(event);
-}
-
-void CHistoryDataDlg::mouseDoubleClickEvent(QMouseEvent* event) {
-    // Not passed on: the default takes a double click for one more press, which would end the
-    // zoom or the enlarged chart it has just begun.
-    if (event->button() == Qt::RightButton)
-        OnRButtonDblClk(event->position().toPoint());
-    event->accept();
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "client/charts/ChartWindow.h"
+#include "client/charts/ViewPage.h"
 #include "client/records/ClientMessages.h"
 #include "client/settings/CIniFile.h"
 #include "platform/gdi/Rect.h"
@@ -41,7 +42,7 @@ class Dc;
 class ImageButton;
 } // namespace plat
 
-class CHistoryDataDlg : public plat::Dialog {
+class CHistoryDataDlg : public ViewPage {
     Q_OBJECT
 public:
     enum : int {
@@ -129,14 +130,12 @@ public:
     void OnSnapshot();
 
     // ---- pointer (client coordinates)
-    void OnMouseMove(const QPoint& point);
-    void OnLButtonDown(const QPoint& point);
-    void OnLButtonUp(const QPoint& point);
-    void OnRButtonDown(const QPoint& point);
-    void OnRButtonDblClk(const QPoint& point);
+    void OnMouseMove(const QPoint& point, bool leftButton) override;
+    void OnLButtonDown(const QPoint& point) override;
+    void OnLButtonUp(const QPoint& point) override;
+    void OnRButtonDown(const QPoint& point) override;
+    void OnRButtonDblClk(const QPoint& point) override;
     void DragPane(int x, int y);
-    // (x, y) relative to the chart's top-left corner.
-    void DragChart(int x, int y);
 
     // ---- what tests read
     static int ProfileButtonId(int profile) {
@@ -165,10 +164,7 @@ public:
 protected:
     void OnPaint(QPainter& painter) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool ScrollTrendChart(int dx) override;
 
 private:
     void BuildControls();
@@ -177,7 +173,6 @@ private:
     // one place further right in data listing; hidden otherwise and in server run mode.
     void PlaceFileButtons(int profile);
     void RedrawNow();
-    void PaintMessage(plat::Dc& dc, const char* text);
     void PaintPanes(plat::Dc& dc);
     void PaintPane(plat::Dc& dc, int pane);
     // The shown pane under `point`; with `ignoreZoom` the page's grid counts even while one
@@ -211,8 +206,6 @@ private:
     std::array<int, 9> m_paneStyleOfPane{};
     int m_zoomedPane = 0;
     int m_activePane = -1;
-    QPoint m_lastMouse;
-    bool m_leftButtonHeld = false;
     int m_screenWidth = 0;
     int m_screenHeight = 0;
     QSize m_screenOverride;

@@ -24,7 +24,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -62,7 +61,7 @@ int LeadingInt(const std::string& text) {
 
 } // namespace
 
-CLiveDataDlg::CLiveDataDlg(QWidget* parent) : plat::Dialog(parent) {
+CLiveDataDlg::CLiveDataDlg(QWidget* parent) : ViewPage(parent) {
     SetBackground(kDark);
     setMouseTracking(true);
     BuildControls();
@@ -162,6 +161,7 @@ void CLiveDataDlg::BuildControls() {
 
     // The pointer over the chart and its legend belongs to the page (tooltips, drags, clicks).
     m_chart = AddControl(IDC_CHART, new CDrawChartEx);
+    SetTrendChart(m_chart);
     m_legend = AddControl(IDC_LEGEND, new CChartChInfoDisplay);
     for (QWidget* w : {static_cast<QWidget*>(m_chart), static_cast<QWidget*>(m_legend)}) {
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -296,7 +296,7 @@ void CLiveDataDlg::OnPaint(QPainter& painter) {
     plat::Dc dc(painter);
     switch (ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)]) {
     case ModeNone:
-        PaintNoMode(dc);
+        PaintMessage(dc, "Please select user profile, and then display mode.");
         break;
     case ModeSplit:
         PaintSplitScreen(dc);
@@ -311,18 +311,6 @@ void CLiveDataDlg::OnPaint(QPainter& painter) {
     default:
         break;
     }
-}
-
-void CLiveDataDlg::PaintNoMode(plat::Dc& dc) {
-    const plat::Rect client = plat::Rect::FromQRect(rect());
-    dc.FillSolidRect(client, plat::RGB(0, 0, 0));
-    plat::Font font;
-    CreateCalibriFont(font, 30, 0, plat::FW_NORMAL);
-    dc.SelectFont(font);
-    dc.SetTextAlign(plat::TA_CENTER);
-    dc.SetTextColor(plat::RGB(255, 255, 255));
-    dc.SetBkMode(plat::TRANSPARENT);
-    dc.TextOut(client.Width() / 2, client.Height() / 2, "Please select user profile, and then display mode.");
 }
 
 void CLiveDataDlg::PaintHmiPage(plat::Dc& dc) {
@@ -546,38 +534,4 @@ int CLiveDataDlg::ReadChartMode(int profile) {
 void CLiveDataDlg::WriteChartMode(int mode) {
     m_iniFile.SetPath(plat::JoinPath(ProfileFolder(), "ChartMode.ini"));
     m_iniFile.WriteString("Mode" + std::to_string(CurrentLiveProfile), "Chart_Mode", std::to_string(mode));
-}
-
-// ---------------------------------------------------------------- pointer events
-
-void CLiveDataDlg::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint point = event->position().toPoint();
-    OnMouseMove(point, event->buttons() & Qt::LeftButton);
-    if (ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)] == ModeHmi &&
-        !m_hmiEditor.SetHitCursor(point))
-        unsetCursor();
-    plat::Dialog::mouseMoveEvent(event);
-}
-
-void CLiveDataDlg::mousePressEvent(QMouseEvent* event) {
-    const QPoint point = event->position().toPoint();
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(point);
-    else if (event->button() == Qt::RightButton)
-        OnRButtonDown(point);
-    plat::Dialog::mousePressEvent(event);
-}
-
-void CLiveDataDlg::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonUp(event->position().toPoint());
-    plat::Dialog::mouseReleaseEvent(event);
-}
-
-void CLiveDataDlg::mouseDoubleClickEvent(QMouseEvent* event) {
-    const QPoint point = event->position().toPoint();
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDblClk(point);
-    else if (event->button() == Qt::RightButton)
-        OnRButtonDblClk(point);
 }

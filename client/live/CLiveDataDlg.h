@@ -16,6 +16,7 @@
 #pragma once
 
 #include "client/charts/ChartWindow.h"
+#include "client/charts/ViewPage.h"
 #include "client/hmi/HmiPageEditor.h"
 #include "client/live/CInforDlg.h"
 #include "client/live/CWindProInfoDlg.h"
@@ -55,7 +56,7 @@ class ImageButton;
 
 class CDrawElement;
 
-class CLiveDataDlg : public plat::Dialog, public HmiPageHost {
+class CLiveDataDlg : public ViewPage, public HmiPageHost {
     Q_OBJECT
 public:
     enum : int {
@@ -211,16 +212,14 @@ public:
     void OnShowCellSettings();
 
     // ---- pointer (client coordinates)
-    void OnMouseMove(const QPoint& point, bool leftButton);
-    void OnLButtonDown(const QPoint& point);
-    void OnLButtonUp(const QPoint& point);
-    void OnLButtonDblClk(const QPoint& point);
-    void OnRButtonDown(const QPoint& point);
-    void OnRButtonDblClk(const QPoint& point);
+    void OnMouseMove(const QPoint& point, bool leftButton) override;
+    void OnLButtonDown(const QPoint& point) override;
+    void OnLButtonUp(const QPoint& point) override;
+    void OnLButtonDblClk(const QPoint& point) override;
+    void OnRButtonDown(const QPoint& point) override;
+    void OnRButtonDblClk(const QPoint& point) override;
     void DragPane(int x, int y);
-    // (x, y) relative to the chart.
-    void DragChartGraphics(int x, int y);
-    void EndChartDrag();
+    void EndChartDrag() override;
 
     // ---- HMI pages (the editor keeps the pages; the page shows them and feeds their elements)
     plat::Window& HmiWindow() override { return *this; }
@@ -273,10 +272,7 @@ public:
 protected:
     void OnPaint(QPainter& painter) override;
     void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool ScrollTrendChart(int dx) override;
 
 private:
     void BuildControls();
@@ -286,7 +282,6 @@ private:
     void LeaveMode(int oldMode);
     void RedrawNow();
     void RedrawRect(const plat::Rect& rect);
-    void PaintNoMode(plat::Dc& dc);
     void PaintHmiPage(plat::Dc& dc);
     void PaintSplitScreen(plat::Dc& dc);
     void PaintPane(plat::Dc& dc, int pane);
@@ -346,8 +341,6 @@ private:
     int m_singlePane = 0;
     int m_zoomedPane = 0;
     std::array<std::uint8_t, 9> m_paneFollow{};
-    QPoint m_dragPoint;
-    bool m_leftButtonDown = false;
     plat::WavePlayer m_alarmWave;
     std::uint32_t m_alarmWaveLength = 0;
     std::uint32_t m_alarmWaveEnd = 0;

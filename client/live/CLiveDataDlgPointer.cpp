@@ -159,22 +159,19 @@ void CLiveDataDlg::OnMouseMove(const QPoint& point, bool leftButton) {
     if (mode == ModeHmi) {
         HmiTooltip(point);
         m_hmiEditor.OnMouseMove(point);
+        if (!m_hmiEditor.SetHitCursor(point))
+            unsetCursor();
         return;
     }
     if (mode == ModeChart) {
-        const QRect area = ItemRect(IDC_CHART);
-        const QPoint inside = point - area.topLeft();
-        // A release the page never saw (a dialog took it) ends the drag at the next move.
-        if (m_leftButtonDown && !leftButton)
-            EndChartDrag();
-        if (m_leftButtonDown) {
-            // Every step counts, also those off the chart, so coming back jumps nothing.
-            DragChartGraphics(inside.x(), inside.y());
+        if (MoveChartDrag(point, leftButton)) {
             SetGraphicTip(std::string());
             return;
         }
+        const QRect area = ItemRect(IDC_CHART);
         if (!IsItemVisible(IDC_CHART) || !area.contains(point))
             return;
+        const QPoint inside = point - area.topLeft();
         SetGraphicTip(m_chart->GetTipText(inside.x(), inside.y()));
         return;
     }
@@ -188,7 +185,7 @@ void CLiveDataDlg::OnMouseMove(const QPoint& point, bool leftButton) {
         const int pane = PaneAt(point, true);
         if (pane >= 0) {
             m_activePane = pane;
-            if (m_leftButtonDown)
+            if (m_paneDrag.held)
                 DragPane(point.x(), point.y());
             else
                 tip = m_chartPanes[static_cast<std::size_t>(pane)].GetTipText(point);
@@ -203,23 +200,16 @@ void CLiveDataDlg::OnLButtonDown(const QPoint& point) {
     if (mode == ModeHmi) {
         m_hmiEditor.OnLButtonDown(point);
     } else if (mode == ModeSplit) {
-        m_leftButtonDown = true;
-        m_dragPoint = point;
-    } else if (mode == ModeChart) {
-        // Chart drags are measured in the chart's own coordinates, and begin only on it.
-        const QRect area = ItemRect(IDC_CHART);
-        if (!IsItemVisible(IDC_CHART) || !area.contains(point))
-            return;
-        m_leftButtonDown = true;
-        m_dragPoint = point - area.topLeft();
+        m_paneDrag.Begin(point);
+    } else if (mode == ModeChart && BeginChartDrag(point)) {
+        // The dragged profile's window stays on its samples while new ones come in.
         m_chart->m_profileFlags[static_cast<std::size_t>(p)] = 1;
-        m_chart->BeginDrag();
-        m_chart->ComputeXScale(area.width());
+        m_chart->ComputeXScale(ItemRect(IDC_CHART).width());
     }
 }
 
 void CLiveDataDlg::OnLButtonUp(const QPoint& point) {
-    m_leftButtonDown = false;
+    m_paneDrag.held = false;
     if (ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)] == ModeHmi)
         m_hmiEditor.OnLButtonUp(point);
     if (ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)] == ModeChart)
@@ -227,27 +217,21 @@ void CLiveDataDlg::OnLButtonUp(const QPoint& point) {
 }
 
 void CLiveDataDlg::EndChartDrag() {
-    m_leftButtonDown = false;
+    ViewPage::EndChartDrag();
     // Every profile: the one dragged may no longer be the current one.
     m_chart->m_profileFlags.fill(0);
     m_chart->ComputeXScale(ItemRect(IDC_CHART).width());
 }
 
-void CLiveDataDlg::DragChartGraphics(int x, int y) {
-    const int dx = x - m_dragPoint.x();
-    m_dragPoint = QPoint(x, y);
+bool CLiveDataDlg::ScrollTrendChart(int dx) {
     // Only the samples of one logger scroll; a channel chart keeps its time window.
-    if (m_chart->Block(CurrentLiveProfile).m_grouping != 0)
-        return;
-    if (m_chart->ScrollLiveSeries(dx))
-        InvalidateWindow(m_chart);
+    return m_chart->Block(CurrentLiveProfile).m_grouping == 0 && m_chart->ScrollLiveSeries(dx);
 }
 
 void CLiveDataDlg::DragPane(int x, int y) {
     if (ProfileDisplayModes[static_cast<std::size_t>(CurrentLiveProfile)] != ModeSplit)
         return;
-    const int dx = x - m_dragPoint.x();
-    m_dragPoint = QPoint(x, y);
+    const int dx = m_paneDrag.Step(QPoint(x, y));
     const int pane = m_activePane;
     if (pane < 0 || pane > 8 || !m_chartPanes[static_cast<std::size_t>(pane)].ScrollLivePoints(pane, dx))
         return;

@@ -5,6 +5,7 @@
 
 #include "client/charts/CChangeChartDlg.h"
 #include "client/charts/CChartChInfoDisplay.h"
+#include "support/Hand.h"
 
 #include <QImage>
 #include <QTest>
@@ -23,6 +24,19 @@ protected:
     QColor CentrePixel() {
         const QImage image = m_view->grab().toImage();
         return image.pixelColor(1, 300);
+    }
+    // Profile 0 charts logger AAA001 by the same-ID grouping: `count` samples a minute apart,
+    // each reading its index.
+    void SameIdChart(int count) {
+        ProfileDisplayModes[0] = D::ModeChart;
+        WriteChart(0, 0, "AAA001", {"A01"});
+        for (int n = 0; n < count; ++n) {
+            TIMEDATAEX s;
+            s.m_time = plat::FormatLocalTime("%d-%m-%Y %H:%M:%S", 1700000000 + 60 * n);
+            s.m_date = s.m_time.substr(0, 10);
+            s.m_values[0] = std::to_string(n);
+            HistoryChartSeries[0].push_back(s);
+        }
     }
     std::vector<int> Shown() const {
         std::vector<int> ids;
@@ -335,15 +349,7 @@ TEST_F(HistoryView, ChartSettingsAreReadAtSelectionAndBarsLeaveASameChannelChart
 }
 
 TEST_F(HistoryView, ADragScrollsASameIdChartOnly) {
-    ProfileDisplayModes[0] = D::ModeChart;
-    WriteChart(0, 0, "AAA001", {"A01"});
-    for (int n = 0; n < 100; ++n) {
-        TIMEDATAEX s;
-        s.m_time = plat::FormatLocalTime("%d-%m-%Y %H:%M:%S", 1700000000 + 60 * n);
-        s.m_date = s.m_time.substr(0, 10);
-        s.m_values[0] = std::to_string(n);
-        HistoryChartSeries[0].push_back(s);
-    }
+    SameIdChart(100);
     D& view = Open();
     CDrawChartEx& chart = *view.Chart();
     ASSERT_EQ(chart.m_lineSamples[0].size(), 80u);
@@ -353,6 +359,49 @@ TEST_F(HistoryView, ADragScrollsASameIdChartOnly) {
     MoveTo(view, start + QPoint(20, 0));
     EXPECT_EQ(chart.m_lineSamples[0].front().m_values[0], "10");
     Release(view, Qt::LeftButton, start + QPoint(20, 0));
+}
+
+TEST_F(HistoryView, EachChartDragStepShowsHalfItsPixelsOlderAlsoOffTheChart) {
+    SameIdChart(200);
+    D& view = Open();
+    const CDrawChartEx& chart = *view.Chart();
+    ASSERT_EQ(chart.m_lineSamples[0].front().m_values[0], "120"); // the newest 80 of 200
+    QWidget& top = *view.window();
+    // Near the chart's left edge, with the legend beside it: off the chart is a few pixels left.
+    const QRect area = view.ItemRect(D::IDC_CHART);
+    ASSERT_TRUE(view.LegendRect().Contains(QPoint(area.left() - 100, area.top() + 50)));
+    const QPoint start = view.mapTo(&top, QPoint(area.left() + 10, area.top() + 50));
+    Hand hand(top);
+    QPoint at = start;
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        int firstShown;
+    } steps[] = {
+        {"a press on the legend", [&] { hand.Press(at - QPoint(14, 0)); }, 120},
+        {"moved onto the chart: no drag began", [&] { hand.Move(at); }, 120},
+        {"a release", [&] { hand.Release(at); }, 120},
+        {"a press on the chart", [&] { hand.Press(at); }, 120},
+        {"100 px right", [&] { hand.Move(at += QPoint(100, 0)); }, 70},
+        {"a release", [&] { hand.Release(at); }, 70},
+        {"a press near its left edge", [&] { hand.Press(at = start); }, 70},
+        {"10 px right", [&] { hand.Move(at += QPoint(10, 0)); }, 65},
+        {"24 px left, off the chart", [&] { hand.Move(at -= QPoint(24, 0)); }, 77},
+        {"4 px further left", [&] { hand.Move(at -= QPoint(4, 0)); }, 79},
+        {"28 px right, back on it", [&] { hand.Move(at += QPoint(28, 0)); }, 65},
+        {"1 px: half a sample", [&] { hand.Move(at += QPoint(1, 0)); }, 65},
+        {"1 px: the other half", [&] { hand.Move(at += QPoint(1, 0)); }, 64},
+        {"120 px left: past the newest", [&] { hand.Move(at -= QPoint(120, 0)); }, 64},
+        {"a release", [&] { hand.Release(at); }, 64},
+        {"a press whose release went elsewhere", [&] { hand.Press(at = start); }, 64},
+        {"the next move without the button", [&] { hand.Hover(at += QPoint(10, 0)); }, 64},
+        {"and a move with it: the drag has ended", [&] { hand.Move(at += QPoint(10, 0)); }, 64},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        EXPECT_EQ(chart.m_lineSamples[0].front().m_values[0], std::to_string(s.firstShown)) << s.step;
+        EXPECT_EQ(chart.m_lineSamples[0].size(), 80u) << s.step;
+    }
 }
 
 TEST_F(HistoryView, HoveringAChartSampleShowsItsReadingAndLeavingItClearsTheTip) {

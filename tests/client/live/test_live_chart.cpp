@@ -9,6 +9,7 @@
 #include "client/live/CSelectPatternDlg.h"
 #include "client/records/ChartSeries.h"
 #include "client/widgets/CDeleteSetup.h"
+#include "support/Hand.h"
 
 #include <QMouseEvent>
 #include <QTimer>
@@ -19,28 +20,6 @@ namespace {
 
 using namespace livetest;
 using D = CLiveDataDlg;
-
-// The left button as a person uses it: every event goes to the widget under the pointer in the
-// top-level window, as QWidget::childAt finds it, and on to its parents when it ignores it.
-class Hand {
-public:
-    explicit Hand(QWidget& top) : m_top(top) {}
-    void Press(QPoint p) { Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
-    void Move(QPoint p) { Send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
-    void Release(QPoint p) { Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
-    void Hover(QPoint p) { Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
-
-private:
-    void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
-        QWidget* target = m_top.childAt(p);
-        if (!target)
-            target = &m_top;
-        QMouseEvent event(type, target->mapFrom(&m_top, p), m_top.mapToGlobal(p), button, held,
-                          Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
-    QWidget& m_top;
-};
 
 // Every running timer of the page fires once, through its own timeout.
 void FireTimers(QObject& page) {
