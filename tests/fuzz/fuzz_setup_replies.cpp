@@ -4,12 +4,11 @@
 // separated by 0xFF, each led by one byte that picks the command. Nothing may crash or grow
 // without bound.
 #include "FuzzApplication.h"
+#include "SetupReplyReaders.h"
 
 #include "platform/system/System.h"
 #include "setup/common/CDataLog.h"
-#include "setup/common/RecordFrame.h"
 #include "setup/common/ReplyHelpers.h"
-#include "setup/common/StatusFrame.h"
 #include "setup/kelmar/CKelvaro_SetupDlg.h"
 #include "setup/kelmar/KelmarGlobals.h"
 
@@ -21,47 +20,11 @@
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok)
-        __builtin_trap();
-}
-
 // One command of each route of the dispatcher, the link and module texts among them.
 const int Commands[] = {6000,  6001,  6009,  6011,  6014,  6016,  6017,  6019,  6024,  6026,  6035,
                         6036,  10000, 10002, 10003, 10004, 10005, 10006, 10008, 10011, 10012, 10013,
                         10014, 10016, 10017, 10018, 11002, 11003, 11009, 11021, 12000, 12070, 15031,
                         16001, 19046, 19100, 19111, 19133, 19144, 20031, 30000};
-
-void ReadShared(const std::string& reply) {
-    int at = -1;
-    GetReplyField(reply, ":", 0, &at);
-    GetReplyField(reply, "STD:", static_cast<int>(reply.size() / 2));
-    Check(ShortenStationFields(reply).size() <= reply.size());
-    SixCharactersAfter(reply, "#ST:");
-    SixCharactersAfter(reply, "#PS:", 1);
-    const StatusFrame status(reply);
-    status.Date(true);
-    status.Time();
-    for (int c = 1; c <= 12; ++c) {
-        status.Analog(c);
-        status.Pulse(c);
-    }
-    for (const std::string& text : RecordFrame::Split(reply)) {
-        const RecordFrame frame(text);
-        if (!frame.Usable())
-            continue;
-        frame.NextTime();
-        for (int record = 0; record < frame.count && record < 64; ++record) {
-            frame.RecordTime(record);
-            frame.Inputs(record);
-            frame.Relays(record);
-            for (int c = 1; c <= RecordFrame::AnalogChannels; ++c)
-                frame.Analog(c, record);
-            for (int c = 1; c <= RecordFrame::PulseChannels; ++c)
-                frame.Pulse(c, record);
-        }
-    }
-}
 
 CKelvaro_SetupDlg* g_Window;
 plat::ScriptedPrompts* g_Prompts;
@@ -96,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int id = Commands[static_cast<unsigned char>(input[start]) % std::size(Commands)];
         const std::string reply = input.substr(start + 1, end > start ? end - start - 1 : 0);
         start = end + 1;
-        ReadShared(reply);
+        setupfuzz::ReadShared(reply);
         if (reply.empty())
             continue; // the engine hands no empty reply over
         g_CurrentCommandId = id;
         g_Window->Record().m_currentId = id;
         g_Window->DispatchReply(3, reply);
-        Check(g_WifiReplyBuffer.size() <= MaxSerialReplyBytes);
+        setupfuzz::Check(g_WifiReplyBuffer.size() <= MaxSerialReplyBytes);
     }
     return 0;
 }
