@@ -239,6 +239,18 @@ bool IsUnopenedPassword(const std::string& password) {
     return plat::IsUnopenedSecret(password);
 }
 
+std::string DeviceBookReadProblem() {
+    const std::string path = PathOf(g_DeviceBookPath);
+    if (path.empty() || IsMissing(path))
+        return std::string();
+    CXmlDocument doc;
+    if (!doc.LoadFile(path))
+        return path + " could not be read (" + doc.GetResult() + ")";
+    if (!doc.FindElement(RootName))
+        return path + " has no " + RootName + " element";
+    return std::string();
+}
+
 bool DeviceBookHasId(const std::string& id) {
     return FileHasId(PathOf(g_DeviceBookPath), id);
 }

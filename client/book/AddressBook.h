@@ -57,6 +57,10 @@ bool ModifyDeviceBookEntry(const std::string& id, const std::string& name, const
                            const std::string& setupPassword, const std::string& enquiryPassword,
                            const std::string& ip, const std::string& port);
 // Only the ID is used.
+// Why the writers leave addressbook.xml alone: its path and what kept it from being read (the
+// parser's words and where it stopped, or the missing root). Empty when the file loads, or holds
+// nothing yet and an Add would start it.
+std::string DeviceBookReadProblem();
 bool DeleteDeviceBookEntry(const std::string& id, const std::string& name, const std::string& dataType,
                            const std::string& setupPassword, const std::string& enquiryPassword,
                            const std::string& ip, const std::string& port);

@@ -17,6 +17,8 @@ QImage CreateGradientBitmap(plat::COLORREF topColour, plat::COLORREF bottomColou
                  mix(plat::GetGValue(bottomColour), plat::GetGValue(topColour), n),
                  mix(plat::GetBValue(bottomColour), plat::GetBValue(topColour), n));
     QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;                  // no memory for it: nothing is drawn
     for (int r = 0; r < height; ++r) { // r counts rows from the bottom
         const long entry = std::min(255L, std::lround(256.0 * r / height));
         const QRgb colour = ramp[static_cast<std::size_t>(entry)];

@@ -421,8 +421,13 @@ void CCDirectModeConfigDlg::OnAddDevice() {
         AddChannelBookEntry(m_deviceId);
         RefreshDeviceList();
     } else if (!DeviceBookHasId(m_deviceId)) {
-        // The ID test has its own message; anything else would fail silently.
-        plat::MessageBox(this, "The device could not be stored in the address book.");
+        // The ID test has its own message; anything else would fail silently. A file that does
+        // not read is never replaced: the person learns which file and why.
+        const std::string problem = DeviceBookReadProblem();
+        plat::MessageBox(this, problem.empty()
+                                   ? std::string("The device could not be stored in the address book.")
+                                   : "The device could not be stored: the address book " + problem +
+                                         ". The file was left as it is.");
     }
 }
 

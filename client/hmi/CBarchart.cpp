@@ -11,7 +11,7 @@ void CBarchart::DrawSeries(plat::Dc& dc) {
             continue;
         const plat::COLORREF colour = PointColour(point);
         const int x = point.m_x;
-        const int left = TruncToInt(x - m_plot.xStep + 1.5);
+        const int left = PixelOf(x - m_plot.xStep + 1.5);
         if (point.m_flag) {
             const int top = ElementNumber(point.m_value) >= m_maxLimit ? p.top : p.bottom - 5;
             dc.SelectBrush(plat::Brush::Hollow());
@@ -22,7 +22,7 @@ void CBarchart::DrawSeries(plat::Dc& dc) {
         const int half = std::abs(x - left) / 2;
         for (int j = 0; j <= half; ++j) {
             // The point's colour at the edges, white in the middle; a one-pixel slot keeps the colour.
-            auto shade = [&](int c) { return half == 0 ? c : TruncToInt(c + (255.0 - c) * j / half); };
+            auto shade = [&](int c) { return half == 0 ? c : PixelOf(c + (255.0 - c) * j / half); };
             dc.SelectPen(plat::Pen(plat::PS_SOLID, 1,
                                    plat::RGB(shade(plat::GetRValue(colour)), shade(plat::GetGValue(colour)),
                                              shade(plat::GetBValue(colour)))));
@@ -35,6 +35,6 @@ void CBarchart::DrawSeries(plat::Dc& dc) {
 }
 
 bool CBarchart::Hits(const QPoint& at, int x, int y) const {
-    return plat::Rect(TruncToInt(at.x() - m_plot.xStep), at.y(), at.x(), TruncToInt(at.y() + m_plot.xStep))
+    return plat::Rect(PixelOf(at.x() - m_plot.xStep), at.y(), at.x(), PixelOf(at.y() + m_plot.xStep))
         .Contains(x, y);
 }

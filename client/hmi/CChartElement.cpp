@@ -41,12 +41,12 @@ void CChartElement::DrawAxes(plat::Dc& dc) {
     dc.SelectBrush(plat::Brush::Hollow());
     dc.Rectangle(p);
     for (int i = 1; i <= 5; ++i) {
-        const int y = TruncToInt(p.bottom - i * m_plot.yStep);
+        const int y = PixelOf(p.bottom - i * m_plot.yStep);
         dc.MoveTo(p.left, y);
         dc.LineTo(p.right, y);
     }
     for (int i = 10; i <= 30; i += 10) {
-        const int x = TruncToInt(p.left + i * m_plot.xStep);
+        const int x = PixelOf(p.left + i * m_plot.xStep);
         dc.MoveTo(x, p.top);
         dc.LineTo(x, p.bottom);
     }
@@ -56,7 +56,7 @@ void CChartElement::DrawAxes(plat::Dc& dc) {
     dc.SetTextAlign(plat::TA_RIGHT | plat::TA_TOP);
     for (int i = 0; i <= 6; ++i) {
         const double value = m_minLimit + (m_maxLimit - m_minLimit) / 6 * i;
-        dc.TextOut(p.left - 2, TruncToInt(p.bottom - i * m_plot.yStep - 5),
+        dc.TextOut(p.left - 2, PixelOf(p.bottom - i * m_plot.yStep - 5),
                    FormatText("%.3f", value).substr(0, 5));
     }
 }

@@ -18,7 +18,7 @@ void CDialElement::DrawBezel(plat::Dc& dc, const DialLayout& d, bool wholeCircle
     const QPoint end = PolarPoint(d.cx, d.cy, m_endAngle, d.r);
     const QPoint start = PolarPoint(d.cx, d.cy, m_startAngle, d.r);
     for (int k = d.t; k >= 1; --k) {
-        const int g = TruncToInt(255 - 183.0 * k / d.t);
+        const int g = PixelOf(255 - 183.0 * k / d.t);
         dc.SelectPen(plat::Pen(plat::PS_SOLID, 2 * k, plat::RGB(g, g, g)));
         if (wholeCircle)
             dc.Arc(d.cx - d.r, d.cy - d.r, d.cx + d.r, d.cy + d.r, end.x(), end.y(), end.x(), end.y());
@@ -31,7 +31,7 @@ void CDialElement::DrawHub(plat::Dc& dc, const DialLayout& d) const {
     dc.SelectBrush(plat::Brush::Hollow());
     const int outer = 3 * d.u / 4;
     for (int k = outer; k >= 0; --k) {
-        const int g = d.u > 0 ? TruncToInt(255 - 255.0 * 4 * k / (3 * d.u)) : 255;
+        const int g = d.u > 0 ? PixelOf(255 - 255.0 * 4 * k / (3 * d.u)) : 255;
         dc.SelectPen(plat::Pen(plat::PS_SOLID, 1, plat::RGB(g, g, g)));
         dc.Ellipse(d.cx - k, d.cy - k, d.cx + k, d.cy + k);
     }

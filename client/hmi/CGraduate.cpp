@@ -13,8 +13,8 @@ void CGraduate::Draw(plat::Dc& dc) {
     dc.SelectBrush(white);
     dc.Rectangle(b.left, b.top, b.right, b.bottom);
 
-    const int yHigh = TruncToInt(BarY(b, m_highLimit, m_minLimit, m_maxLimit));
-    const int yLow = TruncToInt(BarY(b, m_lowLimit, m_minLimit, m_maxLimit));
+    const int yHigh = PixelOf(BarY(b, m_highLimit, m_minLimit, m_maxLimit));
+    const int yLow = PixelOf(BarY(b, m_lowLimit, m_minLimit, m_maxLimit));
     const struct {
         plat::Rect rect;
         plat::COLORREF colour;
@@ -34,8 +34,8 @@ void CGraduate::Draw(plat::Dc& dc) {
     dc.SetTextAlign(plat::TA_RIGHT | plat::TA_TOP);
     for (int i = 0; i <= 6; ++i) {
         const double y = b.bottom - i * (b.bottom - b.top) / 6.0;
-        dc.Rectangle(b.left, TruncToInt(y - 1), b.right, TruncToInt(y + 1));
-        dc.TextOut(b.left - 10, TruncToInt(y - 5), ScaleLabel(i, 6));
+        dc.Rectangle(b.left, PixelOf(y - 1), b.right, PixelOf(y + 1));
+        dc.TextOut(b.left - 10, PixelOf(y - 5), ScaleLabel(i, 6));
     }
     dc.SetTextAlign(plat::TA_LEFT | plat::TA_TOP);
     dc.Rectangle(b.right + 10, b.top - 5, b.right + 15, b.bottom + 5);
@@ -43,7 +43,7 @@ void CGraduate::Draw(plat::Dc& dc) {
     double position = 0;
     bool hollow = false;
     if (PointerPosition(position, hollow)) {
-        const int y = TruncToInt(BarY(b, position, m_minLimit, m_maxLimit));
+        const int y = PixelOf(BarY(b, position, m_minLimit, m_maxLimit));
         const int q = (b.right - b.left) / 5;
         const int xa = b.left + 10 + q / 2, xb = b.left + 10 + q;
         const int h = b.heightUnit / 2, g = 2 * b.heightUnit / 3;

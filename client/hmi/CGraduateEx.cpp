@@ -35,7 +35,7 @@ void CGraduateEx::Draw(plat::Dc& dc) {
         const std::string& text = m_points.front().m_value;
         const double v = IsDataError(text) ? m_minLimit : HoldTo(ElementNumber(text), m_minLimit, m_maxLimit);
         const int cw = ch.Width();
-        const int d = TruncToInt(ScaledLength(ch.Height(), v, m_minLimit, m_maxLimit));
+        const int d = PixelOf(ScaledLength(ch.Height(), v, m_minLimit, m_maxLimit));
         const plat::COLORREF colour = ValueColour(v);
         dc.SelectPen(plat::Pen(plat::PS_SOLID, 1, colour));
         dc.SelectBrush(plat::Brush(colour));

@@ -8,7 +8,7 @@
 void CTemperature::DrawFlag(plat::Dc& dc, int y, double length, const plat::Brush& brush) const {
     const int right = m_bar.right;
     const int h = m_bar.heightUnit / 2;
-    const int end = TruncToInt(right + h + length);
+    const int end = PixelOf(right + h + length);
     dc.SelectBrush(brush);
     dc.Polygon({{right + h, y - h}, {right, y}, {right + h, y + h}, {end, y + h}, {end, y - h}});
 }
@@ -25,7 +25,7 @@ void CTemperature::Draw(plat::Dc& dc) {
     dc.Rectangle(b.left - 1, b.top - 1, b.right + 1, b.bottom + 1);
 
     // The tube: normal up to high alarm above the high limit, low alarm up to normal below it.
-    const int yHigh = std::clamp(TruncToInt(BarY(b, m_highLimit, m_minLimit, m_maxLimit)), b.top, b.bottom);
+    const int yHigh = std::clamp(PixelOf(BarY(b, m_highLimit, m_minLimit, m_maxLimit)), b.top, b.bottom);
     const int w = b.right - b.left;
     dc.BitBlt(b.left, b.top, w, yHigh - b.top,
               CreateGradientBitmap(m_highAlarmColor, m_normalColor, w, yHigh - b.top), 0, 0);
@@ -39,8 +39,8 @@ void CTemperature::Draw(plat::Dc& dc) {
     dc.SelectBrush(plat::Brush(plat::RGB(255, 255, 255)));
     for (int i = 0; i <= 6; ++i) {
         const double y = b.bottom - i * (b.bottom - b.top) / 6.0;
-        dc.Rectangle(b.left, TruncToInt(y - 1), b.right, TruncToInt(y + 1));
-        dc.TextOut(b.left - 10, TruncToInt(i == 0 ? y - 10 : y - 5), ScaleLabel(i, 6));
+        dc.Rectangle(b.left, PixelOf(y - 1), b.right, PixelOf(y + 1));
+        dc.TextOut(b.left - 10, PixelOf(i == 0 ? y - 10 : y - 5), ScaleLabel(i, 6));
     }
     dc.SetTextAlign(plat::TA_LEFT | plat::TA_TOP);
 
@@ -48,7 +48,7 @@ void CTemperature::Draw(plat::Dc& dc) {
     const double flagLength = 2.5 * b.widthUnit;
     for (const auto& [limit, colour] :
          {std::pair{m_lowLimit, m_lowAlarmColor}, std::pair{m_highLimit, m_highAlarmColor}}) {
-        const int y = TruncToInt(BarY(b, limit, m_minLimit, m_maxLimit));
+        const int y = PixelOf(BarY(b, limit, m_minLimit, m_maxLimit));
         DrawFlag(dc, y, flagLength, plat::Brush(colour));
         dc.Rectangle(b.left, y - 1, b.right, y + 2);
     }
@@ -56,7 +56,7 @@ void CTemperature::Draw(plat::Dc& dc) {
     double position = 0;
     bool hollow = false;
     if (PointerPosition(position, hollow)) {
-        const int y = TruncToInt(BarY(b, position, m_minLimit, m_maxLimit));
+        const int y = PixelOf(BarY(b, position, m_minLimit, m_maxLimit));
         DrawFlag(dc, y, 5.0 * b.widthUnit,
                  hollow ? plat::Brush::Hollow() : plat::Brush(ValueColour(position)));
     }

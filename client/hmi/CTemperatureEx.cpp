@@ -37,7 +37,7 @@ void CTemperatureEx::DrawOutline(plat::Dc& dc, const ThermometerLayout& t) {
         dc.LineTo(x, t.tubeBottom);
     }
     dc.Rectangle(t.cx - t.r, t.tubeTop, t.cx + t.r, t.tubeBottom);
-    const int by = TruncToInt(t.bulbY);
+    const int by = PixelOf(t.bulbY);
     dc.Ellipse(t.cx - t.u, by - t.u, t.cx + t.u, by + t.u);
     dc.Pie(t.cx - t.r, t.tubeTop - t.r, t.cx + t.r, t.tubeTop + t.r, t.cx + t.r, t.tubeTop, t.cx - t.r,
            t.tubeTop);
@@ -50,11 +50,11 @@ void CTemperatureEx::DrawScale(plat::Dc& dc, const ThermometerLayout& t, int wid
     dc.SetTextAlign(plat::TA_LEFT | plat::TA_TOP);
     const int steps = (m_majorTicks - 1) * m_minorSteps;
     for (int i = 0; i <= steps; ++i) {
-        const int y = TruncToInt(t.scaleBottom - i * t.scaleSpan / steps);
+        const int y = PixelOf(t.scaleBottom - i * t.scaleSpan / steps);
         dc.MoveTo(t.scaleX, y);
         if (i % m_minorSteps == 0) {
             dc.LineTo(t.scaleX + width / 20, y);
-            dc.TextOut(t.scaleX + width / 20, TruncToInt(t.scaleBottom - (i + 1) * t.scaleSpan / steps),
+            dc.TextOut(t.scaleX + width / 20, PixelOf(t.scaleBottom - (i + 1) * t.scaleSpan / steps),
                        FormatValue(m_minLimit + (m_maxLimit - m_minLimit) * i / steps));
         } else {
             dc.LineTo(t.scaleX + width / 30, y);
@@ -68,16 +68,16 @@ void CTemperatureEx::DrawLevel(plat::Dc& dc, const ThermometerLayout& t) {
     m_value = HoldTo(m_value, m_minLimit, m_maxLimit);
     dc.SelectPen(plat::Pen(plat::PS_SOLID, 1, m_mercuryColor));
     dc.SelectBrush(plat::Brush(m_mercuryColor));
-    const int top = TruncToInt(t.scaleBottom - ScaledLength(t.scaleSpan, m_value, m_minLimit, m_maxLimit));
+    const int top = PixelOf(t.scaleBottom - ScaledLength(t.scaleSpan, m_value, m_minLimit, m_maxLimit));
     dc.Rectangle(t.cx - t.r + 1, top, t.cx + t.r, t.tubeBottom);
-    const int by = TruncToInt(t.bulbY);
+    const int by = PixelOf(t.bulbY);
     dc.Ellipse(t.cx - t.u + 1, by - t.u + 1, t.cx + t.u - 1, by + t.u - 1);
 }
 
 void CTemperatureEx::DrawValueBox(plat::Dc& dc, const ThermometerLayout& t) {
     std::lock_guard lock(m_drawLock);
     DrawLevel(dc, t);
-    const int yv = TruncToInt(t.scaleBottom - ScaledLength(t.scaleSpan, m_value, m_minLimit, m_maxLimit));
+    const int yv = PixelOf(t.scaleBottom - ScaledLength(t.scaleSpan, m_value, m_minLimit, m_maxLimit));
     const int x1 = t.cx - t.r;
     const plat::COLORREF box = plat::RGB(0, 0, 100);
     dc.SelectPen(plat::Pen(plat::PS_SOLID, 1, plat::RGB(255, 255, 255)));

@@ -27,7 +27,7 @@ void CWind::Draw(plat::Dc& dc) {
     for (int radius : w.rings)
         circle(radius);
     dc.SelectPen(plat::Pen(plat::PS_DASH, 1, m_highAlarmColor));
-    circle(TruncToInt(ScaleFraction(m_highLimit, m_minLimit, m_maxLimit) * w.rings[0]));
+    circle(PixelOf(ScaleFraction(m_highLimit, m_minLimit, m_maxLimit) * w.rings[0]));
     dc.SelectPen(plat::Pen(plat::PS_SOLID, 1, m_lowAlarmColor));
     circle(w.diameter / 16);
     dc.SelectPen(plat::Pen(plat::PS_SOLID, 1, m_textColor));

@@ -174,37 +174,68 @@ ElementPropertyStrings ElementRecord(const std::string& section, const std::vect
     return record;
 }
 
+namespace {
+
+// The stored rectangle of a record, read as ApplyIdentity reads it.
+plat::Rect RecordRect(const ElementPropertyStrings& record, ElementKeySet keySet) {
+    const std::size_t at = keySet == ElementKeySet::Wind ? 4 : 3;
+    auto value = [&](std::size_t i) { return i < record.size() ? ElementInt(record[i]) : 0; };
+    return plat::Rect(value(at), value(at + 1), value(at + 2), value(at + 3));
+}
+
+std::string RectText(const plat::Rect& r) {
+    return "Start_X=" + std::to_string(r.left) + ", Start_Y=" + std::to_string(r.top) +
+           ", End_X=" + std::to_string(r.right) + ", End_Y=" + std::to_string(r.bottom);
+}
+
+} // namespace
+
 void LoadHmiElements(CIniFile& ini, const std::string& folder, int classIndex, QWidget* page,
-                     HmiElementList& list) {
+                     HmiElementList& list, HmiLoadNotes* notes) {
     const ElementKind* kind = FindElementKindOfClassIndex(classIndex);
     if (!kind || !ini.SetPath(ElementFilePath(folder, kind->className)))
         return;
-    std::vector<std::string> sections;
-    if (ini.GetSectionNames(sections) <= 0)
+    // One read of the file for all its sections: a page of thousands loads in time that grows
+    // with their number.
+    std::vector<CIniFile::Section> sections = ini.GetSections();
+    if (sections.empty())
         return;
     HmiPageLoadingScope loading;
     const std::size_t count = static_cast<std::size_t>(KeySetValueCount(kind->keySet));
     std::set<std::string> seen;
-    for (const std::string& section : sections) {
-        // A second section of one name reads the first one's lines: it is no element of its own.
-        if (!seen.insert(section).second)
+    for (CIniFile::Section& section : sections) {
+        // A second section of one name is no element of its own: the files read the first.
+        if (!seen.insert(section.name).second)
             continue;
-        std::vector<std::string> keys, values;
-        ini.GetSection(section, keys, values);
-        if (values.size() < count)
+        if (section.values.size() < count)
             continue; // an empty or cut section: that element is lost, the rest of the page is not
-        ElementPropertyStrings record = ElementRecord(section, values, kind->keySet);
+        if (list.size() >= MaxHmiElementsPerPage) {
+            // As the editor refuses a 31st element, a stored page does not grow past it either.
+            if (notes)
+                ++notes->overLimit;
+            continue;
+        }
+        ElementPropertyStrings record = ElementRecord(section.name, section.values, kind->keySet);
+        plat::Rect rect = RecordRect(record, kind->keySet);
+        const plat::Rect stored = rect;
+        if (!FitElementRect(*kind, rect)) {
+            if (notes)
+                notes->skipped.push_back(ini.GetPath() + ", section [" + section.name +
+                                         "]: no element can be drawn in " + RectText(stored));
+            continue;
+        }
         const std::size_t listAt = KeySetListIndexPosition(kind->keySet);
         int listIndex = ElementInt(record[listAt]);
-        if (!RegisterHmiElement(section, listIndex))
+        if (!RegisterHmiElement(section.name, listIndex))
             continue; // every history list is taken
         record[listAt] = std::to_string(listIndex);
         std::unique_ptr<CDrawElement> element = CreateElementOfKind(kind->kind);
         if (!element) {
-            UnregisterHmiElement(section, listIndex);
+            UnregisterHmiElement(section.name, listIndex);
             continue;
         }
         element->ApplyElementProperties(record);
+        element->SetElementRect(rect);
         element->CreateElementWindow(page, kind->windowText);
         list.push_back(std::move(element));
     }

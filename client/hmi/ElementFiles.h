@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 // The section writers: one private-profile write a key, in the set's order, so an existing key
 // keeps its line, a missing one is added at the end of the section and a missing section at
@@ -53,14 +54,22 @@ void WriteElementSection(CIniFile& ini, const std::string& folder, const CDrawEl
 // Removes the element's section from its class's file.
 void DeleteElementSection(CIniFile& ini, const std::string& folder, const CDrawElement& element);
 
+// What a page load left out, for the one message that tells the person.
+struct HmiLoadNotes {
+    std::vector<std::string> skipped; // "<file>, section [<id>]: <why>", one per element
+    std::size_t overLimit = 0;        // elements past the page's MaxHmiElementsPerPage
+};
+
 // The loader: rebuilds one element per section of the class's file (class index 0 to 16, the
 // order of FindElementKindOfClassIndex), each a visible child of `page`, appended to `list`
 // and registered (HmiRegistry.h). A section with fewer values than the key set, an empty one
 // and a second section of a name already loaded from this file are skipped, and the load goes
-// on; values after the key set are ignored. HmiPageLoading is set for the load and cleared
-// after it.
+// on; values after the key set are ignored. The rectangle is held to what the editor could
+// make (FitElementRect); a section whose rectangle cannot be drawn is skipped and noted. Once
+// `list` holds MaxHmiElementsPerPage elements, further sections are counted in `notes`, not
+// loaded. HmiPageLoading is set for the load and cleared after it.
 void LoadHmiElements(CIniFile& ini, const std::string& folder, int classIndex, QWidget* page,
-                     HmiElementList& list);
+                     HmiElementList& list, HmiLoadNotes* notes = nullptr);
 
 // The record of a stored section: its name, then its values in file order; for the wind set
 // the 12th and 13th values (Max_LimitE, Min_LimitE) move to the end.

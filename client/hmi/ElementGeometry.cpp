@@ -31,12 +31,12 @@ double HoldTo(double v, double lo, double hi) {
 
 QPoint PolarPoint(int cx, int cy, double angleDegrees, double distance) {
     const double a = angleDegrees * ElementPi / 180.0;
-    return QPoint(cx + TruncToInt(distance * std::cos(a)), cy - TruncToInt(distance * std::sin(a)));
+    return QPoint(cx + PixelOf(distance * std::cos(a)), cy - PixelOf(distance * std::sin(a)));
 }
 
 QPoint PolarPointRounded(int cx, int cy, double angleDegrees, double distance) {
     const double a = angleDegrees * ElementPi / 180.0;
-    return QPoint(RoundToInt(cx + distance * std::cos(a)), RoundToInt(cy - distance * std::sin(a)));
+    return QPoint(RoundedPixelOf(cx + distance * std::cos(a)), RoundedPixelOf(cy - distance * std::sin(a)));
 }
 
 BarLayout VerticalBarLayout(const plat::Rect& c) {
@@ -85,13 +85,13 @@ ChartPosition ChartPointAt(const ChartPlot& p, int i, double value, bool dataErr
         v = 0;
         clipped = true;
     }
-    const int x = TruncToInt(p.plot.right - i * p.xStep);
-    const int y = TruncToInt(p.plot.bottom - ScaledLength(p.plot.Height(), min + v, min, max));
+    const int x = PixelOf(p.plot.right - i * p.xStep);
+    const int y = PixelOf(p.plot.bottom - ScaledLength(p.plot.Height(), min + v, min, max));
     return ChartPosition{QPoint(x, y), clipped};
 }
 
 int ChartLimitY(const ChartPlot& p, double limit, double min, double max) {
-    return TruncToInt(p.plot.bottom - ScaledLength(p.plot.Height(), limit, min, max));
+    return PixelOf(p.plot.bottom - ScaledLength(p.plot.Height(), limit, min, max));
 }
 
 DialLayout DialOf(const plat::Rect& c, int hubDivisor) {
@@ -108,8 +108,8 @@ MeterZones MeterZonesOf(double min, double max, double low, double high) {
     // With no span the whole band is the normal zone.
     if (!(max - min > 0))
         return MeterZones{0, 150, 0};
-    const int lowCount = std::clamp(TruncToInt(ScaledLength(150, low, min, max)), 0, 150);
-    const int highCount = std::clamp(TruncToInt(150 * (max - high) / (max - min)), 0, 150 - lowCount);
+    const int lowCount = std::clamp(PixelOf(ScaledLength(150, low, min, max)), 0, 150);
+    const int highCount = std::clamp(PixelOf(150 * (max - high) / (max - min)), 0, 150 - lowCount);
     return MeterZones{lowCount, 150 - lowCount - highCount, highCount};
 }
 
@@ -120,7 +120,7 @@ double MeterNeedleAngle(double value, double min, double max) {
 std::array<QPoint, 4> MeterNeedle(const DialLayout& d, double angleDegrees) {
     const double a = angleDegrees * ElementPi / 180.0;
     const double w = 1.25 * d.u;
-    const int sx = TruncToInt(w * std::sin(a)), sy = TruncToInt(w * std::cos(a));
+    const int sx = PixelOf(w * std::sin(a)), sy = PixelOf(w * std::cos(a));
     return {QPoint(d.cx - sx, d.cy - sy), PolarPointRounded(d.cx, d.cy, angleDegrees, 0.95 * d.r),
             QPoint(d.cx + sx, d.cy + sy), PolarPointRounded(d.cx, d.cy, angleDegrees + 180.0, d.r / 6)};
 }
@@ -128,10 +128,11 @@ std::array<QPoint, 4> MeterNeedle(const DialLayout& d, double angleDegrees) {
 std::array<QPoint, 4> CompassNeedle(const DialLayout& d, double bearing) {
     const double c = (bearing - 90.0) / 180.0 * ElementPi;
     const double w = 1.25 * d.u;
-    const int sx = TruncToInt(w * std::sin(c)), sy = TruncToInt(w * std::cos(c));
-    const QPoint tip(RoundToInt(d.cx + 0.85 * d.r * std::cos(c)),
-                     RoundToInt(d.cy + 0.85 * d.r * std::sin(c)));
-    const QPoint tail(RoundToInt(d.cx - (d.r / 6) * std::cos(c)), RoundToInt(d.cy - (d.r / 6) * std::sin(c)));
+    const int sx = PixelOf(w * std::sin(c)), sy = PixelOf(w * std::cos(c));
+    const QPoint tip(RoundedPixelOf(d.cx + 0.85 * d.r * std::cos(c)),
+                     RoundedPixelOf(d.cy + 0.85 * d.r * std::sin(c)));
+    const QPoint tail(RoundedPixelOf(d.cx - (d.r / 6) * std::cos(c)),
+                      RoundedPixelOf(d.cy - (d.r / 6) * std::sin(c)));
     return {QPoint(d.cx + sx, d.cy - sy), tip, QPoint(d.cx - sx, d.cy + sy), tail};
 }
 
@@ -184,12 +185,10 @@ WindRose WindRoseOf(const plat::Rect& c) {
 
 WindSector WindSectorOf(const WindRose& rose, double speed, double direction, double min, double max) {
     WindSector s{};
-    s.radius = TruncToInt(ScaleFraction(speed, min, max) * rose.rings[0]);
+    s.radius = PixelOf(ScaleFraction(speed, min, max) * rose.rings[0]);
     const double a1 = (direction - 7.5 - 90.0) / 180.0 * ElementPi;
     const double a2 = (direction + 7.5 - 90.0) / 180.0 * ElementPi;
-    s.first =
-        QPoint(rose.cx + TruncToInt(s.radius * std::cos(a1)), rose.cy + TruncToInt(s.radius * std::sin(a1)));
-    s.second =
-        QPoint(rose.cx + TruncToInt(s.radius * std::cos(a2)), rose.cy + TruncToInt(s.radius * std::sin(a2)));
+    s.first = QPoint(rose.cx + PixelOf(s.radius * std::cos(a1)), rose.cy + PixelOf(s.radius * std::sin(a1)));
+    s.second = QPoint(rose.cx + PixelOf(s.radius * std::cos(a2)), rose.cy + PixelOf(s.radius * std::sin(a2)));
     return s;
 }

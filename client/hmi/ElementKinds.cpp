@@ -18,6 +18,9 @@
 #include "client/hmi/CWind.h"
 #include "client/hmi/CWindDirection.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 using K = ElementKeySet;
@@ -92,6 +95,20 @@ int KeySetValueCount(ElementKeySet keySet) {
 
 std::size_t KeySetListIndexPosition(ElementKeySet keySet) {
     return KeySets[static_cast<std::size_t>(keySet)].listIndexAt;
+}
+
+bool FitElementRect(const ElementKind& kind, plat::Rect& rect) {
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return false;
+    // A hand-edited size is held to what the tracker allows, so no drawing grows with it.
+    auto fit = [](int& from, int& to, int largest) {
+        const int span = static_cast<int>(std::min<std::int64_t>(std::int64_t{to} - from, largest));
+        from = std::clamp(from, 0, MaxHmiCoordinate - span);
+        to = from + span;
+    };
+    fit(rect.left, rect.right, kind.maxWidth);
+    fit(rect.top, rect.bottom, kind.maxHeight);
+    return true;
 }
 
 std::unique_ptr<CDrawElement> CreateElementOfKind(int kind) {

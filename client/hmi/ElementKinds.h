@@ -5,6 +5,7 @@
 
 #include "client/hmi/CDrawElement.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ struct ElementKind {
 };
 
 inline constexpr int ElementKindCount = 17;
+// The most elements a page holds: the editor adds no more, and a stored page loads no more.
+inline constexpr std::size_t MaxHmiElementsPerPage = 30;
+// The largest coordinate a stored element keeps: far beyond any screen the editor runs on.
+inline constexpr int MaxHmiCoordinate = 16384;
 
 // nullptr outside 1..17 / for an unknown class / outside 0..16.
 const ElementKind* FindElementKind(int kind);
@@ -34,6 +39,11 @@ const ElementKind* FindElementKindOfClassIndex(int classIndex);
 int KeySetValueCount(ElementKeySet keySet);
 // Where LIST_INDEX stands in the loader's record of the key set.
 std::size_t KeySetListIndexPosition(ElementKeySet keySet);
+
+// A stored rectangle as the editor could have made it: no larger than the kind's tracker
+// maximum, with its edges inside 0..MaxHmiCoordinate. False when it has no area (the right edge
+// not beyond the left or the bottom not below the top): such an element cannot be drawn.
+bool FitElementRect(const ElementKind& kind, plat::Rect& rect);
 
 // A new element of the kind. Made while HmiPageLoading is clear it holds a new id and list;
 // nullptr when the kind is unknown.

@@ -1,5 +1,6 @@
 #include "client/hmi/ElementText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -92,6 +93,14 @@ int TruncToInt(double value) {
     if (value <= static_cast<double>(std::numeric_limits<int>::min()))
         return std::numeric_limits<int>::min();
     return static_cast<int>(value);
+}
+
+int PixelOf(double value) {
+    return std::clamp(TruncToInt(value), -PixelRange, PixelRange);
+}
+
+int RoundedPixelOf(double value) {
+    return std::clamp(RoundToInt(value), -PixelRange, PixelRange);
 }
 
 int RoundToInt(double value) {

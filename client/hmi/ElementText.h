@@ -20,6 +20,12 @@ double ElementNumber(const std::string& text);
 int TruncToInt(double value);
 // Rounded to the nearest int, halves away from zero, held to the int range like TruncToInt.
 int RoundToInt(double value);
+// A drawing coordinate from a real number (a limit or reading placed on a scale): cut toward zero,
+// or rounded, and held within +-PixelRange, far off any element yet with room to add an
+// element's own sizes without overflow.
+inline constexpr int PixelRange = 1 << 24;
+int PixelOf(double value);
+int RoundedPixelOf(double value);
 
 // Colours in the element files are those of the chart files: ColourText ("%03d%03d%03d" of red,
 // green and blue) and ParseColourText (three groups of three characters, the low byte of each).

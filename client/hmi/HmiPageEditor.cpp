@@ -416,11 +416,29 @@ void HmiPageEditor::LoadHmiPage(int profile) {
     if (!plat::DirectoryExists(folder))
         return;
     HmiPage& page = m_pages[static_cast<std::size_t>(profile)];
+    HmiLoadNotes notes;
     for (int classIndex = 0; classIndex < ElementKindCount; ++classIndex)
-        LoadHmiElements(m_iniFile, folder, classIndex, &m_host.HmiWindow(), page.elements);
+        LoadHmiElements(m_iniFile, folder, classIndex, &m_host.HmiWindow(), page.elements, &notes);
+    ReportLoadNotes(folder, notes);
     LoadHmiBackground(profile, folder);
     if (profile == CurrentProfile())
         m_background.Forget();
+}
+
+void HmiPageEditor::ReportLoadNotes(const std::string& folder, const HmiLoadNotes& notes) {
+    if (notes.skipped.empty() && notes.overLimit == 0)
+        return;
+    // One box for the whole page, not waited for: the load may run while the program starts.
+    std::string text = "The HMI page in " + folder + " did not load whole.";
+    constexpr std::size_t Shown = 10;
+    for (std::size_t i = 0; i < notes.skipped.size() && i < Shown; ++i)
+        text += "\n" + notes.skipped[i];
+    if (notes.skipped.size() > Shown)
+        text += "\n... and " + std::to_string(notes.skipped.size() - Shown) + " more such elements.";
+    if (notes.overLimit > 0)
+        text += "\n" + std::to_string(notes.overLimit) + " element" + (notes.overLimit == 1 ? "" : "s") +
+                " left out: a page holds at most " + std::to_string(MaxElementsPerPage) + ".";
+    plat::MessageBoxAsync(text, "Corvane", plat::MB_OK | plat::MB_ICONWARNING);
 }
 
 void HmiPageEditor::LoadHmiBackground(int profile, const std::string& folder) {

@@ -33,6 +33,7 @@ struct HmiPage {
 using HmiPages = std::array<HmiPage, 10>;
 
 class HmiEditorOverlay;
+struct HmiLoadNotes;
 
 class HmiPageEditor {
 public:
@@ -40,7 +41,7 @@ public:
     static constexpr int IDC_ADD_BACKGROUND = 1232;
     static constexpr int IDC_ADD_CHART = 1233;
     static constexpr int IDC_MOVE_AND_ZOOM = 1234;
-    static constexpr std::size_t MaxElementsPerPage = 30;
+    static constexpr std::size_t MaxElementsPerPage = MaxHmiElementsPerPage;
 
     HmiPageEditor(HmiPageHost& host, HmiPages& pages);
     ~HmiPageEditor();
@@ -100,6 +101,7 @@ private:
     // Creates the folder and any missing folder above it; false when that fails.
     static bool EnsureFolder(const std::string& folder);
     void DeleteElement(HmiPage& page, std::size_t index);
+    static void ReportLoadNotes(const std::string& folder, const HmiLoadNotes& notes);
     void ResetEditorState(HmiPage& page);
     void SelectAt(const QPoint& point);
     CDrawElement* FirstSelected();

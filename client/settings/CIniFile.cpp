@@ -47,6 +47,23 @@ std::vector<std::string> UnpackList(const std::string& buffer) {
     return items;
 }
 
+// An entry split at its first '='; one without gives an empty key and the whole entry as value.
+void SplitEntries(const std::vector<std::string>& entries, std::vector<std::string>& keys,
+                  std::vector<std::string>& values) {
+    keys.clear();
+    values.clear();
+    for (const std::string& entry : entries) {
+        const std::size_t eq = entry.find('=');
+        if (eq == std::string::npos) {
+            keys.emplace_back();
+            values.push_back(entry);
+        } else {
+            keys.push_back(entry.substr(0, eq));
+            values.push_back(entry.substr(eq + 1));
+        }
+    }
+}
+
 } // namespace
 
 CIniFile::~CIniFile() = default;
@@ -84,19 +101,18 @@ int CIniFile::GetSection(const std::string& section, std::vector<std::string>& k
                          std::vector<std::string>& values) const {
     std::string buffer;
     PackList(plat::GetPrivateProfileSection(section, m_path), buffer);
-    keys.clear();
-    values.clear();
-    for (const std::string& entry : UnpackList(buffer)) {
-        const std::size_t eq = entry.find('=');
-        if (eq == std::string::npos) {
-            keys.emplace_back();
-            values.push_back(entry);
-        } else {
-            keys.push_back(entry.substr(0, eq));
-            values.push_back(entry.substr(eq + 1));
-        }
-    }
+    SplitEntries(UnpackList(buffer), keys, values);
     return static_cast<int>(keys.size());
+}
+
+std::vector<CIniFile::Section> CIniFile::GetSections() const {
+    std::vector<Section> sections;
+    for (auto& [name, lines] : plat::GetPrivateProfileSections(m_path)) {
+        Section section{std::move(name), {}, {}};
+        SplitEntries(lines, section.keys, section.values);
+        sections.push_back(std::move(section));
+    }
+    return sections;
 }
 
 void CIniFile::DeleteAllSections() {

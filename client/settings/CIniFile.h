@@ -29,6 +29,13 @@ public:
     // entry with an empty key and an empty value, which callers are written against.
     int GetSection(const std::string& section, std::vector<std::string>& keys,
                    std::vector<std::string>& values) const;
+    struct Section {
+        std::string name;
+        std::vector<std::string> keys, values; // as GetSection splits them; none for an empty section
+    };
+    // Every section in file order from one read of the file, however many it holds; a name that
+    // comes again is listed again with the lines under it.
+    std::vector<Section> GetSections() const;
     // Removes every section; the file itself stays.
     void DeleteAllSections();
 

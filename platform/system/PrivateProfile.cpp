@@ -124,4 +124,10 @@ std::vector<std::string> GetPrivateProfileSection(const std::string& section, co
     return Load(file).SectionLines(section);
 }
 
+std::vector<std::pair<std::string, std::vector<std::string>>>
+GetPrivateProfileSections(const std::string& file) {
+    std::lock_guard<std::mutex> lock(g_ProfileMutex);
+    return Load(file).Sections();
+}
+
 } // namespace plat

@@ -193,11 +193,25 @@ std::vector<std::string> ProfileText::SectionLines(const std::string& section) c
     const std::size_t end = SectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i) {
         const Line& l = m_lines[i];
-        if (l.kind != Kind::Entry)
-            continue;
-        lines.push_back(l.hasValue ? l.name + "=" + l.value : l.name);
+        if (l.kind == Kind::Entry)
+            lines.push_back(EntryLine(l));
     }
     return lines;
+}
+
+std::string ProfileText::EntryLine(const Line& line) {
+    return line.hasValue ? line.name + "=" + line.value : line.name;
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> ProfileText::Sections() const {
+    std::vector<std::pair<std::string, std::vector<std::string>>> sections;
+    for (const Line& l : m_lines) {
+        if (l.kind == Kind::Section)
+            sections.emplace_back(l.name, std::vector<std::string>());
+        else if (l.kind == Kind::Entry && !sections.empty())
+            sections.back().second.push_back(EntryLine(l));
+    }
+    return sections;
 }
 
 bool ProfileText::ValidWrite(const std::string& section, const std::string& key, const std::string& value) {

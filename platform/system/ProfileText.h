@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -24,6 +25,9 @@ public:
     std::vector<std::string> SectionNames() const;
     std::vector<std::string> Keys(const std::string& section) const;
     std::vector<std::string> SectionLines(const std::string& section) const;
+    // Every section header in file order with the lines up to the next header, each as
+    // SectionLines gives them: one pass, however many sections there are.
+    std::vector<std::pair<std::string, std::vector<std::string>>> Sections() const;
 
     // False when a name or value would not survive a round trip through the file (a line end,
     // '=' in a key, ']' in a section name, ...): such a write would plant other keys.
@@ -49,6 +53,7 @@ private:
     std::size_t FindSection(const std::string& name) const; // index of the header or npos
     std::size_t SectionEnd(std::size_t header) const;
     std::size_t FindKey(std::size_t header, const std::string& key) const; // entries with '=' only
+    static std::string EntryLine(const Line& line);
     void EndLastLine();
 
     std::vector<Line> m_lines;

@@ -95,6 +95,10 @@ bool DeletePrivateProfileSection(const std::string& section, const std::string& 
 std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file);
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& file);
 std::vector<std::string> GetPrivateProfileSection(const std::string& section, const std::string& file);
+// Every section in file order with its lines as GetPrivateProfileSection gives them, from one
+// read of the file (a name that comes twice is listed twice, each with the lines under it).
+std::vector<std::pair<std::string, std::vector<std::string>>>
+GetPrivateProfileSections(const std::string& file);
 
 // Password sealing in place of the per-user data protection: authenticated encryption
 // (AES-256-GCM) with a per-user key file readable by its owner only. A sealed value is text and

@@ -60,3 +60,13 @@ std::string SixCharactersAfter(const std::string& text, const std::string& key, 
     const std::string six = text.substr(from, 6);
     return six.find_first_of("#;,") == std::string::npos ? six : std::string();
 }
+
+bool AppendReplyPiece(std::string& reply, const std::string& piece) {
+    if (reply.size() > MaxSerialReplyBytes || piece.size() > MaxSerialReplyBytes - reply.size()) {
+        reply.clear();
+        reply.shrink_to_fit();
+        return false;
+    }
+    reply += piece;
+    return true;
+}

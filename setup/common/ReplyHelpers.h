@@ -1,8 +1,19 @@
 // Helpers for reading logger replies and stamping log entries.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <string>
+
+// The most one reply read from the serial link may hold: far above any answer a logger or its
+// module gives (a record frame is a few hundred bytes), small enough that a device that never
+// stops sending cannot fill the tool's memory.
+inline constexpr std::size_t MaxSerialReplyBytes = 64 * 1024;
+// Appends a read round's bytes to the reply; false, and `reply` emptied, when together they
+// would pass MaxSerialReplyBytes: such a reply is no answer and is dropped whole.
+bool AppendReplyPiece(std::string& reply, const std::string& piece);
+// What the command log shows for such a reply.
+inline constexpr const char* ReplyTooLongText = "(a reply longer than 65536 bytes, dropped)";
 
 // The text between the end of the first `key` at or after `start` and the next ";". Empty when
 // the key is missing, `start` lies outside the text or no ";" follows. `keyPos` gets the key's

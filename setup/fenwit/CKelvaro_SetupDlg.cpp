@@ -589,7 +589,12 @@ void CKelvaro_SetupDlg::OnTimer(unsigned id) {
     ++m_rounds;
     bool more = !piece.empty();
     if (more) {
-        m_readReply += piece;
+        if (!AppendReplyPiece(m_readReply, piece)) {
+            // A device that never stops sending: the bytes are no answer.
+            m_reading = false;
+            LogReceivedReply(ReplyTooLongText);
+            return;
+        }
         if (m_readReply.compare(0, 3, "#ST") == 0 && m_readReply.back() == '#')
             more = false;
     }

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Prompt.h"
 #include "setup/common/CDataLog.h"
+#include "setup/common/ReplyHelpers.h"
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarGlobals.h"
 #include "setup/kelmar/KelmarText.h"
@@ -220,7 +221,13 @@ void CKelvaro_SetupDlg::ReadRound() {
     m_readElapsedMs += RoundMs();
     bool more = !piece.empty();
     if (more) {
-        m_readReply += piece;
+        if (!AppendReplyPiece(m_readReply, piece)) {
+            // A device that never stops sending: the bytes are no answer, and the next ones
+            // start a read of their own.
+            m_reading = false;
+            LogReceivedReply(ReplyTooLongText);
+            return;
+        }
         if (m_readReply.compare(0, 3, "#ST") == 0 && m_readReply.back() == '#')
             more = false;
     } else if (AwaitsRestOfFrame(m_readReply)) {

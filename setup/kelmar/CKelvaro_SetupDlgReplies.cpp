@@ -111,7 +111,8 @@ void CKelvaro_SetupDlg::DispatchReply(int transport, const std::string& text) {
     } else if (IsWifiCommandId(current)) {
         std::string reply = text;
         if (current == 6017 || current == 6019 || current == 6021 || current == 6024 || current == 6026) {
-            g_WifiReplyBuffer += reply;
+            if (!AppendReplyPiece(g_WifiReplyBuffer, reply))
+                return; // a module that never ends its answer: dropped whole
             // A refusal ends the reply as well: kept waiting, it would be joined to the next one.
             if (!Contains(g_WifiReplyBuffer, "+ok") && !Contains(g_WifiReplyBuffer, "+ERR"))
                 return;

@@ -139,6 +139,42 @@ TEST_F(DevicePage, AddShowsTheNewestFirstWithMaskedPasswordsAndWritesBothFiles) 
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Device ID already exists."});
 }
 
+// An address book that does not read is never replaced, and Add says which file and why.
+TEST_F(DevicePage, AddToADamagedAddressBookSaysWhyAndLeavesTheFile) {
+    const std::string whole = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<HEALTHCHECK>\r\n"
+                              "<Records ID=\"000001\" Name=\"Boiler\" />\r\n</HEALTHCHECK>\r\n";
+    std::string utf16 = "\xff\xfe";
+    for (char c : whole)
+        utf16 += std::string{c, '\0'};
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"truncated", whole.substr(0, whole.size() - 20), "could not be read ("},
+        {"binary", std::string("\x00\x01\xfe\x89PNG\r\n\x1a\n\x00\x00", 12), "could not be read ("},
+        {"UTF-16", utf16, "could not be read ("},
+        {"another root", "<?xml version=\"1.0\"?>\r\n<BOOK><Records ID=\"000001\" /></BOOK>\r\n",
+         "has no HEALTHCHECK element"},
+    };
+    Page();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_prompts.Clear();
+        ASSERT_TRUE(plat::WriteFileAtomic(m_folder.File("addressbook.xml"), c.bytes));
+        Fill("000012", "Boiler");
+        Click(P::IDC_DEVICE_ADD);
+        EXPECT_EQ(BookFile(), c.bytes);
+        ASSERT_EQ(Boxes().size(), 1u);
+        const std::string box = Boxes()[0];
+        EXPECT_EQ(box.find("The device could not be stored: the address book " +
+                           m_folder.File("addressbook.xml") + " " + c.why),
+                  0u)
+            << box;
+        EXPECT_NE(box.find("The file was left as it is."), std::string::npos) << box;
+    }
+}
+
 TEST_F(DevicePage, SelectingARowFillsTheFieldsAndPasswordsStayMasked) {
     Page();
     Fill("000021", "Boiler", "127.0.0.1", "5001");

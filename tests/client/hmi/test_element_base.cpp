@@ -2,6 +2,7 @@
 // font deltas by area, and the conversions of stored texts.
 #include "HmiTestSupport.h"
 
+#include "client/hmi/ElementGeometry.h"
 #include "client/hmi/ElementKinds.h"
 #include "client/hmi/ElementText.h"
 
@@ -95,6 +96,27 @@ TEST(ElementValue, StoredTextsReadAsPlainNumbers) {
     EXPECT_EQ(ElementNumber("1e999"), std::numeric_limits<double>::max());
     EXPECT_EQ(TruncToInt(1e300), std::numeric_limits<int>::max());
     EXPECT_EQ(TruncToInt(std::nan("")), 0);
+}
+
+// A limit or reading far off its scale lands far off the element, with room left for the flag
+// and marker sizes the elements add to it (a limit of 1e300 once overflowed there).
+TEST(ElementValue, DrawingPositionsStayWithinThePixelRange) {
+    const struct {
+        double value;
+        int cut, rounded;
+    } cases[] = {
+        {12.5, 12, 13},
+        {-12.5, -12, -13},
+        {1e300, PixelRange, PixelRange},
+        {-1e300, -PixelRange, -PixelRange},
+        {std::nan(""), 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PixelOf(c.value), c.cut) << c.value;
+        EXPECT_EQ(RoundedPixelOf(c.value), c.rounded) << c.value;
+    }
+    BarLayout bar = VerticalBarLayout(plat::Rect(0, 0, 150, 210));
+    EXPECT_EQ(PixelOf(BarY(bar, 1e300, 0, 120)), -PixelRange);
 }
 
 TEST(ElementFonts, DeltasByArea) {

@@ -54,6 +54,9 @@ TEST_F(ElementFiles, EveryClassRoundTripsByteForByte) {
         const std::string second = Folder(std::string("second") + info.className);
         std::unique_ptr<CDrawElement> written = CreateElementOfKind(kind);
         Fill(*written);
+        // The largest the tracker lets the kind become comes back as it was.
+        const plat::Rect largest(12, 34, 12 + info.maxWidth, 34 + info.maxHeight);
+        written->SetElementRect(largest);
         CIniFile ini;
         WriteElementSection(ini, first, *written);
         const std::string bytes = ReadBytes(ElementFilePath(first, info.className));
@@ -68,7 +71,7 @@ TEST_F(ElementFiles, EveryClassRoundTripsByteForByte) {
         EXPECT_EQ(e.m_listIndex, written->m_listIndex);
         EXPECT_EQ(e.m_deviceId, "A00042");
         EXPECT_EQ(e.m_channel, written->m_channel);
-        EXPECT_EQ(e.ElementRect(), plat::Rect(12, 34, 162, 244));
+        EXPECT_EQ(e.ElementRect(), largest);
         EXPECT_EQ(e.ControlId(), 10001);
         EXPECT_EQ(e.parentWidget(), &host);
         EXPECT_FALSE(HmiPageLoading);

@@ -132,6 +132,30 @@ TEST(CIniFileGetSectionNames, NoSectionsLeavesTheListAlone) {
     EXPECT_EQ(names, (std::vector<std::string>{"kept", "too"}));
 }
 
+// All sections from one read: each header with the lines under it, split as GetSection splits
+// them; keys before the first header belong to none; a repeated name is listed again.
+TEST(CIniFileGetSections, EveryHeaderWithItsOwnLines) {
+    TempFolder dir;
+    CIniFile ini;
+    ini.SetPath(dir.File("a.ini"));
+    ASSERT_TRUE(plat::WriteFileAtomic(
+        dir.File("a.ini"), "loose=0\r\n[One]\r\na=1\r\nbare\r\n; note\r\n[ Two ]\r\n[one]\r\nb= 2=3\n"));
+    const std::vector<CIniFile::Section> sections = ini.GetSections();
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].name, "One");
+    EXPECT_EQ(sections[0].keys, (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(sections[0].values, (std::vector<std::string>{"1", "bare"}));
+    EXPECT_EQ(sections[1].name, "Two");
+    EXPECT_TRUE(sections[1].values.empty());
+    EXPECT_EQ(sections[2].name, "one");
+    EXPECT_EQ(sections[2].keys, (std::vector<std::string>{"b"}));
+    EXPECT_EQ(sections[2].values, (std::vector<std::string>{"2=3"}));
+    // The same lines as the section-by-section read of a name's first section.
+    std::vector<std::string> keys, values;
+    ini.GetSection("One", keys, values);
+    EXPECT_EQ(values, sections[0].values);
+}
+
 TEST(CIniFileSectionExists, OnlyWithAKey) {
     TempFolder dir;
     CIniFile ini;

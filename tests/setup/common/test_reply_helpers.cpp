@@ -40,6 +40,21 @@ TEST(StationFields, CodeAfterTheIdIsCutInLogs) {
     EXPECT_EQ(ShortenStationFields("Set fail!"), "Set fail!");
 }
 
+// A reply grows round by round up to the bound; the round that would pass it drops the reply.
+TEST(ReplyPieces, AReplyPastTheBoundIsDroppedWhole) {
+    std::string reply;
+    EXPECT_TRUE(AppendReplyPiece(reply, "#STA:"));
+    EXPECT_TRUE(AppendReplyPiece(reply, std::string(MaxSerialReplyBytes - 6, 'x')));
+    EXPECT_TRUE(AppendReplyPiece(reply, "#"));
+    EXPECT_EQ(reply.size(), MaxSerialReplyBytes);
+    EXPECT_FALSE(AppendReplyPiece(reply, "y"));
+    EXPECT_TRUE(reply.empty());
+    EXPECT_FALSE(AppendReplyPiece(reply, std::string(MaxSerialReplyBytes + 1, 'z')));
+    EXPECT_TRUE(reply.empty());
+    EXPECT_TRUE(AppendReplyPiece(reply, "OK:0"));
+    EXPECT_EQ(reply, "OK:0");
+}
+
 TEST(DataLog, NewestEntryFirstWithItsStamp) {
     setenv("TZ", "UTC", 1);
     tzset();

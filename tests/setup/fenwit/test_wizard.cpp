@@ -2,6 +2,7 @@
 #include "FenwitFixture.h"
 
 #include "setup/common/CSetupAboutDlg.h"
+#include "setup/common/ReplyHelpers.h"
 #include "setup/fenwit/CEthernetSetting.h"
 #include "setup/fenwit/CKelvaro_SetupApp.h"
 
@@ -76,6 +77,32 @@ TEST_F(Wizard, ALinkThatIsNotConfirmedLeavesTheStepAndSaysWhy) {
     Silence();
     ClickNext();
     ASSERT_TRUE(ProcessUntil([] { return g_Batch.HeadWaiting(); }));
+    for (int second = 0; second < 60; ++second)
+        Window().OnTimer(IDT_BATCH_TIMEOUT);
+    ASSERT_TRUE(WaitBatchEnd());
+    EXPECT_EQ(Window().StatusText(), "Command Time Out");
+    EXPECT_EQ(g_WizardStep, 0);
+}
+
+// A logger that answers the link with bytes that never end: the read stops at the reply bound,
+// nothing of it is judged or logged but a note, and the batch ends by its time-out as for no
+// answer at all.
+TEST_F(Wizard, AnEndlessAnswerToTheLinkIsDroppedAtTheBound) {
+    StartLogger();
+    Window();
+    ChoosePort();
+    loggersim::SerialLogger::Faults flood;
+    flood.garbage = true;
+    flood.garbageBytes = "OK:0" + std::string(16 * MaxSerialReplyBytes, 'x');
+    flood.count = 1;
+    m_logger.SetFaults(flood);
+    ClickNext();
+    ASSERT_TRUE(ProcessUntil([&] { return RecvLog().find(ReplyTooLongText) != std::string::npos; }, 20000))
+        << RecvLog();
+    EXPECT_EQ(Window().RepliesDispatched(), 0);
+    EXPECT_EQ(RecvLog().find("xxxxxxxx"), std::string::npos);
+    ASSERT_TRUE(g_Batch.HeadWaiting());
+    Silence();
     for (int second = 0; second < 60; ++second)
         Window().OnTimer(IDT_BATCH_TIMEOUT);
     ASSERT_TRUE(WaitBatchEnd());

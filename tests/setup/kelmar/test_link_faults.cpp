@@ -2,6 +2,7 @@
 // whose fields are not whole, and a device that goes away in the middle of a session.
 #include "KelmarFixture.h"
 
+#include "setup/common/ReplyHelpers.h"
 #include "setup/kelmar/KelmarCommands.h"
 
 #include <QWidget>
@@ -88,6 +89,25 @@ TEST_F(LinkFaults, AnIdentityWithMalformedFieldsFailsAndBooksNothing) {
         Tick();
         EXPECT_FALSE(Window().HasTimer(IDT_COMMAND_PROGRESS));
     }
+}
+
+// A logger that answers its identity enquiry with a frame that never ends and never stops: the
+// read ends at the reply bound, long before the command's time-out, and nothing is booked.
+TEST_F(LinkFaults, AnEndlessReplyIsDroppedAtTheBound) {
+    StartLogger();
+    loggersim::SerialLogger::Faults flood;
+    flood.after = 1; // "OK:0" comes whole
+    flood.count = 1;
+    flood.garbage = true;
+    flood.garbageBytes = "#STC1:123456,001;" + std::string(MaxSerialReplyBytes, 'x');
+    m_logger.SetFaults(flood);
+    ClickConnect();
+    ASSERT_TRUE(ProcessUntil([&] { return Has(RecvLog(), ReplyTooLongText); }, 20000)) << RecvLog();
+    EXPECT_FALSE(Window().ReadingReply());
+    EXPECT_EQ(Window().RepliesDispatched(), 1); // "OK:0" only
+    EXPECT_TRUE(g_AddressBook.empty());
+    EXPECT_TRUE(Window().DeviceId().empty());
+    EXPECT_FALSE(Has(RecvLog(), "xxxxxxxx")) << "the dropped bytes are not logged";
 }
 
 TEST_F(LinkFaults, APtyClosedMidSessionIsNoticedAtOnce) {
