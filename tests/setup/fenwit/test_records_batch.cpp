@@ -209,7 +209,7 @@ TEST_F(Records, ABatchFileIsExportedAndImportedAgain) {
     Click(BatchPage(), IDC_BATCH_EXPORT);
     std::string bytes;
     ASSERT_TRUE(plat::ReadFile(path + ".cfg", bytes));
-    EXPECT_EQ(bytes.find("111111"), std::string::npos);
+    EXPECT_NE(bytes.find("Command=\"QWBTRF#PS:111111,222222#\""), std::string::npos) << bytes;
     Click(BatchPage(), IDC_BATCH_CLEAR);
     EXPECT_EQ(BatchPage().List()->GetItemCount(), 0);
     m_prompts.fileAnswers.push_back(path + ".cfg");
@@ -218,4 +218,19 @@ TEST_F(Records, ABatchFileIsExportedAndImportedAgain) {
     std::string sent;
     ASSERT_TRUE(g_LastCommandMap.Get(11003, sent));
     EXPECT_EQ(sent, "QWBTRF#PS:111111,222222#");
+
+    // A file with a row it cannot represent is refused whole, with the row named.
+    ASSERT_TRUE(plat::WriteFileAtomic(
+        Folder() + "/bad.cfg", "<?xml version=\"1.0\"?><DATALOG_SETUP>"
+                               "<Records No.=\"0\" Command=\"QWBTRF#SA:1#\" COM=\"11005\" />"
+                               "<Records No.=\"1\" Command=\"QWBTRF#SA:2#\" COM=\"99999999999999999999\" />"
+                               "</DATALOG_SETUP>"));
+    m_prompts.Clear();
+    m_prompts.fileAnswers.push_back(Folder() + "/bad.cfg");
+    Click(BatchPage(), IDC_BATCH_IMPORT);
+    ASSERT_EQ(m_prompts.Texts().size(), 1u);
+    EXPECT_NE(m_prompts.Texts()[0].find("row 2"), std::string::npos) << m_prompts.Texts()[0];
+    EXPECT_EQ(BatchPage().List()->GetItemCount(), 2);
+    ASSERT_TRUE(g_LastCommandMap.Get(11005, sent));
+    EXPECT_EQ(sent, "QWBTRF#SA:3#") << "nothing of the refused file is taken";
 }

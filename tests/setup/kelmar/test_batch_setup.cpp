@@ -1,6 +1,5 @@
-// The "Batch Setup" tab against the simulated logger: a list exported with its passwords sealed,
-// imported, shown and asked about, and run row by row; one run at a time; a logger that stops
-// answering ends the run at its row.
+// The "Batch Setup" tab against the simulated logger: a list exported as plain commands, imported, shown and
+// asked about, and run row by row; one run at a time; a logger that stops answering ends the run at its row.
 #include "DevicePagesFixture.h"
 
 #include "setup/common/CBatchList.h"
@@ -40,7 +39,7 @@ protected:
 
 } // namespace
 
-TEST_F(Batch, AnExportedListComesBackSealedIsShownAndRunsOnlyWhenConfirmed) {
+TEST_F(Batch, AnExportedListComesBackIsShownAndRunsOnlyWhenConfirmed) {
     Click(Pages(), IDC_PAGES_BATCH);
     ASSERT_EQ(List()->GetItemCount(), 4);
     EXPECT_EQ(Column(0, CBatchList::ColId), "11002");
@@ -55,8 +54,9 @@ TEST_F(Batch, AnExportedListComesBackSealedIsShownAndRunsOnlyWhenConfirmed) {
     Page().Fire(IDC_BATCH_EXPORT);
     std::string bytes;
     ASSERT_TRUE(plat::ReadFile(path + ".cfg", bytes)) << "\".cfg\" is added";
-    EXPECT_EQ(bytes.find("471302"), std::string::npos) << bytes;
-    EXPECT_EQ(bytes.find("520617"), std::string::npos) << bytes;
+    // Plain command texts, so that another installation can read the file.
+    EXPECT_NE(bytes.find("Command=\"520617#ST:123456#\" COM=\"11002\""), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("Command=\"QWBTRF#PS:471302,520617#\" COM=\"11003\""), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("Command=\"QWBTRF#SA:3#\" COM=\"11005\""), std::string::npos) << bytes;
     EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0), 0u);
 
@@ -67,7 +67,7 @@ TEST_F(Batch, AnExportedListComesBackSealedIsShownAndRunsOnlyWhenConfirmed) {
     m_prompts.fileAnswers.push_back(path + ".cfg");
     Page().Fire(IDC_BATCH_IMPORT);
     ASSERT_EQ(List()->GetItemCount(), 4);
-    EXPECT_EQ(Column(1, CBatchList::ColCommand), "QWBTRF#PS:471302,520617#") << "unsealed for the run";
+    EXPECT_EQ(Column(1, CBatchList::ColCommand), "QWBTRF#PS:471302,520617#");
     EXPECT_EQ(Column(1, CBatchList::ColParameters), "******   ,   ******");
 
     // Commands from a file are shown and asked about before they go; "No" sends nothing.
