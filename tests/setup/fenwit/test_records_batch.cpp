@@ -1,8 +1,10 @@
 // Record download and batch setup against the simulated logger.
+#include "../common/DownloadDialogCheck.h"
 #include "PagesFixture.h"
 
 #include "setup/common/CDevProgress.h"
 #include "setup/common/CListCtrl.h"
+#include "setup/common/RecordDownloadFile.h"
 #include "setup/fenwit/pages/CDeviceBatchSetup.h"
 #include "setup/fenwit/pages/CDeviceDataRecord.h"
 
@@ -97,6 +99,73 @@ TEST_F(Records, ARangeGoesToTheFileOnceARecordAndEndsCompleted) {
     EXPECT_EQ(Page().GetItemText(IDC_RECORD_PATH), path);
     EXPECT_FALSE(Page().Progress()->isVisible());
     EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{"Download completed"});
+    EXPECT_FALSE(plat::FileExists(RecordDownloadFile::PartPath(path)));
+}
+
+TEST_F(Records, ARangeWithoutRecordsSaysSoAndLeavesAnOlderFileAlone) {
+    struct Case {
+        int daysBack;       // the range's one day
+        const char* status; // what the main window's status line shows after it
+    };
+    // Today the logger has no record at all ("No record!"); three days back its next record lies
+    // after the range.
+    for (const Case& c : {Case{0, "Command Fail"}, Case{3, "Command Success"}}) {
+        m_prompts.Clear();
+        m_logger.ClearReceived();
+        for (int id : {IDC_RECORD_START, IDC_RECORD_END})
+            Page().ItemAs<QDateEdit>(id)->setDate(QDate::currentDate().addDays(-c.daysBack));
+        const std::string path = Folder() + "/kept.txt";
+        ASSERT_TRUE(plat::WriteFileAtomic(path, "1:an older download\r\n"));
+        m_prompts.fileAnswers.push_back(path);
+        Click(Page(), IDC_RECORD_RETRIEVE);
+        ASSERT_TRUE(WaitRunEnd()) << c.daysBack;
+        EXPECT_EQ(m_logger.Received().size(), 1u) << c.daysBack;
+        std::string bytes;
+        ASSERT_TRUE(plat::ReadFile(path, bytes)) << "the file the person agreed to replace is still there";
+        EXPECT_EQ(bytes, "1:an older download\r\n");
+        EXPECT_FALSE(plat::FileExists(RecordDownloadFile::PartPath(path)));
+        ASSERT_EQ(m_prompts.Texts().size(), 1u) << c.daysBack;
+        EXPECT_NE(m_prompts.Texts()[0].find("No records were received"), std::string::npos)
+            << m_prompts.Texts()[0];
+        EXPECT_EQ(Window().StatusText(), c.status) << c.daysBack;
+        EXPECT_FALSE(Page().Progress()->isVisible());
+    }
+}
+
+TEST_F(Records, TheDownloadDialogTakesAClickAndEscapeUnderTheModalMainWindow) {
+    RunAsModalMainWindow(Window());
+    Silence();
+    const std::string frame =
+        "#STD:654321,001;TM:" + m_first + ";T:1;D:1;A01:1;A02:2;A03:3;A04:4;K01:0000;O01:00;#";
+    for (const bool byClick : {true, false}) {
+        m_prompts.Clear();
+        m_logger.ClearReceived();
+        const std::string path = Folder() + (byClick ? "/click.txt" : "/escape.txt");
+        m_prompts.fileAnswers.push_back(path);
+        Click(Page(), IDC_RECORD_RETRIEVE);
+        ASSERT_TRUE(ProcessUntil([] { return g_Batch.HeadWaiting(); }));
+        ExpectCancelReachable(*Page().Progress());
+        if (byClick)
+            ClickCancelAtCentre(*Page().Progress());
+        else
+            PressKey(*Page().Progress(), Qt::Key_Escape);
+        EXPECT_FALSE(Page().Progress()->isVisible()) << byClick;
+        // The run ends at the thread's next wake: once the answer in flight is handled.
+        Window().DispatchReply(frame);
+        ASSERT_TRUE(WaitRunEnd()) << byClick;
+        EXPECT_EQ(FileLines(path).size(), 1u);
+        EXPECT_EQ(m_logger.Received().size(), 1u) << "nothing more is asked";
+        EXPECT_TRUE(m_prompts.Texts().empty());
+    }
+    // Closing it by its title bar cancels too: a hidden dialog would leave no way to stop the run.
+    m_logger.ClearReceived();
+    m_prompts.fileAnswers.push_back(Folder() + "/closed.txt");
+    Click(Page(), IDC_RECORD_RETRIEVE);
+    ASSERT_TRUE(ProcessUntil([] { return g_Batch.HeadWaiting(); }));
+    Page().Progress()->close();
+    Window().DispatchReply(frame);
+    ASSERT_TRUE(WaitRunEnd());
+    EXPECT_EQ(m_logger.Received().size(), 1u);
 }
 
 TEST_F(Records, RepeatsCancelsAndSilenceEndTheRunAsWhatTheyAre) {
