@@ -15,6 +15,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -31,6 +32,11 @@ void CKelvaro_SetupDlg::DispatchReply(int transport, const std::string& text) {
     if (transport != 3)
         return; // the datagram and raw serial transports are never opened
     ++m_dispatched;
+    // Set while the handlers run, cleared however the outermost dispatch returns.
+    const bool outer = !m_dispatching;
+    m_dispatching = true;
+    const std::unique_ptr<bool, void (*)(bool*)> done(outer ? &m_dispatching : nullptr,
+                                                      [](bool* flag) { *flag = false; });
     const CommandRecord copy = m_comm.GetRecord();
     CommandRecord& record = m_comm.Record();
     const int id = copy.m_currentId;

@@ -152,3 +152,49 @@ TEST_F(Batch, ARowUntickedDuringTheRunIsSkipped) {
     EXPECT_EQ(m_logger.Received().size(), 3u);
     EXPECT_EQ(m_logger.Received().back(), "QWBTRF#SMAR:042#");
 }
+
+TEST_F(Batch, ARowIsJudgedOnlyByItsWholeReply) {
+    Click(Pages(), IDC_PAGES_BATCH);
+    ASSERT_EQ(List()->GetItemCount(), 4);
+    // Every answer in two pieces, the second well after a read round would have ended.
+    m_logger.SetFaults({.splitPieces = 2, .splitGapMs = 700});
+    Page().Fire(IDC_BATCH_RUN);
+    ASSERT_TRUE(WaitRunEnd());
+    EXPECT_EQ(Statuses(), std::vector<std::string>(4, "Command Success"));
+    EXPECT_EQ(m_logger.Received().size(), 4u);
+
+    // A reply that comes after its row timed out is no row's answer.
+    m_logger.SetFaults({.silent = true, .after = 1});
+    m_logger.ClearReceived();
+    Page().Fire(IDC_BATCH_RUN);
+    ASSERT_TRUE(ProcessUntil([&] { return Page().Status(1) == "Command Sending"; }));
+    Tick(91);
+    ASSERT_TRUE(WaitRunEnd(5000));
+    Window().DispatchReply(3, "Set success!");
+    EXPECT_EQ(Statuses(),
+              (std::vector<std::string>{"Command Success", "Command Time Out", "Ready", "Ready"}));
+}
+
+TEST_F(Batch, StopEndsTheRunAtOnceAndItsLateReplyIsDropped) {
+    Click(Pages(), IDC_PAGES_BATCH);
+    ASSERT_EQ(List()->GetItemCount(), 4);
+    m_logger.SetFaults({.silent = true, .after = 1});
+    Page().Fire(IDC_BATCH_RUN);
+    ASSERT_TRUE(ProcessUntil([&] { return Page().Status(1) == "Command Sending"; }));
+    Window().Fire(IDC_STOP);
+    ASSERT_TRUE(WaitRunEnd(3000)) << "no 300 s count-down";
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{"Command Success", "Command Stop", "Ready", "Ready"}));
+    EXPECT_EQ(Window().ResultLine(), "Command Stop");
+    EXPECT_FALSE(Window().IsItemVisible(IDC_STOP));
+    EXPECT_TRUE(Page().IsItemEnabled(IDC_BATCH_RUN));
+    Window().DispatchReply(3, "Set success!");
+    EXPECT_EQ(Page().Status(1), "Command Stop") << "the late reply is not credited";
+    EXPECT_EQ(m_logger.Received().size(), 2u);
+
+    // The next run starts clean.
+    m_logger.ClearFaults();
+    m_logger.ClearReceived();
+    Page().Fire(IDC_BATCH_RUN);
+    ASSERT_TRUE(WaitRunEnd());
+    EXPECT_EQ(Statuses(), std::vector<std::string>(4, "Command Success"));
+}

@@ -207,6 +207,24 @@ TEST_F(Records, TheDownloadDialogTakesAClickAndEscapeUnderTheModalMainWindow) {
     EXPECT_FALSE(Page().Downloading());
 }
 
+TEST_F(Records, NoOtherCommandGoesOutWhileADownloadWaitsForItsAnswer) {
+    // 23:50 and 23:55 lie in the range, the third (today 00:00) after it.
+    StoreRecords("2350", 3);
+    m_logger.SetFaults({.replyDelayMs = 400, .count = 1});
+    const std::string path = Retrieve("one.txt");
+    ASSERT_TRUE(m_logger.WaitForReceived(1, std::chrono::milliseconds(2000)));
+    // A tab's enquiry while the record's answer is awaited.
+    const std::string text = "HKLNVE#CHEACK0#";
+    g_CurrentCommandId = CMD_GROUP0;
+    EXPECT_EQ(Window().SendMessage(WM_SETUP_REQUEST, 4, reinterpret_cast<plat::LPARAM>(&text)), 0);
+    EXPECT_EQ(g_CurrentCommandId, CMD_RECORD_RANGE) << "the answer awaited keeps its reader";
+    ASSERT_TRUE(Run([&] { return !Page().Downloading(); }));
+    for (const std::string& sent : m_logger.Received())
+        EXPECT_EQ(sent.find("CHEACK"), std::string::npos) << sent;
+    EXPECT_EQ(m_prompts.Texts(), (std::vector<std::string>{"Command Running...", "Download completed"}));
+    EXPECT_EQ(FileBytes(path), "1:" + Frame(m_store[0]) + "\r\n2:" + Frame(m_store[1]) + "\r\n");
+}
+
 TEST_F(Records, ARunEndsWithItsReasonWhenTheLoggerCannotGoOn) {
     // No record at or after the time asked: the logger's own answer ends the download.
     StoreRecords("2300", 3);
