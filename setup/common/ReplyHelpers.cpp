@@ -60,3 +60,15 @@ std::string SixCharactersAfter(const std::string& text, const std::string& key, 
     const std::string six = text.substr(from, 6);
     return six.find_first_of("#;,") == std::string::npos ? six : std::string();
 }
+
+bool AwaitsRestOfFrame(const std::string& reply) {
+    if (reply.empty())
+        return false;
+    if (reply.size() < 3)
+        return std::string("#ST").compare(0, reply.size(), reply) == 0;
+    return reply.compare(0, 3, "#ST") == 0 && reply.back() != '#';
+}
+
+bool AwaitsRestOfRowReply(const std::string& reply) {
+    return !reply.empty() && reply.back() != '!' && reply.back() != '#';
+}

@@ -594,7 +594,12 @@ void CKelvaro_SetupDlg::OnTimer(unsigned id) {
         if (m_readReply.compare(0, 3, "#ST") == 0 && m_readReply.back() == '#')
             more = false;
     }
-    if (more && m_rounds < ReadRoundLimit) {
+    // A frame or a batch row's reply cut short by a pause is read on while its command waits (the
+    // batch's time-out ends the wait): judged half, the row would get a piece for its status.
+    const bool partial = !more && g_Batch.HeadWaiting() &&
+                         (AwaitsRestOfFrame(m_readReply) ||
+                          (g_Batch.Id() == BATCH_SETUP_ROWS && AwaitsRestOfRowReply(m_readReply)));
+    if ((more && m_rounds < ReadRoundLimit) || partial) {
         SetTimer(IDT_READ_REPLY, static_cast<unsigned>(RoundMs()));
         return;
     }

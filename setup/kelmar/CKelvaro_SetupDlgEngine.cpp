@@ -4,6 +4,7 @@
 
 #include "platform/ui/Prompt.h"
 #include "setup/common/CDataLog.h"
+#include "setup/common/ReplyHelpers.h"
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarGlobals.h"
 #include "setup/kelmar/KelmarText.h"
@@ -16,21 +17,6 @@ namespace {
 // A batch row waits this many seconds for its answer, as a single command does.
 constexpr int BatchRowTimeoutTicks = 90;
 
-// A batch row's reply ends with the logger's "!" or a frame's "#": a reply cut short by a pause
-// is not yet its answer.
-bool AwaitsRestOfRowReply(const std::string& reply) {
-    return !reply.empty() && reply.back() != '!' && reply.back() != '#';
-}
-
-// A logger frame ("#ST..." up to its closing "#") that has begun but not ended yet; the bytes so
-// far may also be the frame's first one or two characters.
-bool AwaitsRestOfFrame(const std::string& reply) {
-    if (reply.empty())
-        return false;
-    if (reply.size() < 3)
-        return std::string("#ST").compare(0, reply.size(), reply) == 0;
-    return reply.compare(0, 3, "#ST") == 0 && reply.back() != '#';
-}
 } // namespace
 
 void CKelvaro_SetupDlg::OnBnClickedStop() {

@@ -269,6 +269,22 @@ TEST_F(Records, TheBatchReplaysTheSentSettingsRowByRow) {
     EXPECT_TRUE(BatchPage().IsItemEnabled(IDC_BATCH_RUN));
 }
 
+TEST_F(Records, ABatchRowIsJudgedOnlyByItsWholeReply) {
+    g_LastCommandMap.Set(11005, "QWBTRF#SA:3#");
+    g_LastCommandMap.Set(11018, "QWBTRF#SMAR:042#");
+    Pages().ShowTab(TAB_BATCH);
+    ASSERT_EQ(BatchPage().List()->GetItemCount(), 2);
+    // Each answer in two pieces, the second after the read would otherwise have ended.
+    m_logger.SetFaults({.splitPieces = 2, .splitGapMs = 1600});
+    m_logger.ClearReceived();
+    Click(BatchPage(), IDC_BATCH_RUN);
+    ASSERT_TRUE(ProcessUntil([&] { return !BatchPage().Running() && !g_Batch.Running(); }, 30000));
+    EXPECT_EQ(BatchPage().Status(0), "Command Success");
+    EXPECT_EQ(BatchPage().Status(1), "Command Success");
+    EXPECT_EQ(m_logger.Received(), (std::vector<std::string>{"QWBTRF#SA:3#", "QWBTRF#SMAR:042#"}));
+    EXPECT_EQ(Window().StatusText(), "Command Success");
+}
+
 TEST_F(Records, ABatchFileIsExportedAndImportedAgain) {
     g_LastCommandMap.Set(11005, "QWBTRF#SA:3#");
     g_LastCommandMap.Set(11003, "QWBTRF#PS:111111,222222#");
