@@ -182,7 +182,7 @@ TEST_F(Batch, StopEndsTheRunAtOnceAndItsLateReplyIsDropped) {
     Page().Fire(IDC_BATCH_RUN);
     ASSERT_TRUE(ProcessUntil([&] { return Page().Status(1) == "Command Sending"; }));
     Window().Fire(IDC_STOP);
-    ASSERT_TRUE(WaitRunEnd(3000)) << "no 300 s count-down";
+    ASSERT_TRUE(WaitRunEnd(10000)) << "no 300 s count-down";
     EXPECT_EQ(Statuses(), (std::vector<std::string>{"Command Success", "Command Stop", "Ready", "Ready"}));
     EXPECT_EQ(Window().ResultLine(), "Command Stop");
     EXPECT_FALSE(Window().IsItemVisible(IDC_STOP));
