@@ -307,8 +307,8 @@ void CDeviceDataRecord::ParseRecordReply(const std::string& reply) {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (!frames.empty() && m_rangeMode == 1 && m_failure.empty())
                 m_failure = "The logger sent no newer record: the download stopped.";
-            else if (frames.empty() && m_rangeMode == 1)
-                g_Batch.NoteFailure(); // the request brought no record: not a success
+            else if (frames.empty() && m_rangeMode == 1 && m_receivedCount == 0)
+                g_Batch.NoteFailure(); // the range brought no record: not a success
         }
         StopRun();
         return;
