@@ -165,8 +165,11 @@ std::optional<BatchCfgContents> CBatchList::ImportChosen(QWidget* owner, std::st
     if (!chosen || chosen->empty())
         return std::nullopt;
     BatchCfgContents contents;
-    if (!ReadBatchCfg(*chosen, contents))
+    if (!ReadBatchCfg(*chosen, contents)) {
+        if (!contents.refusal.empty())
+            plat::MessageBox(owner, contents.refusal, std::string(), plat::MB_OK | plat::MB_ICONERROR);
         return std::nullopt;
+    }
     if (contents.sealedUnreadable > 0)
         plat::MessageBox(
             owner, std::to_string(contents.sealedUnreadable) +

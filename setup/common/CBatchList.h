@@ -69,7 +69,8 @@ public:
     // without it), proposed as `defaultName`; a file that could not be written is told.
     void ExportTicked(QWidget* owner, const std::string& defaultName, std::time_t when) const;
     // "Import File": the .cfg file the person chooses, read; nothing when none was chosen or it is
-    // no batch file. Password rows sealed for another user are told and left out. `path` gets the
+    // no batch file; a file refused for a row it cannot represent is told. Password rows sealed
+    // for another user are told and left out. `path` gets the
     // file's path.
     static std::optional<BatchCfgContents> ImportChosen(QWidget* owner, std::string* path = nullptr);
 

@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-CDevProgress::CDevProgress(bool closeBoxCancels) : plat::Dialog(nullptr), m_closeBoxCancels(closeBoxCancels) {
+CDevProgress::CDevProgress(plat::Window* page) : plat::Dialog(page ? page->window() : nullptr), m_page(page) {
+    setWindowModality(Qt::NonModal);
     setFont(CSetupPage::DialogFont());
     setWindowTitle(QStringLiteral("File Download Status"));
     const QFont f = CSetupPage::DialogFont();
@@ -25,10 +26,25 @@ CDevProgress::CDevProgress(bool closeBoxCancels) : plat::Dialog(nullptr), m_clos
         move(screen->availableGeometry().center() - rect().center());
 }
 
+void CDevProgress::Adopt() {
+    // A page made before it was placed in its main window belongs to that window once it is.
+    QWidget* owner = m_page ? m_page->window() : nullptr;
+    if (owner && owner != this && parentWidget() != owner) {
+        const QPoint at = pos();
+        setParent(owner, Qt::Dialog);
+        move(at);
+    }
+}
+
 void CDevProgress::ShowProgress() {
+    Adopt();
     SetItemText(IDC_PROGRESS_TEXT, "0 / 0");
     SetRange(0, 0);
     show();
+    // Without a window manager nothing else raises it or gives it the keyboard.
+    raise();
+    activateWindow();
+    Item(IDC_PROGRESS_CANCEL)->setFocus(Qt::OtherFocusReason);
     Item(IDC_PROGRESS_BAR)->repaint();
 }
 
@@ -50,9 +66,5 @@ void CDevProgress::OnBnClickedCancel() {
 }
 
 void CDevProgress::OnCancel() {
-    if (m_closeBoxCancels) {
-        OnBnClickedCancel();
-        return;
-    }
-    hide();
+    OnBnClickedCancel();
 }

@@ -1,7 +1,7 @@
-// "File Download Status": the count of lines a range download has written and a Cancel.
-// FenwitTool's record page makes it once and hides it between runs, and closing it by the title
-// bar tells the page nothing; KelmarTool's makes one per download, and closing it by the title
-// bar cancels the download as the button does.
+// "File Download Status": the count of lines a range download has written and a Cancel. Both
+// tools' record pages use it. It is a window of the page's own main window, so that the main
+// window's modal run does not block it, and it takes the keyboard focus when shown; "Cancel",
+// Escape and closing it by the title bar all tell the page.
 #pragma once
 
 #include "platform/ui/Window.h"
@@ -18,18 +18,21 @@ class CDevProgress : public plat::Dialog {
 public:
     enum : int { IDD = 151 };
 
-    explicit CDevProgress(bool closeBoxCancels = false);
+    // `page` gets WM_DOWNLOAD_CANCEL; the dialog belongs to its top-level window.
+    explicit CDevProgress(plat::Window* page);
 
-    void SetPage(plat::Window* page) { m_page = page; }
-    // Shown with "0 / 0" and an empty bar.
+    // Shown with "0 / 0" and an empty bar, above its owner, with the focus on "Cancel".
     void ShowProgress();
     void SetProgress(int done, int total);
     void SetRange(int maximum, int position);
-    // "Cancel": the page is told, then the dialog goes.
+    // "Cancel": the page is told, then the dialog hides.
     void OnBnClickedCancel();
     void OnCancel() override;
+    // Enter does not close it behind the page's back.
+    void OnOK() override {}
 
 private:
+    void Adopt();
+
     plat::Window* m_page = nullptr;
-    bool m_closeBoxCancels;
 };

@@ -28,8 +28,12 @@ private:
 CMyTableCtrl::CMyTableCtrl(QWidget* parent) : QWidget(parent), m_bar(new ClickTabBar(this)) {
     m_bar->setExpanding(false);
     m_bar->setFocusPolicy(Qt::StrongFocus);
-    connect(m_bar, &QTabBar::currentChanged, this, [this] {
-        if (!m_quiet && onSelChange)
+    connect(m_bar, &QTabBar::currentChanged, this, [this](int index) {
+        if (m_quiet)
+            return;
+        // A key selects as a click does: the page shown always belongs to the selected tab.
+        ShowPageOf(index);
+        if (onSelChange)
             onSelChange();
     });
     PlaceBar();
@@ -111,7 +115,10 @@ void CMyTableCtrl::ResetPages() {
 }
 
 void CMyTableCtrl::OnLButtonDown() {
-    const int focused = m_bar->currentIndex();
+    ShowPageOf(m_bar->currentIndex());
+}
+
+void CMyTableCtrl::ShowPageOf(int focused) {
     if (focused == m_shownPage || focused < 0 || focused >= static_cast<int>(m_pages.size()))
         return;
     if (m_shownPage >= 0 && m_shownPage < static_cast<int>(m_pages.size()) && m_pages[m_shownPage])

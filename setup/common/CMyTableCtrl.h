@@ -1,5 +1,5 @@
-// A tab control that shows one page per tab: only a mouse click on a tab switches the page shown;
-// a keyboard selection moves the highlight and reports the change, leaving the page as it was.
+// A tab control that shows one page per tab: a click on a tab or a keyboard selection switches the
+// page shown and reports the change.
 #pragma once
 
 #include <QIcon>
@@ -52,6 +52,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void PlaceBar();
+    void ShowPageOf(int index);
 
     std::vector<QWidget*> m_pages;
     int m_tabCount = 0;

@@ -3,6 +3,7 @@
 #include "platform/system/LocalTime.h"
 #include "platform/ui/Prompt.h"
 #include "setup/common/CRecordList.h"
+#include "setup/common/RecordDownloadFile.h"
 #include "setup/common/RecordExportFile.h"
 
 #include <QComboBox>
@@ -133,7 +134,7 @@ bool CRecordPage::TakeRange(const std::string& deviceId, std::string& start, std
     path = *chosen;
     SetItemText(IDC_RECORD_PATH, path);
     // A file that cannot be written is told now, not after the logger has sent every record.
-    if (!RecordExportFile::CanWrite(path)) {
+    if (!RecordDownloadFile::CanWrite(path)) {
         plat::MessageBox(this, "The file " + path + " cannot be written.", std::string(),
                          plat::MB_OK | plat::MB_ICONERROR);
         return false;

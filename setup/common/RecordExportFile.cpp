@@ -7,10 +7,6 @@ std::string RecordExportFile::ProposedName(const std::string& deviceId, const st
     return start == end ? deviceId + "_" + start + ".txt" : deviceId + "_" + start + "_" + end + ".txt";
 }
 
-bool RecordExportFile::CanWrite(const std::string& path) {
-    return !path.empty() && static_cast<bool>(std::ofstream(path, std::ios::binary | std::ios::app));
-}
-
 bool RecordExportFile::AppendLine(const std::string& path, int number, const std::string& frame,
                                   bool truncate) {
     std::ofstream file(path, std::ios::binary | (truncate ? std::ios::trunc : std::ios::app));

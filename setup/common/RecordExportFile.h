@@ -9,8 +9,6 @@ public:
     // "<id>_<yymmdd>.txt" for one day, "<id>_<start>_<end>.txt" for several.
     static std::string ProposedName(const std::string& deviceId, const std::string& start,
                                     const std::string& end);
-    // Whether the file can be opened for writing; an existing one is left as it is.
-    static bool CanWrite(const std::string& path);
     // Appends the line; `truncate` empties the file first. False when it was not written whole.
     static bool AppendLine(const std::string& path, int number, const std::string& frame,
                            bool truncate = false);

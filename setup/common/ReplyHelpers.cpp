@@ -70,3 +70,15 @@ bool AppendReplyPiece(std::string& reply, const std::string& piece) {
     reply += piece;
     return true;
 }
+
+bool AwaitsRestOfFrame(const std::string& reply) {
+    if (reply.empty())
+        return false;
+    if (reply.size() < 3)
+        return std::string("#ST").compare(0, reply.size(), reply) == 0;
+    return reply.compare(0, 3, "#ST") == 0 && reply.back() != '#';
+}
+
+bool AwaitsRestOfRowReply(const std::string& reply) {
+    return !reply.empty() && reply.back() != '!' && reply.back() != '#';
+}

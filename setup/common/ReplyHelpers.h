@@ -29,3 +29,10 @@ std::string ShortenStationFields(std::string reply);
 // The six characters after `key`, `skip` characters further on (a station id or a password in a
 // sent command); empty when fewer follow or they would break the command framing.
 std::string SixCharactersAfter(const std::string& text, const std::string& key, std::size_t skip = 0);
+
+// A logger frame ("#ST..." up to its closing "#") that has begun but not ended yet; the bytes so
+// far may also be the frame's first one or two characters.
+bool AwaitsRestOfFrame(const std::string& reply);
+// A batch row's reply ends with the logger's "!" or a frame's "#": one cut short by a pause is
+// not yet its answer.
+bool AwaitsRestOfRowReply(const std::string& reply);

@@ -8,6 +8,7 @@
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/CSetupPage.h"
 #include "setup/common/CommandLogText.h"
+#include "setup/common/IdentityReply.h"
 #include "setup/common/ReplyHelpers.h"
 #include "setup/common/SetupMessages.h"
 #include "setup/common/SetupPictures.h"
@@ -598,7 +599,12 @@ void CKelvaro_SetupDlg::OnTimer(unsigned id) {
         if (m_readReply.compare(0, 3, "#ST") == 0 && m_readReply.back() == '#')
             more = false;
     }
-    if (more && m_rounds < ReadRoundLimit) {
+    // A frame or a batch row's reply cut short by a pause is read on while its command waits (the
+    // batch's time-out ends the wait): judged half, the row would get a piece for its status.
+    const bool partial = !more && g_Batch.HeadWaiting() &&
+                         (AwaitsRestOfFrame(m_readReply) ||
+                          (g_Batch.Id() == BATCH_SETUP_ROWS && AwaitsRestOfRowReply(m_readReply)));
+    if ((more && m_rounds < ReadRoundLimit) || partial) {
         SetTimer(IDT_READ_REPLY, static_cast<unsigned>(RoundMs()));
         return;
     }
@@ -644,6 +650,10 @@ void CKelvaro_SetupDlg::ShowCommandResult() {
         break;
     case BATCH_FAIL:
         SetItemText(IDC_STATUS_TEXT, "Command Fail");
+        SetResultPicture(false);
+        break;
+    case BATCH_DATA_ERROR:
+        SetItemText(IDC_STATUS_TEXT, "Data Error");
         SetResultPicture(false);
         break;
     default:
@@ -834,13 +844,21 @@ bool CKelvaro_SetupDlg::OnModuleReply(int headId, const std::string& text) {
 void CKelvaro_SetupDlg::OnConnectReply(int headId, const std::string& text) {
     if (headId == CMD_GROUP1) {
         g_CurrentProfile = ProfileBeingRead;
-        std::string id, enquiry, setup;
-        if (ParseIdentity(text, id, enquiry, setup)) {
-            g_CurrentDevice.deviceId = id;
-            g_CurrentDevice.enquiryPassword = enquiry;
-            g_CurrentDevice.setupPassword = setup;
-            m_addressBook->RefreshDeviceList();
+        LoggerIdentity identity;
+        if (!ReadIdentityReply(text, identity))
+            return;
+        if (!identity.whole) {
+            // Booked, a torn reply would make a logger of garbage: the connection ends here.
+            g_CurrentProfile = ProfileInvalid;
+            g_Batch.ClearCommands();
+            g_Batch.NoteDataError();
+            plat::MessageBox(this, IdentityRefusedText, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
+            return;
         }
+        g_CurrentDevice.deviceId = identity.deviceId;
+        g_CurrentDevice.enquiryPassword = identity.enquiryPassword;
+        g_CurrentDevice.setupPassword = identity.setupPassword;
+        m_addressBook->RefreshDeviceList();
         return;
     }
     g_CurrentProfile = ProfileInvalid;

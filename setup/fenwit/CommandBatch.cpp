@@ -40,6 +40,7 @@ bool CommandBatch::Begin() {
         return false;
     m_queued = false;
     m_failed = false;
+    m_dataError = false;
     m_timedOut = false;
     m_idle = false;
     m_busy = true;
@@ -128,6 +129,11 @@ void CommandBatch::NoteReply(bool failed) {
     m_failed = m_failed || failed;
 }
 
+void CommandBatch::NoteDataError() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_dataError = true;
+}
+
 void CommandBatch::NoteTimeOut() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_timedOut = true;
@@ -135,7 +141,10 @@ void CommandBatch::NoteTimeOut() {
 
 int CommandBatch::Result() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_timedOut ? BATCH_TIME_OUT : m_failed ? BATCH_FAIL : BATCH_SUCCESS;
+    return m_timedOut    ? BATCH_TIME_OUT
+           : m_dataError ? BATCH_DATA_ERROR
+           : m_failed    ? BATCH_FAIL
+                         : BATCH_SUCCESS;
 }
 
 int CommandBatch::Id() const {

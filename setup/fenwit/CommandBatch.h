@@ -21,7 +21,7 @@ struct BatchCommand {
     bool operator==(const BatchCommand& other) const { return id == other.id && text == other.text; }
 };
 
-enum BatchResult : int { BATCH_SUCCESS = 0, BATCH_FAIL = 1, BATCH_TIME_OUT = 2 };
+enum BatchResult : int { BATCH_SUCCESS = 0, BATCH_FAIL = 1, BATCH_TIME_OUT = 2, BATCH_DATA_ERROR = 3 };
 
 class CommandBatch {
 public:
@@ -58,8 +58,11 @@ public:
     void ClearCommands();
     void NoteReply(bool failed);
     void NoteFailure() { NoteReply(true); }
+    // A reply that could not be read as what was asked for.
+    void NoteDataError();
     void NoteTimeOut();
-    // 2 after a time-out, else 1 when any reply failed, else 0.
+    // 2 after a time-out, else 3 after a reply that could not be read, else 1 when any reply
+    // failed, else 0.
     int Result() const;
 
     int Id() const;
@@ -83,6 +86,7 @@ private:
     bool m_pending = false;
     bool m_done = true;
     bool m_failed = false;
+    bool m_dataError = false;
     bool m_timedOut = false;
     int m_ticks = 0;
 };

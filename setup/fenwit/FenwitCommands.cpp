@@ -80,27 +80,3 @@ std::vector<BatchCommand> WifiReadCommands() {
             {6020, "AT+WANN\r\n"},        {6023, "AT+NETP\r\n"},
             {6025, "AT+TCPTO\r\n"}};
 }
-
-bool ParseIdentity(const std::string& reply, std::string& deviceId, std::string& enquiryPassword,
-                   std::string& setupPassword) {
-    const std::size_t head = reply.find("#STC1:");
-    if (head == std::string::npos)
-        return false;
-    const std::size_t colon = reply.find(':');
-    deviceId = colon + 7 <= reply.size() ? reply.substr(colon + 1, 6) : std::string();
-    if (deviceId.size() != 6 || deviceId.find_first_of(",;#") != std::string::npos)
-        deviceId.clear();
-    enquiryPassword.clear();
-    setupPassword.clear();
-    const std::size_t ps = reply.find("PS:");
-    if (ps != std::string::npos) {
-        const std::size_t comma = reply.find(',', ps + 3);
-        if (comma != std::string::npos) {
-            enquiryPassword = reply.substr(ps + 3, comma - ps - 3);
-            const std::size_t semi = reply.find(';', comma + 1);
-            if (semi != std::string::npos)
-                setupPassword = reply.substr(comma + 1, semi - comma - 1);
-        }
-    }
-    return true;
-}

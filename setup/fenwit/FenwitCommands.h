@@ -70,7 +70,3 @@ std::string ProfileText(int profile);
 
 // The link to the module, command mode, station mode and the five reads of the module page.
 std::vector<BatchCommand> WifiReadCommands();
-
-// The connected logger's identity from a "#STC1:" reply: false when the reply has none.
-bool ParseIdentity(const std::string& reply, std::string& deviceId, std::string& enquiryPassword,
-                   std::string& setupPassword);

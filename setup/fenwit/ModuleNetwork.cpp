@@ -6,6 +6,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/Window.h"
 #include "setup/common/CSetupCodes.h"
+#include "setup/common/IdentityReply.h"
 #include "setup/common/ModulePacket.h"
 #include "setup/common/SetupMessages.h"
 #include "setup/fenwit/CMysocket.h"
@@ -70,14 +71,12 @@ bool QueryModule(NetDeviceRecord& module, StopSignal& stop, int pauseMs) {
     const std::string group3 = Ask(connection, enquiry + "#CHEACK3#", "#STC3");
     connection.Close();
     char model = 0; // unknown without a group-1 answer
-    std::string id, enquiryPassword, setupPassword;
-    if (!group1.empty() && ParseIdentity(group1, id, enquiryPassword, setupPassword)) {
-        module.deviceId = id;
-        module.enquiryPassword = enquiryPassword;
-        module.setupPassword = setupPassword;
-        const std::size_t dc = group1.find("DC:");
-        if (dc != std::string::npos && dc + 3 < group1.size())
-            model = group1[dc + 3];
+    LoggerIdentity identity;
+    if (ReadIdentityReply(group1, identity) && identity.whole) {
+        module.deviceId = identity.deviceId;
+        module.enquiryPassword = identity.enquiryPassword;
+        module.setupPassword = identity.setupPassword;
+        model = identity.modelCode;
     }
     if (group3.find("#STC3:") != std::string::npos) {
         // Over the network a profile counts only for the model it belongs to.

@@ -85,12 +85,18 @@ CKelvaro_SetupDlg::CKelvaro_SetupDlg(QWidget* parent)
     OnCommand(IDC_VER, [this] {
         if (m_deviceId.empty())
             return;
+        if (!MayStart(CMD_VERSION)) {
+            plat::MessageBox(this, "Command Running...");
+            return;
+        }
         SendNext(CMD_VERSION, CSetupCodes::EnquiryCode() + "#VAR#");
         if (m_hooks.showFirstTab)
             m_hooks.showFirstTab();
     });
     OnCommand(IDC_STATUS, [this] {
-        if (!m_deviceId.empty())
+        if (!m_deviceId.empty() && !MayStart(CMD_STATUS))
+            plat::MessageBox(this, "Command Running...");
+        else if (!m_deviceId.empty())
             SendNext(CMD_STATUS, CSetupCodes::EnquiryCode() + "#STATUS#");
     });
     OnCommand(IDC_INIT, [this] {
@@ -283,6 +289,12 @@ plat::LRESULT CKelvaro_SetupDlg::OnSetupRequest(int code, const std::string& tex
         ConnectPort(code, text);
         break;
     case 4:
+        // One command at a time: a second one would take the first one's reply, or lose its own.
+        if (!MayStart(g_CurrentCommandId)) {
+            g_CurrentCommandId = m_comm.Record().m_currentId; // the reply awaited keeps its reader
+            plat::MessageBox(this, "Command Running...");
+            return 0;
+        }
         // The batch worker and the record page learn whether their command went out.
         return SendDeviceCommand(text) ? 1 : 0;
     case 5:

@@ -77,6 +77,9 @@ public:
     // ---- the command engine
     // True when the text was written to the port.
     bool SendDeviceCommand(const std::string& text);
+    // Whether a command under `id` may go out now: none waits for its reply and no run of
+    // another holds the link.
+    bool MayStart(int id) const;
     void SendRawCommand(const std::string& text);
     void StartCommandProgress();
     void ShowCommandResult(int transport);
@@ -182,6 +185,7 @@ private:
 
     // One reply being read in rounds.
     bool m_reading = false;
+    bool m_dispatching = false; // a reply's handlers run: what they send follows that reply
     std::string m_readReply;
     int m_readElapsedMs = 0;
     int m_dispatched = 0;

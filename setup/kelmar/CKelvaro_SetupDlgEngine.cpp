@@ -17,20 +17,38 @@ namespace {
 // A batch row waits this many seconds for its answer, as a single command does.
 constexpr int BatchRowTimeoutTicks = 90;
 
-// A logger frame ("#ST..." up to its closing "#") that has begun but not ended yet; the bytes so
-// far may also be the frame's first one or two characters.
-bool AwaitsRestOfFrame(const std::string& reply) {
-    if (reply.empty())
-        return false;
-    if (reply.size() < 3)
-        return std::string("#ST").compare(0, reply.size(), reply) == 0;
-    return reply.compare(0, 3, "#ST") == 0 && reply.back() != '#';
-}
 } // namespace
 
 void CKelvaro_SetupDlg::OnBnClickedStop() {
     m_stop = 1;
     g_WifiReadQueue.clear();
+    if (g_CurrentCommandId != CMD_BATCH)
+        return;
+    // A batch stops at once: its row's reply is no longer awaited, and one that comes late is
+    // read by nobody rather than credited to a row.
+    CommandRecord& record = m_comm.Record();
+    AbandonRead();
+    record.m_keepWaiting = 0;
+    record.m_currentId = 0;
+    g_CurrentCommandId = 0;
+    m_batchRowTicks = 0;
+    KillTimer(IDT_COMMAND_PROGRESS);
+    ShowCommandResult(3);
+    g_BatchProgressShown = false;
+    if (m_hooks.onStopped)
+        m_hooks.onStopped();
+}
+
+bool CKelvaro_SetupDlg::MayStart(int id) const {
+    // A request from a reply's handler is that command's follow-up: its reply is taken already.
+    if (!m_dispatching && (m_comm.GetRecord().m_keepWaiting != 0 || m_reading))
+        return false;
+    const int run = m_hooks.runningCommand ? m_hooks.runningCommand() : 0;
+    if (run == 0)
+        return true;
+    if (run == CMD_BATCH)
+        return id == CMD_BATCH;
+    return id == CMD_RECORD_QUERY || id == CMD_RECORD_RANGE;
 }
 
 void CKelvaro_SetupDlg::SendNext(int id, const std::string& text) {
@@ -157,6 +175,9 @@ void CKelvaro_SetupDlg::OnTimer(unsigned id) {
         m_batchRowTicks = 0;
         record.m_resultCode = RESULT_TIME_OUT;
         record.m_keepWaiting = 0;
+        // What came of the row's reply is no answer, and what comes later belongs to no row.
+        AbandonRead();
+        record.m_currentId = 0;
         if (m_hooks.onNoAnswer)
             m_hooks.onNoAnswer(CMD_BATCH);
     }
@@ -230,8 +251,10 @@ void CKelvaro_SetupDlg::ReadRound() {
         }
         if (m_readReply.compare(0, 3, "#ST") == 0 && m_readReply.back() == '#')
             more = false;
-    } else if (AwaitsRestOfFrame(m_readReply)) {
-        // A frame is judged only once it is whole: half of one read as a reply books wrong data.
+    } else if (AwaitsRestOfFrame(m_readReply) ||
+               (m_comm.GetRecord().m_currentId == CMD_BATCH && AwaitsRestOfRowReply(m_readReply))) {
+        // A frame or a row's reply is judged only once it is whole: half of one read as a reply
+        // books wrong data, and its rest would be taken for the next row's answer.
         more = true;
     }
     // A reply that keeps coming is read to its end, but never past the command's time-out.

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Prompt.h"
 #include "setup/common/CSetupCodes.h"
+#include "setup/common/IdentityReply.h"
 #include "setup/common/ReplyHelpers.h"
 #include "setup/kelmar/CAddressBook.h"
 #include "setup/kelmar/KelmarCommands.h"
@@ -14,20 +15,11 @@
 
 #include <cctype>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
 constexpr int WorkModeRetryLimit = 5;
-
-// Six digits or letters: a station ID or a password as the logger keeps them.
-bool IsCredential(const std::string& text) {
-    if (text.size() != 6)
-        return false;
-    for (unsigned char c : text)
-        if (!std::isalnum(c))
-            return false;
-    return true;
-}
 
 int WorkModeRetries = 0;
 } // namespace
@@ -40,6 +32,11 @@ void CKelvaro_SetupDlg::DispatchReply(int transport, const std::string& text) {
     if (transport != 3)
         return; // the datagram and raw serial transports are never opened
     ++m_dispatched;
+    // Set while the handlers run, cleared however the outermost dispatch returns.
+    const bool outer = !m_dispatching;
+    m_dispatching = true;
+    const std::unique_ptr<bool, void (*)(bool*)> done(outer ? &m_dispatching : nullptr,
+                                                      [](bool* flag) { *flag = false; });
     const CommandRecord copy = m_comm.GetRecord();
     CommandRecord& record = m_comm.Record();
     const int id = copy.m_currentId;
@@ -224,39 +221,24 @@ void CKelvaro_SetupDlg::OnEnquiryReply(const std::string& text, int id, int tran
         // Another reply than the identity is no answer to this enquiry: the progress waits on.
         if (!Contains(text, "#STC1:"))
             return;
-        std::string deviceId, model, enquiry, setup;
-        const std::size_t colon = text.find(':');
-        deviceId = text.substr(colon + 1, 6);
-        const std::size_t dc = text.find("DC:");
-        if (dc == std::string::npos)
+        LoggerIdentity identity;
+        ReadIdentityReply(text, identity);
+        std::string model;
+        if (!identity.hasModelKey)
             model = "Kelmar-B";
-        else if (dc + 3 < text.size() && text[dc + 3] != ';')
-            model = text[dc + 3] == '0'   ? "Kelmar-A"
-                    : text[dc + 3] == '1' ? "Kelmar-B"
-                                          : std::string(1, text[dc + 3]);
-        const std::size_t ps = text.find("PS:");
-        if (ps != std::string::npos) {
-            const std::size_t comma = text.find(',', ps + 3);
-            if (comma != std::string::npos) {
-                enquiry = text.substr(ps + 3, comma - ps - 3);
-                const std::size_t semi = text.find(';', comma + 1);
-                if (semi != std::string::npos)
-                    setup = text.substr(comma + 1, semi - comma - 1);
-            }
-        }
-        // The station ID ends its field with "," or ";"; the passwords are six digits or letters.
-        const std::size_t idEnd = colon + 7;
-        const bool idWhole =
-            IsCredential(deviceId) && idEnd < text.size() && (text[idEnd] == ',' || text[idEnd] == ';');
-        if (!idWhole || model.empty() || !IsCredential(enquiry) || !IsCredential(setup)) {
+        else if (identity.modelCode)
+            model = identity.modelCode == '0'   ? "Kelmar-A"
+                    : identity.modelCode == '1' ? "Kelmar-B"
+                                                : std::string(1, identity.modelCode);
+        const std::string& deviceId = identity.deviceId;
+        const std::string& enquiry = identity.enquiryPassword;
+        const std::string& setup = identity.setupPassword;
+        if (!identity.whole || model.empty()) {
             record.m_resultCode = RESULT_DATA;
             record.m_keepWaiting = 0;
             ShowCommandResult(3);
             g_ChainedCommandCount = 0;
-            plat::MessageBox(this,
-                             "The logger's identity reply is incomplete or malformed (device ID, model or "
-                             "passwords). Nothing was added to the address book; connect again.",
-                             std::string(), plat::MB_OK | plat::MB_ICONWARNING);
+            plat::MessageBox(this, IdentityRefusedText, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
             return;
         }
         SetConnectedLogger(deviceId, model, transport == 3 ? "USB" : "");

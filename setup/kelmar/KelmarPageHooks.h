@@ -35,6 +35,11 @@ struct KelmarPageHooks {
     std::function<void()> onLinkLost;
     // The command under `commandId` got no answer in time (a batch row after its own limit).
     std::function<void(int commandId)> onNoAnswer;
+    // "Stop" was pressed: a batch waiting for its row's answer ends there.
+    std::function<void()> onStopped;
+    // The command id of the run that holds the link (a record download or query, a batch), 0
+    // when none: no other command may go out meanwhile.
+    std::function<int()> runningCommand;
     // The container of the device pages receives WM_PAGE_REPLY, the record page WM_RECORD_REPLY.
     plat::Window* pageContainer = nullptr;
     plat::Window* recordPage = nullptr;

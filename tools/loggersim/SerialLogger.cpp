@@ -297,8 +297,19 @@ void SerialLogger::TakeLoggerInput(std::vector<Outgoing>& out) {
         return;
     }
     std::string answer = Answer(command);
+    for (auto it = m_replaced.begin(); it != m_replaced.end(); ++it)
+        if (command.find(it->first) != std::string::npos) {
+            answer = it->second;
+            m_replaced.erase(it);
+            break;
+        }
     if (!answer.empty())
         out.push_back({std::move(answer), 0});
+}
+
+void SerialLogger::ReplaceNextAnswer(const std::string& commandPart, const std::string& answer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_replaced.emplace_back(commandPart, answer);
 }
 
 void SerialLogger::Send(const std::vector<Outgoing>& answers) {

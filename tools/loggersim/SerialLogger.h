@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace loggersim {
@@ -55,6 +56,10 @@ public:
     void SetFaults(const Faults& faults);
     void ClearFaults() { SetFaults(Faults{}); }
     Faults GetFaults() const;
+
+    // The next answer to a logger command containing `commandPart` is `answer` (none when empty),
+    // whatever the logger would say; the command still takes effect.
+    void ReplaceNextAnswer(const std::string& commandPart, const std::string& answer);
 
     Link CurrentLink() const;
     SerialWifiModule::Settings ModuleSettings() const;
@@ -112,6 +117,7 @@ private:
     SerialWifiModule m_module;
     std::string m_input;
     Faults m_faults;
+    std::vector<std::pair<std::string, std::string>> m_replaced;
     std::vector<std::string> m_received;
     mutable std::condition_variable m_receivedCv;
     std::size_t m_answersSent = 0;

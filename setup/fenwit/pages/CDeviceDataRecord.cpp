@@ -6,7 +6,6 @@
 #include "setup/common/CDevProgress.h"
 #include "setup/common/CRecordList.h"
 #include "setup/common/CSetupCodes.h"
-#include "setup/common/RecordExportFile.h"
 #include "setup/common/RecordFrame.h"
 #include "setup/common/RecordTime.h"
 #include "setup/common/ReplyHelpers.h"
@@ -53,8 +52,7 @@ CDeviceDataRecord::~CDeviceDataRecord() {
 
 bool CDeviceDataRecord::OnInitDialog() {
     if (!m_progress) {
-        m_progress = std::make_unique<CDevProgress>();
-        m_progress->SetPage(this);
+        m_progress = std::make_unique<CDevProgress>(this);
         m_progress->hide();
     }
     CRecordList* list = List();
@@ -115,8 +113,8 @@ void CDeviceDataRecord::OnBnClickedRetrieve() {
     std::string start, end, path;
     if (!TakeRange(g_CurrentDevice.deviceId, start, end, path))
         return;
-    if (plat::FileExists(path))
-        plat::DeleteFile(path);
+    // A file there is replaced only by a whole new one, when the run ends.
+    m_file.Begin(path);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_showCompletion = true;
@@ -219,10 +217,19 @@ void CDeviceDataRecord::EndRun() {
         completion = m_showCompletion;
         failure = m_failure;
     }
-    if (range)
-        m_progress->hide();
+    if (!range)
+        return;
+    m_progress->hide();
+    const std::string path = GetItemText(IDC_RECORD_PATH);
+    const RecordDownloadFile::Outcome outcome = m_file.Finish();
+    if (outcome == RecordDownloadFile::Outcome::NotPlaced)
+        failure = "The downloaded records could not be put in place of " + path + "; they are in " +
+                  RecordDownloadFile::PartPath(path) + ".";
     if (!failure.empty())
         plat::MessageBox(this, failure, std::string(), plat::MB_OK | plat::MB_ICONERROR);
+    else if (outcome == RecordDownloadFile::Outcome::NoRecords && completion)
+        plat::MessageBox(this, NoRecordsReceivedText(path), std::string(),
+                         plat::MB_OK | plat::MB_ICONWARNING);
     else if (completion)
         plat::MessageBox(this, "Download completed");
 }
@@ -257,12 +264,23 @@ void CDeviceDataRecord::ParseRecordReply(const std::string& reply) {
             m_receivedCount += frame.count;
             continue;
         }
+        std::time_t start = 0, end = 0, next = 0;
+        const std::string endText =
+            ("20" + m_rangeEndTime).substr(0, 8) == Now("%Y%m%d") ? Now("%y%m%d%H%M") : m_rangeEndTime;
+        ParseRecordTime(m_rangeStartTime, start);
+        ParseRecordTime(endText, end);
+        ParseRecordTime(m_nextRecordTime, next);
+        // The logger's next record lies after the range: it is no record of the range.
+        if (frame.FirstTime() > end) {
+            lock.unlock();
+            StopRun();
+            return;
+        }
         // A record written once in this download is not written again.
         if (m_written.insert(frame.time.substr(0, 10)).second) {
             const int number = m_receivedCount + 1;
             lock.unlock();
-            const bool written =
-                RecordExportFile::AppendLine(GetItemText(IDC_RECORD_PATH), number, frame.text);
+            const bool written = m_file.Append(number, frame.text);
             lock.lock();
             if (!written) {
                 m_failure = "Writing to " + GetItemText(IDC_RECORD_PATH) + " failed: the download stopped.";
@@ -271,12 +289,6 @@ void CDeviceDataRecord::ParseRecordReply(const std::string& reply) {
             }
             ++m_receivedCount;
         }
-        std::time_t start = 0, end = 0, next = 0;
-        const std::string endText =
-            ("20" + m_rangeEndTime).substr(0, 8) == Now("%Y%m%d") ? Now("%y%m%d%H%M") : m_rangeEndTime;
-        ParseRecordTime(m_rangeStartTime, start);
-        ParseRecordTime(endText, end);
-        ParseRecordTime(m_nextRecordTime, next);
         const int received = m_receivedCount;
         lock.unlock();
         if (m_progress && m_progress->isVisible()) {
@@ -291,10 +303,12 @@ void CDeviceDataRecord::ParseRecordReply(const std::string& reply) {
     if (!advanced) {
         // The same time would be asked for again without end. No record frame: the logger has no
         // more. A frame that tells no time, or only records already had: the download cannot go on.
-        if (!frames.empty()) {
+        {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_rangeMode == 1 && m_failure.empty())
+            if (!frames.empty() && m_rangeMode == 1 && m_failure.empty())
                 m_failure = "The logger sent no newer record: the download stopped.";
+            else if (frames.empty() && m_rangeMode == 1 && m_receivedCount == 0)
+                g_Batch.NoteFailure(); // the range brought no record: not a success
         }
         StopRun();
         return;

@@ -6,6 +6,7 @@
 #include "platform/ui/WorkerSet.h"
 #include "setup/common/CRecordPage.h"
 #include "setup/common/ManualEvent.h"
+#include "setup/common/RecordDownloadFile.h"
 
 #include <atomic>
 #include <ctime>
@@ -66,7 +67,8 @@ private:
     bool m_showCompletion = false;
     std::set<std::string> m_written; // the frames' record times written in this range download
     bool m_awaitingAnswer = false;
-    std::string m_failure; // why the run stopped early, shown at its end
+    std::string m_failure;     // why the run stopped early, shown at its end
+    RecordDownloadFile m_file; // UI thread
 
     ManualEvent m_event;
     WorkerSet m_worker;

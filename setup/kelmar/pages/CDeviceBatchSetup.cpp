@@ -241,6 +241,10 @@ void CDeviceBatchSetup::OnNoAnswer(int commandId) {
         AbortAtSendingRow("Command Time Out");
 }
 
+void CDeviceBatchSetup::OnStopped() {
+    AbortAtSendingRow("Command Stop");
+}
+
 void CDeviceBatchSetup::OnLinkLost() {
     AbortAtSendingRow("Communication Error");
 }

@@ -38,6 +38,8 @@ public:
     // The row in flight got no answer in time, or the link went away: the batch ends there.
     void OnNoAnswer(int commandId);
     void OnLinkLost();
+    // "Stop": the run ends at its row in flight, whose late reply is no longer its answer.
+    void OnStopped();
 
     bool Running() const { return m_worker.Running() > 0; }
     CBatchList* List() const;

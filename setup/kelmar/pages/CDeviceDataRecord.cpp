@@ -75,12 +75,22 @@ void CDeviceDataRecord::CloseProgress() {
     m_progress.reset();
 }
 
+void CDeviceDataRecord::FinishFile() {
+    if (m_file.Finish() == RecordDownloadFile::Outcome::NotPlaced)
+        plat::MessageBox(this,
+                         "The downloaded records could not be put in place of " +
+                             GetItemText(IDC_RECORD_PATH) + "; they are in " +
+                             RecordDownloadFile::PartPath(GetItemText(IDC_RECORD_PATH)) + ".",
+                         std::string(), plat::MB_OK | plat::MB_ICONERROR);
+}
+
 void CDeviceDataRecord::StopRun(Mode mode, const std::string& why) {
     KillTimer(IDT_NEXT_REQUEST);
     if (mode == ModeRange) {
         m_downloading = false;
         m_rangeAnswerDue = false;
         CloseProgress();
+        FinishFile();
     } else {
         m_querying = false;
     }
@@ -120,8 +130,8 @@ void CDeviceDataRecord::OnBnClickedRetrieve() {
     m_downloading = true;
     g_DownloadedRecordTimes.clear();
     CloseProgress();
-    m_progress = std::make_unique<CDevProgress>(true);
-    m_progress->SetPage(this);
+    m_file.Begin(path);
+    m_progress = std::make_unique<CDevProgress>(this);
     m_progress->ShowProgress();
     if (!SendRequest(CMD_RECORD_RANGE, start + "0000"))
         StopRun(ModeRange, std::string());
@@ -138,6 +148,8 @@ void CDeviceDataRecord::OnRecordReply(int id, const std::string& reply) {
         if (mode == ModeRange)
             m_rangeAnswerDue = false;
         ParseRecordReply(reply, mode);
+        if (mode == ModeRange && !m_downloading)
+            FinishFile(); // ended, or the answer a Cancel waited for
         return;
     }
     if (reply.find("STA:") != std::string::npos && id == CMD_STATUS) {
@@ -148,10 +160,15 @@ void CDeviceDataRecord::OnRecordReply(int id, const std::string& reply) {
     const bool rangeAnswer = id == CMD_RECORD_RANGE && m_rangeAnswerDue;
     if (id == CMD_RECORD_RANGE)
         m_rangeAnswerDue = false;
-    if (rangeAnswer && m_downloading)
+    if (rangeAnswer && m_downloading && m_rowCount == 0)
+        StopRun(ModeRange, NoRecordsReceivedText(GetItemText(IDC_RECORD_PATH)) + " The logger answered " +
+                               Quoted(reply) + ".");
+    else if (rangeAnswer && m_downloading)
         StopRun(ModeRange, "The logger answered " + Quoted(reply) +
                                " instead of a record: the download stopped after " + Records(m_rowCount) +
                                ".");
+    else if (rangeAnswer)
+        FinishFile(); // the answer a Cancel waited for
     else if (id == CMD_RECORD_QUERY && m_querying)
         StopRun(ModeQuery, "The logger answered " + Quoted(reply) +
                                " instead of a record: the query stopped after " + Records(m_receivedCount) +
@@ -194,14 +211,12 @@ void CDeviceDataRecord::ParseRecordReply(const std::string& reply, Mode mode) {
             ParseRecordTime(m_rangeEndTime, end);
             // A record after the range's end is not the person's: the range is done.
             if (frame.FirstTime() > end) {
-                if (running) {
-                    StopRun(mode, std::string());
-                    plat::MessageBox(this, "Download completed");
-                }
+                if (running)
+                    CompleteRange();
                 return;
             }
             const std::string path = GetItemText(IDC_RECORD_PATH);
-            if (!RecordExportFile::AppendLine(path, m_rowCount + 1, frame.text, m_rowCount == 0)) {
+            if (!m_file.Append(m_rowCount + 1, frame.text)) {
                 StopRun(mode, "Writing to " + path + " failed: the download stopped after " +
                                   Records(m_rowCount) + ".");
                 return;
@@ -252,13 +267,18 @@ void CDeviceDataRecord::RequestNextPacket(Mode mode) {
     if (!m_downloading)
         return; // cancelled
     if (m_rangeEndTime < m_nextRecordTime) {
-        StopRun(ModeRange, std::string());
-        plat::MessageBox(this, "Download completed");
+        CompleteRange();
         return;
     }
     if (!SendRequest(CMD_RECORD_RANGE, next))
         StopRun(ModeRange, "The next record could not be asked for: the download stopped after " +
                                Records(m_rowCount) + ".");
+}
+
+void CDeviceDataRecord::CompleteRange() {
+    const bool none = m_file.Lines() == 0;
+    StopRun(ModeRange, std::string());
+    plat::MessageBox(this, none ? NoRecordsReceivedText(GetItemText(IDC_RECORD_PATH)) : "Download completed");
 }
 
 void CDeviceDataRecord::ParseStatusReply(const std::string& reply) {
@@ -267,14 +287,25 @@ void CDeviceDataRecord::ParseStatusReply(const std::string& reply) {
     ++m_rowCount;
 }
 
+int CDeviceDataRecord::RunningCommand() const {
+    if (m_downloading || m_rangeAnswerDue)
+        return CMD_RECORD_RANGE;
+    return m_querying ? CMD_RECORD_QUERY : 0;
+}
+
 void CDeviceDataRecord::OnDownloadCancel() {
     m_downloading = false;
     KillTimer(IDT_NEXT_REQUEST);
+    if (!m_rangeAnswerDue)
+        FinishFile();
     plat::MessageBox(this, "Download Cancel Success!");
 }
 
 void CDeviceDataRecord::OnNoAnswer(int commandId) {
-    if (commandId == CMD_RECORD_RANGE && m_downloading)
+    if (commandId == CMD_RECORD_RANGE && !m_downloading && m_rangeAnswerDue) {
+        m_rangeAnswerDue = false;
+        FinishFile();
+    } else if (commandId == CMD_RECORD_RANGE && m_downloading)
         StopRun(ModeRange,
                 "The logger did not answer: the download stopped after " + Records(m_rowCount) + ".");
     else if (commandId == CMD_RECORD_QUERY && m_querying)
@@ -284,7 +315,7 @@ void CDeviceDataRecord::OnNoAnswer(int commandId) {
 
 void CDeviceDataRecord::OnLinkLost() {
     // The main window tells the person; the run just ends.
-    if (m_downloading)
+    if (m_downloading || m_rangeAnswerDue)
         StopRun(ModeRange, std::string());
     if (m_querying)
         StopRun(ModeQuery, std::string());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "setup/common/CRecordPage.h"
+#include "setup/common/RecordDownloadFile.h"
 
 #include <memory>
 #include <string>
@@ -36,6 +37,8 @@ public:
     void OnLinkLost();
 
     bool Downloading() const { return m_downloading; }
+    // The request id of the run under way (a cancelled download until its last answer), or 0.
+    int RunningCommand() const;
     bool Querying() const { return m_querying; }
     CDevProgress* Progress() const { return m_progress.get(); }
 
@@ -46,7 +49,11 @@ private:
     bool SendRequest(int id, const std::string& time);
     // Ends a run early, telling why (nothing shown for an empty text).
     void StopRun(Mode mode, const std::string& why);
+    // The range is done: "Download completed", or that nothing came.
+    void CompleteRange();
     void CloseProgress();
+    // The range run's lines take the chosen file's name, once no answer is due any more.
+    void FinishFile();
     std::string Records(int n) const;
 
     plat::Window* m_main;
@@ -60,5 +67,6 @@ private:
     int m_receivedCount = 0;
     int m_expectedCount = 0;
     std::unique_ptr<CDevProgress> m_progress;
+    RecordDownloadFile m_file;
     Mode m_pendingMode = ModeQuery;
 };

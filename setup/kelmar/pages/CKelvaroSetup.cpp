@@ -102,6 +102,8 @@ void CKelvaroSetup::RegisterHooks(KelmarPageHooks& hooks) {
         m_record->OnNoAnswer(id);
         m_batch->OnNoAnswer(id);
     };
+    hooks.onStopped = [this] { m_batch->OnStopped(); };
+    hooks.runningCommand = [this] { return m_batch->Running() ? CMD_BATCH : m_record->RunningCommand(); };
     hooks.onLinkLost = [this] {
         m_record->OnLinkLost();
         m_batch->OnLinkLost();

@@ -38,14 +38,14 @@ TEST_F(Tabs, TheFirstPageShowsAndAClickSwitches) {
     EXPECT_TRUE(pages[2]->isVisible());
 }
 
-TEST_F(Tabs, AKeyboardSelectionMovesTheHighlightOnly) {
+TEST_F(Tabs, AKeyboardSelectionShowsItsPageAsAClickDoes) {
     tabs.TabBar()->setFocus();
     QTest::keyClick(tabs.TabBar(), Qt::Key_Right);
     EXPECT_EQ(tabs.GetCurSel(), 1);
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(tabs.ShownPage(), 0);
-    EXPECT_TRUE(pages[0]->isVisible());
-    EXPECT_FALSE(pages[1]->isVisible());
+    EXPECT_EQ(tabs.ShownPage(), 1);
+    EXPECT_TRUE(pages[1]->isVisible());
+    EXPECT_FALSE(pages[0]->isVisible());
 }
 
 TEST_F(Tabs, ARefusedClickChangesNothing) {

@@ -1,6 +1,7 @@
 // The rules of the command batches that need no window: failures, profiles, the batch's own
 // bookkeeping.
 #include "setup/common/CSetupCodes.h"
+#include "setup/common/IdentityReply.h"
 #include "setup/fenwit/CommandBatch.h"
 #include "setup/fenwit/FenwitCommands.h"
 #include "setup/fenwit/FenwitGlobals.h"
@@ -52,14 +53,21 @@ TEST(BatchRules, AProfileIsWrittenAsFourChannelCommands) {
 }
 
 TEST(BatchRules, TheIdentityOfAGroupOneReply) {
-    std::string id, enquiry, setup;
-    ASSERT_TRUE(ParseIdentity("#STC1:654321,001;DC:0;TM:2401011200;PS:471302,520617;#", id, enquiry, setup));
-    EXPECT_EQ(id, "654321");
-    EXPECT_EQ(enquiry, "471302");
-    EXPECT_EQ(setup, "520617");
-    EXPECT_FALSE(ParseIdentity("#STC3:654321,001;#", id, enquiry, setup));
-    ASSERT_TRUE(ParseIdentity("#STC1:65;#", id, enquiry, setup));
-    EXPECT_EQ(id, "") << "no six-character id";
+    LoggerIdentity identity;
+    ASSERT_TRUE(ReadIdentityReply("#STC1:654321,001;DC:0;TM:2401011200;PS:471302,520617;#", identity));
+    EXPECT_TRUE(identity.whole);
+    EXPECT_EQ(identity.deviceId, "654321");
+    EXPECT_EQ(identity.enquiryPassword, "471302");
+    EXPECT_EQ(identity.setupPassword, "520617");
+    EXPECT_EQ(identity.modelCode, '0');
+    EXPECT_FALSE(ReadIdentityReply("#STC3:654321,001;#", identity));
+    // Torn or malformed: read, but not whole.
+    for (const char* reply :
+         {"#STC1:65;#", "#STC1:654321,001;DC:0;PS:471302520617;#", "#STC1:654321,001;DC:0;PS:471302,52;#",
+          "#STC1:6543210,001;PS:471302,520617;#", "#STC1:654321,001;DC:0;#"}) {
+        ASSERT_TRUE(ReadIdentityReply(reply, identity)) << reply;
+        EXPECT_FALSE(identity.whole) << reply;
+    }
 }
 
 TEST(BatchRules, ABatchIsFilledOnlyWhileNoneRunsAndItsResultIsItsWorstReply) {

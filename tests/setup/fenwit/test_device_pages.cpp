@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QTabBar>
+#include <QTest>
 
 using DevicePages = PagesFixture;
 
@@ -43,7 +44,16 @@ TEST_F(DevicePages, AKeyboardTabChangeDuringABatchLeavesItAndQueriesAfterwards) 
     TickQuery();
     SlowNextAnswer();
     ASSERT_TRUE(QueueBatch(&Window(), nullptr, BATCH_VERSION, "Version Query", {{10001, "HKLNVE#VAR#"}}));
-    Pages().Tabs()->TabBar()->setCurrentIndex(TAB_RELAY); // by keyboard: no click to swallow
+    QTabBar* bar = Pages().Tabs()->TabBar();
+    bar->setFocus();
+    for (int step = TAB_SETUP; step < TAB_RELAY; ++step)
+        QTest::keyClick(bar, Qt::Key_Right); // by keyboard: no click to swallow
+    ASSERT_EQ(bar->currentIndex(), TAB_RELAY);
+    // The page shown follows the selected tab, so the relay replies fill the page in view.
+    EXPECT_EQ(Pages().Tabs()->ShownPage(), TAB_RELAY);
+    for (int tab = 0; tab < static_cast<int>(Pages().Tabs()->Pages().size()); ++tab)
+        EXPECT_EQ(Pages().Tabs()->Pages()[static_cast<std::size_t>(tab)]->isVisible(), tab == TAB_RELAY)
+            << tab;
     EXPECT_EQ(g_Batch.Id(), BATCH_VERSION);
     EXPECT_EQ(g_Batch.Commands().size(), 1u);
     EXPECT_FALSE(Pages().Queried(TAB_RELAY));

@@ -1,8 +1,10 @@
 // Record download and batch setup against the simulated logger.
+#include "../common/DownloadDialogCheck.h"
 #include "PagesFixture.h"
 
 #include "setup/common/CDevProgress.h"
 #include "setup/common/CListCtrl.h"
+#include "setup/common/RecordDownloadFile.h"
 #include "setup/fenwit/pages/CDeviceBatchSetup.h"
 #include "setup/fenwit/pages/CDeviceDataRecord.h"
 
@@ -97,6 +99,73 @@ TEST_F(Records, ARangeGoesToTheFileOnceARecordAndEndsCompleted) {
     EXPECT_EQ(Page().GetItemText(IDC_RECORD_PATH), path);
     EXPECT_FALSE(Page().Progress()->isVisible());
     EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{"Download completed"});
+    EXPECT_FALSE(plat::FileExists(RecordDownloadFile::PartPath(path)));
+}
+
+TEST_F(Records, ARangeWithoutRecordsSaysSoAndLeavesAnOlderFileAlone) {
+    struct Case {
+        int daysBack;       // the range's one day
+        const char* status; // what the main window's status line shows after it
+    };
+    // Today the logger has no record at all ("No record!"); three days back its next record lies
+    // after the range.
+    for (const Case& c : {Case{0, "Command Fail"}, Case{3, "Command Success"}}) {
+        m_prompts.Clear();
+        m_logger.ClearReceived();
+        for (int id : {IDC_RECORD_START, IDC_RECORD_END})
+            Page().ItemAs<QDateEdit>(id)->setDate(QDate::currentDate().addDays(-c.daysBack));
+        const std::string path = Folder() + "/kept.txt";
+        ASSERT_TRUE(plat::WriteFileAtomic(path, "1:an older download\r\n"));
+        m_prompts.fileAnswers.push_back(path);
+        Click(Page(), IDC_RECORD_RETRIEVE);
+        ASSERT_TRUE(WaitRunEnd()) << c.daysBack;
+        EXPECT_EQ(m_logger.Received().size(), 1u) << c.daysBack;
+        std::string bytes;
+        ASSERT_TRUE(plat::ReadFile(path, bytes)) << "the file the person agreed to replace is still there";
+        EXPECT_EQ(bytes, "1:an older download\r\n");
+        EXPECT_FALSE(plat::FileExists(RecordDownloadFile::PartPath(path)));
+        ASSERT_EQ(m_prompts.Texts().size(), 1u) << c.daysBack;
+        EXPECT_NE(m_prompts.Texts()[0].find("No records were received"), std::string::npos)
+            << m_prompts.Texts()[0];
+        EXPECT_EQ(Window().StatusText(), c.status) << c.daysBack;
+        EXPECT_FALSE(Page().Progress()->isVisible());
+    }
+}
+
+TEST_F(Records, TheDownloadDialogTakesAClickAndEscapeUnderTheModalMainWindow) {
+    RunAsModalMainWindow(Window());
+    Silence();
+    const std::string frame =
+        "#STD:654321,001;TM:" + m_first + ";T:1;D:1;A01:1;A02:2;A03:3;A04:4;K01:0000;O01:00;#";
+    for (const bool byClick : {true, false}) {
+        m_prompts.Clear();
+        m_logger.ClearReceived();
+        const std::string path = Folder() + (byClick ? "/click.txt" : "/escape.txt");
+        m_prompts.fileAnswers.push_back(path);
+        Click(Page(), IDC_RECORD_RETRIEVE);
+        ASSERT_TRUE(ProcessUntil([] { return g_Batch.HeadWaiting(); }));
+        ExpectCancelReachable(*Page().Progress());
+        if (byClick)
+            ClickCancelAtCentre(*Page().Progress());
+        else
+            PressKey(*Page().Progress(), Qt::Key_Escape);
+        EXPECT_FALSE(Page().Progress()->isVisible()) << byClick;
+        // The run ends at the thread's next wake: once the answer in flight is handled.
+        Window().DispatchReply(frame);
+        ASSERT_TRUE(WaitRunEnd()) << byClick;
+        EXPECT_EQ(FileLines(path).size(), 1u);
+        EXPECT_EQ(m_logger.Received().size(), 1u) << "nothing more is asked";
+        EXPECT_TRUE(m_prompts.Texts().empty());
+    }
+    // Closing it by its title bar cancels too: a hidden dialog would leave no way to stop the run.
+    m_logger.ClearReceived();
+    m_prompts.fileAnswers.push_back(Folder() + "/closed.txt");
+    Click(Page(), IDC_RECORD_RETRIEVE);
+    ASSERT_TRUE(ProcessUntil([] { return g_Batch.HeadWaiting(); }));
+    Page().Progress()->close();
+    Window().DispatchReply(frame);
+    ASSERT_TRUE(WaitRunEnd());
+    EXPECT_EQ(m_logger.Received().size(), 1u);
 }
 
 TEST_F(Records, RepeatsCancelsAndSilenceEndTheRunAsWhatTheyAre) {
@@ -200,6 +269,22 @@ TEST_F(Records, TheBatchReplaysTheSentSettingsRowByRow) {
     EXPECT_TRUE(BatchPage().IsItemEnabled(IDC_BATCH_RUN));
 }
 
+TEST_F(Records, ABatchRowIsJudgedOnlyByItsWholeReply) {
+    g_LastCommandMap.Set(11005, "QWBTRF#SA:3#");
+    g_LastCommandMap.Set(11018, "QWBTRF#SMAR:042#");
+    Pages().ShowTab(TAB_BATCH);
+    ASSERT_EQ(BatchPage().List()->GetItemCount(), 2);
+    // Each answer in two pieces, the second after the read would otherwise have ended.
+    m_logger.SetFaults({.splitPieces = 2, .splitGapMs = 1600});
+    m_logger.ClearReceived();
+    Click(BatchPage(), IDC_BATCH_RUN);
+    ASSERT_TRUE(ProcessUntil([&] { return !BatchPage().Running() && !g_Batch.Running(); }, 30000));
+    EXPECT_EQ(BatchPage().Status(0), "Command Success");
+    EXPECT_EQ(BatchPage().Status(1), "Command Success");
+    EXPECT_EQ(m_logger.Received(), (std::vector<std::string>{"QWBTRF#SA:3#", "QWBTRF#SMAR:042#"}));
+    EXPECT_EQ(Window().StatusText(), "Command Success");
+}
+
 TEST_F(Records, ABatchFileIsExportedAndImportedAgain) {
     g_LastCommandMap.Set(11005, "QWBTRF#SA:3#");
     g_LastCommandMap.Set(11003, "QWBTRF#PS:111111,222222#");
@@ -209,7 +294,7 @@ TEST_F(Records, ABatchFileIsExportedAndImportedAgain) {
     Click(BatchPage(), IDC_BATCH_EXPORT);
     std::string bytes;
     ASSERT_TRUE(plat::ReadFile(path + ".cfg", bytes));
-    EXPECT_EQ(bytes.find("111111"), std::string::npos);
+    EXPECT_NE(bytes.find("Command=\"QWBTRF#PS:111111,222222#\""), std::string::npos) << bytes;
     Click(BatchPage(), IDC_BATCH_CLEAR);
     EXPECT_EQ(BatchPage().List()->GetItemCount(), 0);
     m_prompts.fileAnswers.push_back(path + ".cfg");
@@ -218,4 +303,19 @@ TEST_F(Records, ABatchFileIsExportedAndImportedAgain) {
     std::string sent;
     ASSERT_TRUE(g_LastCommandMap.Get(11003, sent));
     EXPECT_EQ(sent, "QWBTRF#PS:111111,222222#");
+
+    // A file with a row it cannot represent is refused whole, with the row named.
+    ASSERT_TRUE(plat::WriteFileAtomic(
+        Folder() + "/bad.cfg", "<?xml version=\"1.0\"?><DATALOG_SETUP>"
+                               "<Records No.=\"0\" Command=\"QWBTRF#SA:1#\" COM=\"11005\" />"
+                               "<Records No.=\"1\" Command=\"QWBTRF#SA:2#\" COM=\"99999999999999999999\" />"
+                               "</DATALOG_SETUP>"));
+    m_prompts.Clear();
+    m_prompts.fileAnswers.push_back(Folder() + "/bad.cfg");
+    Click(BatchPage(), IDC_BATCH_IMPORT);
+    ASSERT_EQ(m_prompts.Texts().size(), 1u);
+    EXPECT_NE(m_prompts.Texts()[0].find("row 2"), std::string::npos) << m_prompts.Texts()[0];
+    EXPECT_EQ(BatchPage().List()->GetItemCount(), 2);
+    ASSERT_TRUE(g_LastCommandMap.Get(11005, sent));
+    EXPECT_EQ(sent, "QWBTRF#SA:3#") << "nothing of the refused file is taken";
 }

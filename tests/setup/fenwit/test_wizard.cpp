@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 using Wizard = FenwitFixture;
@@ -40,6 +42,25 @@ TEST_F(Wizard, NextWithoutAPortOrWithAPortThatDoesNotOpenSaysSo) {
               (std::vector<std::string>{"Please select usb port!", "USB Port Don't Open!"}));
     EXPECT_EQ(g_WizardStep, 0);
     EXPECT_FALSE(g_Batch.Running());
+}
+
+TEST_F(Wizard, AMalformedIdentityReplyIsADataErrorAndBooksNoLogger) {
+    StartLogger();
+    // 100 KB, and no "," after "PS:": no passwords can be read from it.
+    m_logger.ReplaceNextAnswer("#CHEACK1#", "#STC1:654321,001;DC:0;PS:" + std::string(100000, '7') + ";#");
+    Window();
+    ChoosePort();
+    ClickNext();
+    ASSERT_TRUE(ProcessUntil([] { return g_WizardStep == 1; })) << Window().StatusText();
+    ASSERT_TRUE(ProcessUntil([&] { return !g_Batch.Running() && Window().StatusText() == "Data Error"; }))
+        << Window().StatusText();
+    EXPECT_TRUE(g_CurrentDevice.deviceId.empty()) << g_CurrentDevice.deviceId;
+    EXPECT_TRUE(g_CurrentDevice.setupPassword.empty());
+    EXPECT_EQ(g_CurrentProfile, ProfileInvalid);
+    EXPECT_NE(m_prompts.Texts().back().find("malformed"), std::string::npos);
+    const std::vector<std::string> received = m_logger.Received();
+    EXPECT_EQ(std::count(received.begin(), received.end(), "HKLNVE#CHEACK3#"), 0)
+        << "the connection ends there";
 }
 
 TEST_F(Wizard, TheLoggersAnswerToTheLinkShowsTheAddressBookWithItsRow) {

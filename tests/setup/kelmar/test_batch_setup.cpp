@@ -1,6 +1,5 @@
-// The "Batch Setup" tab against the simulated logger: a list exported with its passwords sealed,
-// imported, shown and asked about, and run row by row; one run at a time; a logger that stops
-// answering ends the run at its row.
+// The "Batch Setup" tab against the simulated logger: a list exported as plain commands, imported, shown and
+// asked about, and run row by row; one run at a time; a logger that stops answering ends the run at its row.
 #include "DevicePagesFixture.h"
 
 #include "setup/common/CBatchList.h"
@@ -40,7 +39,7 @@ protected:
 
 } // namespace
 
-TEST_F(Batch, AnExportedListComesBackSealedIsShownAndRunsOnlyWhenConfirmed) {
+TEST_F(Batch, AnExportedListComesBackIsShownAndRunsOnlyWhenConfirmed) {
     Click(Pages(), IDC_PAGES_BATCH);
     ASSERT_EQ(List()->GetItemCount(), 4);
     EXPECT_EQ(Column(0, CBatchList::ColId), "11002");
@@ -55,8 +54,9 @@ TEST_F(Batch, AnExportedListComesBackSealedIsShownAndRunsOnlyWhenConfirmed) {
     Page().Fire(IDC_BATCH_EXPORT);
     std::string bytes;
     ASSERT_TRUE(plat::ReadFile(path + ".cfg", bytes)) << "\".cfg\" is added";
-    EXPECT_EQ(bytes.find("471302"), std::string::npos) << bytes;
-    EXPECT_EQ(bytes.find("520617"), std::string::npos) << bytes;
+    // Plain command texts, so that another installation can read the file.
+    EXPECT_NE(bytes.find("Command=\"520617#ST:123456#\" COM=\"11002\""), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("Command=\"QWBTRF#PS:471302,520617#\" COM=\"11003\""), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("Command=\"QWBTRF#SA:3#\" COM=\"11005\""), std::string::npos) << bytes;
     EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0), 0u);
 
@@ -67,7 +67,7 @@ TEST_F(Batch, AnExportedListComesBackSealedIsShownAndRunsOnlyWhenConfirmed) {
     m_prompts.fileAnswers.push_back(path + ".cfg");
     Page().Fire(IDC_BATCH_IMPORT);
     ASSERT_EQ(List()->GetItemCount(), 4);
-    EXPECT_EQ(Column(1, CBatchList::ColCommand), "QWBTRF#PS:471302,520617#") << "unsealed for the run";
+    EXPECT_EQ(Column(1, CBatchList::ColCommand), "QWBTRF#PS:471302,520617#");
     EXPECT_EQ(Column(1, CBatchList::ColParameters), "******   ,   ******");
 
     // Commands from a file are shown and asked about before they go; "No" sends nothing.
@@ -151,4 +151,50 @@ TEST_F(Batch, ARowUntickedDuringTheRunIsSkipped) {
               (std::vector<std::string>{"Command Success", "Command Success", "Ready", "Command Success"}));
     EXPECT_EQ(m_logger.Received().size(), 3u);
     EXPECT_EQ(m_logger.Received().back(), "QWBTRF#SMAR:042#");
+}
+
+TEST_F(Batch, ARowIsJudgedOnlyByItsWholeReply) {
+    Click(Pages(), IDC_PAGES_BATCH);
+    ASSERT_EQ(List()->GetItemCount(), 4);
+    // Every answer in two pieces, the second well after a read round would have ended.
+    m_logger.SetFaults({.splitPieces = 2, .splitGapMs = 700});
+    Page().Fire(IDC_BATCH_RUN);
+    ASSERT_TRUE(WaitRunEnd());
+    EXPECT_EQ(Statuses(), std::vector<std::string>(4, "Command Success"));
+    EXPECT_EQ(m_logger.Received().size(), 4u);
+
+    // A reply that comes after its row timed out is no row's answer.
+    m_logger.SetFaults({.silent = true, .after = 1});
+    m_logger.ClearReceived();
+    Page().Fire(IDC_BATCH_RUN);
+    ASSERT_TRUE(ProcessUntil([&] { return Page().Status(1) == "Command Sending"; }));
+    Tick(91);
+    ASSERT_TRUE(WaitRunEnd(5000));
+    Window().DispatchReply(3, "Set success!");
+    EXPECT_EQ(Statuses(),
+              (std::vector<std::string>{"Command Success", "Command Time Out", "Ready", "Ready"}));
+}
+
+TEST_F(Batch, StopEndsTheRunAtOnceAndItsLateReplyIsDropped) {
+    Click(Pages(), IDC_PAGES_BATCH);
+    ASSERT_EQ(List()->GetItemCount(), 4);
+    m_logger.SetFaults({.silent = true, .after = 1});
+    Page().Fire(IDC_BATCH_RUN);
+    ASSERT_TRUE(ProcessUntil([&] { return Page().Status(1) == "Command Sending"; }));
+    Window().Fire(IDC_STOP);
+    ASSERT_TRUE(WaitRunEnd(10000)) << "no 300 s count-down";
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{"Command Success", "Command Stop", "Ready", "Ready"}));
+    EXPECT_EQ(Window().ResultLine(), "Command Stop");
+    EXPECT_FALSE(Window().IsItemVisible(IDC_STOP));
+    EXPECT_TRUE(Page().IsItemEnabled(IDC_BATCH_RUN));
+    Window().DispatchReply(3, "Set success!");
+    EXPECT_EQ(Page().Status(1), "Command Stop") << "the late reply is not credited";
+    EXPECT_EQ(m_logger.Received().size(), 2u);
+
+    // The next run starts clean.
+    m_logger.ClearFaults();
+    m_logger.ClearReceived();
+    Page().Fire(IDC_BATCH_RUN);
+    ASSERT_TRUE(WaitRunEnd());
+    EXPECT_EQ(Statuses(), std::vector<std::string>(4, "Command Success"));
 }

@@ -1,9 +1,11 @@
 // The "Data Record" tab against the simulated logger: records by count into the list and by date
 // range into a file, compared with what the logger stores; and the ways a run ends early.
+#include "../common/DownloadDialogCheck.h"
 #include "DevicePagesFixture.h"
 
 #include "setup/common/CDevProgress.h"
 #include "setup/common/CRecordList.h"
+#include "setup/common/RecordDownloadFile.h"
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/pages/CDeviceDataRecord.h"
 
@@ -77,8 +79,12 @@ protected:
         Page().SetItemText(IDC_RECORD_COUNT, count);
     }
 
-    std::string Retrieve(const std::string& name) {
+    // Retrieve into `name`, a file of `older` bytes already there unless it is empty.
+    std::string Retrieve(const std::string& name, const std::string& older = std::string()) {
         const std::string path = Folder() + "/" + name;
+        if (!older.empty()) {
+            EXPECT_TRUE(plat::WriteFileAtomic(path, older));
+        }
         m_prompts.fileAnswers.push_back(path);
         Page().Fire(IDC_RECORD_RETRIEVE);
         return path;
@@ -127,7 +133,11 @@ TEST_F(Records, AQueryListsTheChosenNumberOfRecordsAsStored) {
 TEST_F(Records, ARangeWritesEveryStoredRecordOfItsDaysToTheFile) {
     // 288 records fill yesterday; the twelve of today lie after the range.
     StoreRecords("0000", 300);
+    const std::string older = std::string(30000, 'x');
+    ASSERT_TRUE(plat::WriteFileAtomic(Folder() + "/range.txt", older));
     const std::string path = Retrieve("range.txt");
+    ASSERT_TRUE(Run([&] { return m_logger.Received().size() > 3; }));
+    EXPECT_EQ(FileBytes(path), older) << "the older file stays until the new one is whole";
     ASSERT_NE(Page().Progress(), nullptr);
     EXPECT_TRUE(Page().Progress()->isVisible());
     ASSERT_TRUE(Run([&] { return !Page().Downloading(); }, 120000)) << Window().ResultLine();
@@ -139,6 +149,80 @@ TEST_F(Records, ARangeWritesEveryStoredRecordOfItsDaysToTheFile) {
     EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{"Download completed"});
     EXPECT_EQ(Page().Progress(), nullptr);
     EXPECT_EQ(Page().GetItemText(IDC_RECORD_PATH), path);
+    EXPECT_FALSE(plat::FileExists(RecordDownloadFile::PartPath(path)));
+}
+
+TEST_F(Records, ARangeWithoutRecordsSaysSoAndLeavesAnOlderFileAlone) {
+    StoreRecords("1000", 5);
+    // Three days back the logger's next record lies after the range; today it has none at all.
+    for (const int daysBack : {3, 0}) {
+        m_prompts.Clear();
+        m_logger.ClearReceived();
+        for (int id : {IDC_RECORD_START, IDC_RECORD_END})
+            Page().ItemAs<QDateEdit>(id)->setDate(QDate::currentDate().addDays(-daysBack));
+        const std::string path = Retrieve("kept.txt", "1:an older download\r\n");
+        ASSERT_TRUE(Run([&] { return !Page().Downloading(); })) << daysBack;
+        EXPECT_EQ(FileBytes(path), "1:an older download\r\n") << daysBack;
+        EXPECT_FALSE(plat::FileExists(RecordDownloadFile::PartPath(path)));
+        ASSERT_EQ(m_prompts.Texts().size(), 1u) << daysBack;
+        EXPECT_NE(m_prompts.Texts()[0].find("No records were received"), std::string::npos)
+            << m_prompts.Texts()[0];
+        EXPECT_EQ(m_prompts.Texts()[0].find("completed"), std::string::npos) << m_prompts.Texts()[0];
+        EXPECT_EQ(m_logger.Received().size(), 1u);
+    }
+}
+
+TEST_F(Records, TheDownloadDialogTakesAClickAndEscapeUnderTheModalMainWindow) {
+    RunAsModalMainWindow(Window());
+    StoreRecords("1000", 5);
+    m_logger.SetFaults({.silent = true});
+    for (const bool byClick : {true, false}) {
+        m_prompts.Clear();
+        m_logger.ClearReceived();
+        const std::string path = Retrieve(byClick ? "click.txt" : "escape.txt");
+        ASSERT_TRUE(m_logger.WaitForReceived(1, std::chrono::milliseconds(2000)));
+        ASSERT_NE(Page().Progress(), nullptr);
+        ExpectCancelReachable(*Page().Progress());
+        if (byClick)
+            ClickCancelAtCentre(*Page().Progress());
+        else
+            PressKey(*Page().Progress(), Qt::Key_Escape);
+        EXPECT_FALSE(Page().Downloading()) << byClick;
+        EXPECT_FALSE(Page().Progress()->isVisible());
+        EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{"Download Cancel Success!"});
+        // The answer in flight is written at the next wake; nothing more is asked.
+        Window().DispatchReply(3, Frame(m_store[0]));
+        Run([] { return false; }, 300);
+        EXPECT_EQ(FileBytes(path), "1:" + Frame(m_store[0]) + "\r\n");
+        EXPECT_EQ(m_logger.Received().size(), 1u);
+    }
+    // Enter does not close it behind the page's back.
+    m_logger.ClearReceived();
+    Retrieve("enter.txt");
+    ASSERT_TRUE(m_logger.WaitForReceived(1, std::chrono::milliseconds(2000)));
+    PressKey(*Page().Progress(), Qt::Key_Return);
+    EXPECT_TRUE(Page().Progress()->isVisible());
+    EXPECT_TRUE(Page().Downloading());
+    ClickCancelAtCentre(*Page().Progress());
+    EXPECT_FALSE(Page().Downloading());
+}
+
+TEST_F(Records, NoOtherCommandGoesOutWhileADownloadWaitsForItsAnswer) {
+    // 23:50 and 23:55 lie in the range, the third (today 00:00) after it.
+    StoreRecords("2350", 3);
+    m_logger.SetFaults({.replyDelayMs = 400, .count = 1});
+    const std::string path = Retrieve("one.txt");
+    ASSERT_TRUE(m_logger.WaitForReceived(1, std::chrono::milliseconds(2000)));
+    // A tab's enquiry while the record's answer is awaited.
+    const std::string text = "HKLNVE#CHEACK0#";
+    g_CurrentCommandId = CMD_GROUP0;
+    EXPECT_EQ(Window().SendMessage(WM_SETUP_REQUEST, 4, reinterpret_cast<plat::LPARAM>(&text)), 0);
+    EXPECT_EQ(g_CurrentCommandId, CMD_RECORD_RANGE) << "the answer awaited keeps its reader";
+    ASSERT_TRUE(Run([&] { return !Page().Downloading(); }));
+    for (const std::string& sent : m_logger.Received())
+        EXPECT_EQ(sent.find("CHEACK"), std::string::npos) << sent;
+    EXPECT_EQ(m_prompts.Texts(), (std::vector<std::string>{"Command Running...", "Download completed"}));
+    EXPECT_EQ(FileBytes(path), "1:" + Frame(m_store[0]) + "\r\n2:" + Frame(m_store[1]) + "\r\n");
 }
 
 TEST_F(Records, ARunEndsWithItsReasonWhenTheLoggerCannotGoOn) {
