@@ -35,11 +35,7 @@ plat::ScriptedPrompts* g_Prompts;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     g_Prompts = &fuzzapp::Start(argc, argv);
-    const std::string program = "/tmp/fuzz_fenwit_" + std::to_string(getpid());
-    plat::CreateDirectory(program);
-    plat::SetExeFolderForTest(program);
-    g_Window = new CKelvaro_SetupDlg;
-    g_Window->Create();
+    g_Window = fuzzapp::OpenMainWindow<CKelvaro_SetupDlg>("fuzz_fenwit");
     return 0;
 }
 

@@ -134,6 +134,18 @@ protected:
         return *m_dlg;
     }
 
+    // The real live view takes its records and commands, not the recording one above.
+    static void LiveViewTakesItsMessages(M& dlg) {
+        CLiveDataDlg& live = dlg.LiveView();
+        live.OnMessage(WM_LIVE_RECORD, [&live](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
+            live.OnLiveRecord(*reinterpret_cast<const tagdatastruct*>(l));
+            return 0;
+        });
+        live.OnMessage(WM_LIVE_COMMAND, [&live](plat::WPARAM w, plat::LPARAM l) -> plat::LRESULT {
+            return live.OnLiveCommand(w, l);
+        });
+    }
+
     // The configuration page's passive Connect on loopback, as a person types it.
     void ConnectPassive(uint16_t port) {
         auto& page = m_dlg->ConfigPage();

@@ -74,14 +74,7 @@ protected:
         M& dlg = Make(m_screen->geometry());
         dlg.SetDesktopScale(1.0, 1.0);
         // The views take what they are sent, as in the program.
-        CLiveDataDlg& live = dlg.LiveView();
-        live.OnMessage(WM_LIVE_RECORD, [&live](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
-            live.OnLiveRecord(*reinterpret_cast<const tagdatastruct*>(l));
-            return 0;
-        });
-        live.OnMessage(WM_LIVE_COMMAND, [&live](plat::WPARAM w, plat::LPARAM l) -> plat::LRESULT {
-            return live.OnLiveCommand(w, l);
-        });
+        LiveViewTakesItsMessages(dlg);
         CHistoryDataDlg& history = dlg.HistoryView();
         history.OnMessage(WM_HISTORY_COMMAND, [&history](plat::WPARAM w, plat::LPARAM l) -> plat::LRESULT {
             return history.OnHistoryCommand(w, l);

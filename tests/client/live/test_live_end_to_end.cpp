@@ -99,15 +99,8 @@ TEST_F(LiveInMainWindow, PassiveFramesReachThePanesAndAnAlarmMailsOneText) {
             return true;
         });
     dlg.ConfigPage().SendMessage(WM_CONFIG_RELOAD, 0, 0);
-    // The real live view takes the records, not the recording one of the main window tests.
+    LiveViewTakesItsMessages(dlg);
     CLiveDataDlg& live = dlg.LiveView();
-    live.OnMessage(WM_LIVE_RECORD, [&live](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
-        live.OnLiveRecord(*reinterpret_cast<const tagdatastruct*>(l));
-        return 0;
-    });
-    live.OnMessage(WM_LIVE_COMMAND, [&live](plat::WPARAM w, plat::LPARAM l) -> plat::LRESULT {
-        return live.OnLiveCommand(w, l);
-    });
     live.SendMessage(WM_LIVE_COMMAND, 0, 5);
     const uint16_t port = FreeTcpPort();
     ConnectPassive(port);
@@ -215,14 +208,8 @@ TEST_F(LiveInMainWindow, DemoLivePageForTheReadme) {
     M& dlg = Make(QRect(0, 0, 1366, 768));
     // Each tick of the poll timer is one at a multiple of the upload interval, 5 s.
     dlg.SetClock([&second] { return ClockAt(10, second / 60, second % 60); });
+    LiveViewTakesItsMessages(dlg);
     CLiveDataDlg& live = dlg.LiveView();
-    live.OnMessage(WM_LIVE_RECORD, [&live](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
-        live.OnLiveRecord(*reinterpret_cast<const tagdatastruct*>(l));
-        return 0;
-    });
-    live.OnMessage(WM_LIVE_COMMAND, [&live](plat::WPARAM w, plat::LPARAM l) -> plat::LRESULT {
-        return live.OnLiveCommand(w, l);
-    });
     Open(LoginOk, QRect(0, 0, 1366, 768));
     ASSERT_TRUE(WaitUntil([] { return g_ActiveLinkRunning.load(); }));
     dlg.Fire(M::IDC_LIVE_BUTTON);

@@ -46,8 +46,9 @@ TEST_F(Wizard, NextWithoutAPortOrWithAPortThatDoesNotOpenSaysSo) {
 
 TEST_F(Wizard, AMalformedIdentityReplyIsADataErrorAndBooksNoLogger) {
     StartLogger();
-    // 100 KB, and no "," after "PS:": no passwords can be read from it.
-    m_logger.ReplaceNextAnswer("#CHEACK1#", "#STC1:654321,001;DC:0;PS:" + std::string(100000, '7') + ";#");
+    // 60 KB, and no "," after "PS:": no passwords can be read from it. (Past the reply bound,
+    // 64 KiB, a reply is dropped unread and the command times out.)
+    m_logger.ReplaceNextAnswer("#CHEACK1#", "#STC1:654321,001;DC:0;PS:" + std::string(60000, '7') + ";#");
     Window();
     ChoosePort();
     ClickNext();
