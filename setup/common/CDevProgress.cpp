@@ -2,7 +2,6 @@
 
 #include "setup/common/CSetupPage.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,11 +20,12 @@ CDevProgress::CDevProgress(bool closeBoxCancels) : plat::Dialog(nullptr), m_clos
                plat::DialogUnitsToPixels(f, 160, 26, 50, 14));
     OnCommand(IDC_PROGRESS_CANCEL, [this] { OnBnClickedCancel(); });
     setFixedSize(plat::DialogUnitsToPixels(f, 0, 0, 220, 48).size());
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void CDevProgress::ShowProgress() {
+    // Centred on the screen of the page's window, wherever that window is now.
+    if (const QScreen* screen = plat::OwnerScreen(m_page ? static_cast<QWidget*>(m_page) : this))
+        move(screen->availableGeometry().center() - rect().center());
     SetItemText(IDC_PROGRESS_TEXT, "0 / 0");
     SetRange(0, 0);
     show();
