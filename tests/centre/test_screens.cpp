@@ -39,7 +39,8 @@ TEST_P(Screens, TheWindowFitsAndTakesThePointerStoppedAndListening) {
     Run(dialog, [&] {
         // 1024 x 768 at the corner of its screen, as far as the screen holds it.
         const QRect area = m_screen->availableGeometry();
-        EXPECT_EQ(dialog.frameGeometry(), QRect(area.topLeft(), QSize(1024, 768).boundedTo(area.size())));
+        EXPECT_EQ(screens::Text(dialog.frameGeometry()),
+                  screens::Text(QRect(area.topLeft(), QSize(1024, 768).boundedTo(area.size()))));
         Look(dialog, "stopped");
         const uint16_t port = FreeLoopbackPort();
         dialog.SetItemText(IDC_PORT, std::to_string(port));

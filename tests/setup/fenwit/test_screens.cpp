@@ -41,7 +41,8 @@ TEST_P(Screens, EveryStepAndDialogFitsAndTakesThePointer) {
     StartLogger();
     Run([&] {
         // 1024 x 768 at the corner of its screen.
-        EXPECT_EQ(Window().frameGeometry(), QRect(m_screen->availableGeometry().topLeft(), QSize(1024, 768)));
+        EXPECT_EQ(screens::Text(Window().frameGeometry()),
+                  screens::Text(QRect(m_screen->availableGeometry().topLeft(), QSize(1024, 768))));
         Look(Window(), "step 0");
         Window().OnSysCommand(IDM_ABOUTBOX);
         ChoosePort();
