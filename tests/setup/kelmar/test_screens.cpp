@@ -5,11 +5,17 @@
 #include "DevicePagesFixture.h"
 #include "support/ScreenTest.h"
 
+#include "setup/common/BatchCfgFile.h"
+#include "setup/common/CBatchList.h"
 #include "setup/common/CDevProgress.h"
 #include "setup/common/CRecordPage.h"
+#include "setup/kelmar/pages/CDeviceBatchSetup.h"
 #include "setup/kelmar/pages/CDeviceDataRecord.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -56,6 +62,38 @@ TEST_P(Screens, EveryPageAndDialogFitsAndTakesThePointer) {
             Tick();
             Look(Window(), "tab " + Pages().Tabs()->GetItemText(tab));
         }
+
+        // A batch from a file, asked about in the program's own message box before it goes out.
+        PressTab(Pages().BatchTab());
+        CDeviceBatchSetup& batch = *Pages().BatchPage();
+        std::vector<BatchCfgRow> rows;
+        for (int id = 1; id <= 60; ++id)
+            rows.push_back({id, "QWBTRF#SA:1#"});
+        ASSERT_TRUE(WriteBatchCfg(Folder() + "/many.cfg", rows, 0));
+        m_prompts.fileAnswers.push_back(Folder() + "/many.cfg");
+        ASSERT_TRUE(Press(batch, IDC_BATCH_IMPORT));
+        bool asked = false;
+        QTimer look; // runs inside the box's own event loop
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            look.stop();
+            asked = true;
+            Look(*box, "batch question");
+            EXPECT_EQ(box->screen(), m_screen);
+            // A long list of commands shows whole behind the details button, still on screen.
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QMessageBox::ActionRole && screens::Click(*b))
+                    Look(*box, "batch question, every command shown");
+            screens::Click(*box->button(QMessageBox::No));
+        });
+        look.start(20);
+        plat::SetPrompts(nullptr);
+        EXPECT_TRUE(Press(batch, IDC_BATCH_RUN));
+        plat::SetPrompts(&m_prompts);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(batch.Status(0), "") << "answered No: nothing sent";
 
         // The download's progress, from the record tab.
         PressTab(Pages().DataRecordTab());
