@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -50,7 +49,6 @@ CTollmarkDlg::CTollmarkDlg(QWidget* parent)
     font.setPointSize(10);
     setFont(font);
     CreateControls();
-    FitToScreen();
 
     auto port = Port();
     m_listener.SetClock([this] { return m_clock(); });
@@ -142,15 +140,12 @@ void CTollmarkDlg::CreateControls() {
 }
 
 void CTollmarkDlg::FitToScreen() {
-    const QSize design(1024, 768);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    QSize size = design;
-    if (screen) {
-        QRect available = screen->availableGeometry();
-        size = size.boundedTo(available.size());
-    }
-    resize(size);
-    move(0, 0);
+    // 1024 x 768 with its frame (the screen where that is larger) at the corner of the screen
+    // the window opens on.
+    const QScreen* screen = plat::OwnerScreen(this);
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    resize(QSize(1024, 768).boundedTo(area.size()) - plat::FrameBorder(*this));
+    move(area.topLeft());
 }
 
 QPixmap CTollmarkDlg::LampPixmap(bool listening) {
@@ -178,6 +173,7 @@ void CTollmarkDlg::SetClock(std::function<std::time_t()> clock) {
 }
 
 bool CTollmarkDlg::OnInitDialog() {
+    FitToScreen();
     ShowLocalIp();
     const std::string folder = plat::JoinPath(plat::GetExeFolder(), "DataLog");
     if (!plat::DirectoryExists(folder))

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QScreen>
 
 #include <condition_variable>
 #include <deque>
@@ -22,6 +23,24 @@ QString Q(const std::string& s) {
 }
 std::string S(const QString& s) {
     return s.toUtf8().toStdString();
+}
+
+// A text that would make the box taller than half its owner's screen shows its first lines
+// only, the whole of it behind "Show Details...", where it scrolls: the buttons stay on the
+// screen.
+void FitText(QMessageBox& box, const QString& text, const QWidget* owner) {
+    const QScreen* screen = OwnerScreen(owner);
+    if (!screen)
+        return;
+    const int room = screen->availableGeometry().height() / 2;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    qsizetype shown = lines.size();
+    while (shown > 1 && box.sizeHint().height() > room) {
+        shown = shown * 2 / 3;
+        box.setText(lines.mid(0, shown).join(QLatin1Char('\n')) + QStringLiteral("\n..."));
+    }
+    if (shown < lines.size())
+        box.setDetailedText(text);
 }
 
 class QtPrompts : public PromptService {
@@ -61,6 +80,7 @@ public:
             box.setStandardButtons(QMessageBox::Ok);
             break;
         }
+        FitText(box, Q(text), owner);
         switch (box.exec()) {
         case QMessageBox::Ok:
             return IDOK;

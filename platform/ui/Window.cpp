@@ -56,6 +56,16 @@ QRect OwnerScreenRect(const QWidget* widget) {
     return screen ? screen->geometry() : QRect(0, 0, 942, 609);
 }
 
+QSize FrameBorder(QWidget& window) {
+    // A native window made while the widget counts as never moved takes only its size, on the
+    // primary screen; counted as moved, it takes its place and so its screen.
+    const bool moved = window.testAttribute(Qt::WA_Moved);
+    window.setAttribute(Qt::WA_Moved);
+    window.winId();
+    window.setAttribute(Qt::WA_Moved, moved);
+    return window.frameGeometry().size() - window.size();
+}
+
 double g_LayoutScaleX = 1.0;
 double g_LayoutScaleY = 1.0;
 

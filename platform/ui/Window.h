@@ -35,6 +35,9 @@ std::pair<double, double> DesktopScale(const QScreen* screen);
 // Positions "on the screen" are taken inside its geometry, which need not start at (0, 0).
 QScreen* OwnerScreen(const QWidget* widget);
 QRect OwnerScreenRect(const QWidget* widget);
+// What the frame adds to the inside of the top-level `window`, as far as the window system
+// tells it: its native window is made for that, where the window is.
+QSize FrameBorder(QWidget& window);
 
 // What a control reports to its window.
 enum class Notify { Clicked, DoubleClicked, SelChange, EditChange, KillFocus, SetFocus };

@@ -2,7 +2,6 @@
 
 #include "setup/common/CSetupPage.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,8 +21,6 @@ CDevProgress::CDevProgress(plat::Window* page) : plat::Dialog(page ? page->windo
                plat::DialogUnitsToPixels(f, 160, 26, 50, 14));
     OnCommand(IDC_PROGRESS_CANCEL, [this] { OnBnClickedCancel(); });
     setFixedSize(plat::DialogUnitsToPixels(f, 0, 0, 220, 48).size());
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void CDevProgress::Adopt() {
@@ -38,6 +35,9 @@ void CDevProgress::Adopt() {
 
 void CDevProgress::ShowProgress() {
     Adopt();
+    // Centred on the screen of the page's window, wherever that window is now.
+    if (const QScreen* screen = plat::OwnerScreen(m_page ? static_cast<QWidget*>(m_page) : this))
+        move(screen->availableGeometry().center() - rect().center());
     SetItemText(IDC_PROGRESS_TEXT, "0 / 0");
     SetRange(0, 0);
     show();

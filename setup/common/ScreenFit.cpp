@@ -1,5 +1,7 @@
 #include "setup/common/ScreenFit.h"
 
+#include "platform/ui/Window.h"
+
 #include <QScrollBar>
 #include <QWidget>
 
@@ -7,10 +9,15 @@
 
 ScreenFit::ScreenFit(QWidget& window, Options options) : m_window(window), m_options(options) {}
 
-void ScreenFit::Fit(const QSize& available) {
+QSize ScreenFit::FrameBorder() const {
+    return plat::FrameBorder(m_window);
+}
+
+void ScreenFit::Fit(const QRect& area) {
+    const QSize available = area.size() - FrameBorder();
     if (m_fullSize.width() <= available.width() && m_fullSize.height() <= available.height())
         return;
-    m_window.move(0, 0);
+    m_window.move(area.topLeft());
     m_window.resize(m_fullSize.boundedTo(available));
     // Twenty steps over the part that does not fit, one per line, five per page.
     for (QScrollBar** bar : {&m_vScroll, &m_hScroll}) {

@@ -1,8 +1,10 @@
 // The setup tools' main windows on a screen smaller than the window: the window shrinks to the
 // screen and two scroll bars move its children over the part that does not fit, in twenty steps.
+// The window's frame, not only its inside, goes on the screen.
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 class QScrollBar;
@@ -23,9 +25,12 @@ public:
     // How far the children are moved from where the full layout puts them.
     const QPoint& Offset() const { return m_offset; }
 
-    // Shrinks the window to `available` and shows the scroll bars when the full size does not
-    // fit; otherwise nothing changes.
-    void Fit(const QSize& available);
+    // Moves the window to the corner of `area` (a screen's, in global coordinates), shrinks it
+    // to the area and shows the scroll bars when it does not fit there with its frame;
+    // otherwise nothing changes.
+    void Fit(const QRect& area);
+    // What the frame adds to the window's inside, as far as the window system tells it.
+    QSize FrameBorder() const;
     QPoint Step() const;
     // Moves the children to the scroll bars' positions.
     void Scroll();

@@ -28,7 +28,6 @@
 #include "setup/fenwit/pages/CDeviceSetup.h"
 
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -107,10 +106,6 @@ CKelvaro_SetupDlg::CKelvaro_SetupDlg(QWidget* parent)
     OnCommand(plat::IDOK, [] {});
     OnCommand(IDC_HIDDEN_1024, [] {});
     m_comm.Port().SetOnComm([this] { OnCommEvent(); });
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        g_ScreenDpi = static_cast<int>(screen->logicalDotsPerInch());
-        FitToScreen(screen->availableGeometry().size());
-    }
 }
 
 CKelvaro_SetupDlg::~CKelvaro_SetupDlg() {
@@ -155,14 +150,15 @@ void CKelvaro_SetupDlg::CreateControls() {
         ShowItem(id, false);
 }
 
-void CKelvaro_SetupDlg::FitToScreen(const QSize& available) {
-    if (available.width() >= 1024 && available.height() >= 768 && g_ScreenDpi == 96) {
-        move(0, 0);
-        resize(1024, 768);
+void CKelvaro_SetupDlg::FitToScreen(const QRect& area) {
+    if (area.width() >= 1024 && area.height() >= 768 && g_ScreenDpi == 96) {
+        // 1024 x 768 with its frame, at the corner of its own screen.
+        move(area.topLeft());
+        resize(QSize(1024, 768) - m_fit.FrameBorder());
         m_fit.SetFullSize(size());
         return;
     }
-    m_fit.Fit(available);
+    m_fit.Fit(area);
 }
 
 plat::Dialog* CKelvaro_SetupDlg::StepPage(int step) const {
@@ -183,6 +179,11 @@ plat::Dialog* CKelvaro_SetupDlg::StepPage(int step) const {
 }
 
 bool CKelvaro_SetupDlg::OnInitDialog() {
+    // Fitted to the screen the window opens on, which is known only now.
+    if (const QScreen* screen = plat::OwnerScreen(this)) {
+        g_ScreenDpi = static_cast<int>(screen->logicalDotsPerInch());
+        FitToScreen(screen->availableGeometry());
+    }
     m_bStopRequested = 0;
     CSetupCodes::Load(FenwitSettingsPath());
     ShowItem(IDC_PROGRESS, false);

@@ -103,7 +103,7 @@ public:
     int RepliesDispatched() const { return m_dispatched; }
     int BatchesFinished() const { return m_batchesFinished; }
     void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
-    void FitToScreen(const QSize& available);
+    void FitToScreen(const QRect& area);
     QScrollBar* VerticalScrollBar() const { return m_fit.Vertical(); }
 
 protected:

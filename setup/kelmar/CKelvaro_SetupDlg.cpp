@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -110,10 +109,6 @@ CKelvaro_SetupDlg::CKelvaro_SetupDlg(QWidget* parent)
     m_comm.Port().SetOnComm([this] { OnCommEvent(); });
     m_socket.SetOwner(this);
     m_configSocket.SetOwner(this);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        g_ScreenDpi = static_cast<int>(screen->logicalDotsPerInch());
-        FitToScreen(screen->availableGeometry().size());
-    }
 }
 
 CKelvaro_SetupDlg::~CKelvaro_SetupDlg() {
@@ -161,11 +156,16 @@ void CKelvaro_SetupDlg::CreateControls() {
         ShowItem(id, false);
 }
 
-void CKelvaro_SetupDlg::FitToScreen(const QSize& available) {
-    m_fit.Fit(available);
+void CKelvaro_SetupDlg::FitToScreen(const QRect& area) {
+    m_fit.Fit(area);
 }
 
 bool CKelvaro_SetupDlg::OnInitDialog() {
+    // Fitted to the screen the window opens on, which is known only now.
+    if (const QScreen* screen = plat::OwnerScreen(this)) {
+        g_ScreenDpi = static_cast<int>(screen->logicalDotsPerInch());
+        FitToScreen(screen->availableGeometry());
+    }
     m_stop = 0;
     setWindowTitle(QStringLiteral("KelmarTool"));
     CSetupCodes::Load(plat::JoinPath(plat::GetExeFolder(), "KelmarTool.ini"));

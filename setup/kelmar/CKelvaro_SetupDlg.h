@@ -122,7 +122,7 @@ public:
     void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
     // A screen smaller than the window: the window takes the screen's size at its top-left
     // corner and scrolls its client area in twenty steps each way.
-    void FitToScreen(const QSize& available);
+    void FitToScreen(const QRect& area);
     QScrollBar* VerticalScrollBar() const { return m_fit.Vertical(); }
     QScrollBar* HorizontalScrollBar() const { return m_fit.Horizontal(); }
 

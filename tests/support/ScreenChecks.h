@@ -150,6 +150,16 @@ inline QWidget* DoubleClickAt(QWidget& any, const QPoint& global, Qt::MouseButto
     return hit;
 }
 
+// A click at `local` of `target`, delivered to whatever lies there; true when that was `target`
+// (or a child of it).
+inline bool ClickAt(QWidget& target, const QPoint& local) {
+    const QPoint global = target.mapToGlobal(local);
+    QWidget* hit = WidgetAt(target, global);
+    QTest::mouseMove(hit, hit->mapFromGlobal(global));
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFromGlobal(global));
+    return IsOrHolds(&target, hit);
+}
+
 // The pointer resting on a picture button: true when it shows its hover picture (or has none).
 inline bool Hovers(plat::ImageButton& button) {
     const QPoint global = button.mapToGlobal(button.rect().center());

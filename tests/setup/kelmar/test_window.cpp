@@ -133,10 +133,10 @@ TEST_F(MainWindow, ASmallScreenGivesAScrollingWindowAtTheCorner) {
     // The template's size, whatever screen the tests run on.
     const QSize full = plat::DialogUnitsToPixels(Window().font(), 0, 0, 575, 390).size();
     auto* next = Window().ItemAs<QPushButton>(IDC_NEXT);
-    const QSize screen(full.width() - 200, full.height() - 100);
+    // A screen beside another one: its corner is not (0, 0).
+    const QRect screen(QPoint(1366, 40), QSize(full.width() - 200, full.height() - 100));
     Window().FitToScreen(screen);
-    EXPECT_EQ(Window().pos(), QPoint(0, 0));
-    EXPECT_EQ(Window().size(), screen);
+    EXPECT_EQ(Window().frameGeometry(), screen) << "the frame too lies on the screen";
     for (QScrollBar* bar : {Window().VerticalScrollBar(), Window().HorizontalScrollBar()}) {
         ASSERT_NE(bar, nullptr);
         EXPECT_FALSE(bar->isHidden());
@@ -148,7 +148,8 @@ TEST_F(MainWindow, ASmallScreenGivesAScrollingWindowAtTheCorner) {
     const QPoint at = next->pos();
     Window().VerticalScrollBar()->setValue(20); // to the end: the part that did not fit shows
     Window().HorizontalScrollBar()->setValue(1);
-    EXPECT_EQ(next->pos(), at - QPoint(200 / 20, 100 / 20 * 20));
+    const QSize hidden = full - Window().size(); // what the screen and the frame leave out
+    EXPECT_EQ(next->pos(), at - QPoint(hidden.width() / 20, hidden.height() / 20 * 20));
     Window().VerticalScrollBar()->setValue(0);
     Window().HorizontalScrollBar()->setValue(0);
     EXPECT_EQ(next->pos(), at);
