@@ -6,15 +6,18 @@
 #include "platform/net/LocalAddresses.h"
 #include "platform/system/LocalTime.h"
 #include "platform/system/System.h"
+#include "platform/ui/AboutBox.h"
 #include "platform/ui/MessagePort.h"
 #include "platform/ui/Prompt.h"
 #include "shared/protocol/LinkText.h"
 #include "shared/protocol/LinkWords.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -170,6 +173,20 @@ FrameList* CTollmarkDlg::List(int id) const {
 
 void CTollmarkDlg::SetClock(std::function<std::time_t()> clock) {
     m_clock = std::move(clock);
+}
+
+void CTollmarkDlg::OnSysCommand(unsigned id) {
+    if (id < IDM_ABOUTBOX || id > 31)
+        return;
+    plat::AboutBox about("About Tollmere", " Tollmere Version 1.1.6", this);
+    about.DoModal();
+}
+
+void CTollmarkDlg::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* about = menu.addAction(QStringLiteral("&About Tollmere..."));
+    if (menu.exec(event->globalPos()) == about)
+        OnSysCommand(IDM_ABOUTBOX);
 }
 
 bool CTollmarkDlg::OnInitDialog() {

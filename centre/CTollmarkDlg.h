@@ -66,6 +66,9 @@ public:
     void OnOK() override {}
     void OnCancel() override {}
     void OnTimer(unsigned id) override;
+    // The window menu's "&About Tollmere..." (command 16); 16 to 31 open the About box.
+    static constexpr unsigned IDM_ABOUTBOX = 16;
+    void OnSysCommand(unsigned id);
 
     // Tests: a fixed clock, and the loopback address in place of every interface.
     void SetClock(std::function<std::time_t()> clock);
@@ -106,6 +109,9 @@ public:
 
 protected:
     void OnClose() override;
+    // The window menu of the title bar is the window manager's: the About entry is offered on a
+    // right click in the window.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void CreateControls();

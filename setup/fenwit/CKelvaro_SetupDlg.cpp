@@ -1,10 +1,10 @@
 #include "setup/fenwit/CKelvaro_SetupDlg.h"
 
 #include "platform/net/LocalAddresses.h"
+#include "platform/ui/AboutBox.h"
 #include "platform/ui/Prompt.h"
 #include "setup/common/CDataLog.h"
 #include "setup/common/CDeviceSensor.h"
-#include "setup/common/CSetupAboutDlg.h"
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/CSetupPage.h"
 #include "setup/common/CommandLogText.h"
@@ -227,7 +227,7 @@ void CKelvaro_SetupDlg::SetResultPicture(bool success) {
 void CKelvaro_SetupDlg::OnSysCommand(unsigned id) {
     if (id != IDM_ABOUTBOX)
         return;
-    CSetupAboutDlg about("FenwitTool", "1.0.2", this);
+    plat::AboutBox about("About FenwitTool", "FenwitTool Version 1.0.2", this);
     about.DoModal();
 }
 

@@ -2,12 +2,12 @@
 
 #include "platform/net/LocalAddresses.h"
 #include "platform/system/System.h"
+#include "platform/ui/AboutBox.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/MessagePort.h"
 #include "platform/ui/Prompt.h"
 #include "setup/common/CDataLog.h"
 #include "setup/common/CMyTableCtrl.h"
-#include "setup/common/CSetupAboutDlg.h"
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/ModulePacket.h"
 #include "setup/common/SetupMessages.h"
@@ -205,7 +205,7 @@ void CKelvaro_SetupDlg::OnClose() {
 void CKelvaro_SetupDlg::OnSysCommand(unsigned id) {
     if (id != IDM_ABOUTBOX)
         return;
-    CSetupAboutDlg about("KelmarTool", "1.0.4", this);
+    plat::AboutBox about("About KelmarTool", "KelmarTool Version 1.0.4", this);
     about.DoModal();
 }
 

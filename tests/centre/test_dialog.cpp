@@ -4,6 +4,7 @@
 #include "platform/net/LocalAddresses.h"
 #include "platform/net/StreamListener.h"
 #include "platform/system/System.h"
+#include "platform/ui/AboutBox.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "support_client.h"
 
@@ -120,6 +121,24 @@ TEST_F(DialogTest, StartsStoppedWithClockFolderAndModes) {
         m_now += 61;
         d.OnTimer(IDT_CLOCK);
         EXPECT_EQ(d.GetItemText(IDC_CLOCK), "01/06/2025 00:00:59");
+    });
+}
+
+TEST_F(DialogTest, TheWindowMenuOpensTheAboutBox) {
+    Run([&](CTollmarkDlg& d) {
+        std::string caption, text;
+        m_prompts.modalScripts.push_back([&](plat::Dialog& about) {
+            caption = about.windowTitle().toStdString();
+            text = about.GetItemText(plat::AboutBox::IDC_VERSION_TEXT);
+            QTest::mouseClick(about.ItemAs<QPushButton>(plat::IDOK), Qt::LeftButton);
+        });
+        const std::size_t before = m_prompts.modalRuns.size();
+        d.OnSysCommand(CTollmarkDlg::IDM_ABOUTBOX);
+        EXPECT_EQ(caption, "About Tollmere");
+        EXPECT_EQ(text, " Tollmere Version 1.1.6");
+        d.OnSysCommand(31); // 16 to 31 are the About box's
+        d.OnSysCommand(32); // any other command opens nothing
+        EXPECT_EQ(m_prompts.modalRuns.size(), before + 2);
     });
 }
 

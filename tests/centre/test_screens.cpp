@@ -55,6 +55,10 @@ TEST_P(Screens, TheWindowFitsAndTakesThePointerStoppedAndListening) {
         Look(dialog, "hex");
         ASSERT_TRUE(Press(dialog, IDC_CONNECT));
         EXPECT_FALSE(dialog.IsListening());
+        // The About box of the window menu, checked as every modal dialog.
+        const std::size_t runs = m_prompts.modalRuns.size();
+        dialog.OnSysCommand(CTollmarkDlg::IDM_ABOUTBOX);
+        EXPECT_EQ(m_prompts.modalRuns.size(), runs + 1);
     });
     EXPECT_TRUE(m_faults.empty()) << Report();
 }

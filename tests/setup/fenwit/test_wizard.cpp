@@ -1,7 +1,7 @@
 // The five steps of FenwitTool walked through against the simulated logger.
 #include "FenwitFixture.h"
 
-#include "setup/common/CSetupAboutDlg.h"
+#include "platform/ui/AboutBox.h"
 #include "setup/common/ReplyHelpers.h"
 #include "setup/fenwit/CEthernetSetting.h"
 #include "setup/fenwit/CKelvaro_SetupApp.h"
@@ -263,7 +263,7 @@ TEST_F(Wizard, OneInstanceOnlyAndTheAboutBox) {
 
     std::string version;
     m_prompts.modalScripts.push_back([&](plat::Dialog& about) {
-        version = about.GetItemText(CSetupAboutDlg::IDC_VERSION_TEXT);
+        version = about.GetItemText(plat::AboutBox::IDC_VERSION_TEXT);
         about.Fire(plat::IDOK);
     });
     Window().OnSysCommand(IDM_ABOUTBOX);

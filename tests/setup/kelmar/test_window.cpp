@@ -1,8 +1,8 @@
 // The main window and the address book page driven through their controls.
 #include "KelmarFixture.h"
 
+#include "platform/ui/AboutBox.h"
 #include "setup/common/CMyTableCtrl.h"
-#include "setup/common/CSetupAboutDlg.h"
 #include "setup/common/CSetupCodes.h"
 #include "setup/kelmar/CKelvaro_SetupApp.h"
 #include "shared/xml/XmlDocument.h"
@@ -100,7 +100,7 @@ TEST_F(MainWindow, TheWindowMenuOpensTheAboutBox) {
     Window();
     std::string version;
     m_prompts.modalScripts.push_back([&](plat::Dialog& about) {
-        version = about.GetItemText(CSetupAboutDlg::IDC_VERSION_TEXT);
+        version = about.GetItemText(plat::AboutBox::IDC_VERSION_TEXT);
         QTest::mouseClick(about.ItemAs<QPushButton>(plat::IDOK), Qt::LeftButton);
     });
     Window().OnSysCommand(IDM_ABOUTBOX);
