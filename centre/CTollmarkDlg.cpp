@@ -17,7 +17,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -183,9 +182,7 @@ void CTollmarkDlg::OnSysCommand(unsigned id) {
 }
 
 void CTollmarkDlg::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    QAction* about = menu.addAction(QStringLiteral("&About Tollmere..."));
-    if (menu.exec(event->globalPos()) == about)
+    if (plat::WindowMenuEntryChosen(this, event->globalPos(), "&About Tollmere..."))
         OnSysCommand(IDM_ABOUTBOX);
 }
 

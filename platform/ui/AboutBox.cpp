@@ -1,6 +1,7 @@
 #include "platform/ui/AboutBox.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 
 namespace plat {
@@ -17,6 +18,12 @@ AboutBox::AboutBox(const std::string& caption, const std::string& text, QWidget*
 bool AboutBox::OnInitDialog() {
     setWindowTitle(QString::fromStdString(m_caption));
     return true;
+}
+
+bool WindowMenuEntryChosen(QWidget* owner, const QPoint& at, const std::string& entry) {
+    QMenu menu(owner);
+    QAction* action = menu.addAction(QString::fromStdString(entry));
+    return menu.exec(at) == action;
 }
 
 } // namespace plat

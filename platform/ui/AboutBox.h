@@ -20,4 +20,8 @@ private:
     std::string m_caption;
 };
 
+// The window menu's one entry of the program's own, offered at `at` (a right click in the
+// window: the title bar's menu belongs to the window manager); true when it was chosen.
+bool WindowMenuEntryChosen(QWidget* owner, const QPoint& at, const std::string& entry);
+
 } // namespace plat

@@ -458,7 +458,37 @@ void Dialog::BeginRun() {
         show();
         if (centre)
             CentreOnOwner();
+        if (isWindow()) {
+            KeepFrameOnScreen();
+            // The frame comes when the window manager has taken the window.
+            for (int ms : {150, 600})
+                QTimer::singleShot(ms, this, [this] { KeepFrameOnScreen(); });
+        }
     }
+}
+
+void Dialog::KeepFrameOnScreen() {
+    if (!isVisible() || !isWindow())
+        return;
+    const QScreen* screen = OwnerScreen(this);
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    if (!area.contains(frameGeometry()))
+        OnFrameOffScreen(area);
+}
+
+void Dialog::OnFrameOffScreen(const QRect& area) {
+    QRect frame = frameGeometry();
+    const QSize border = frame.size() - size();
+    const QSize inside = size().boundedTo(area.size() - border).expandedTo(minimumSize());
+    if (inside != size()) {
+        resize(inside);
+        frame = frameGeometry();
+    }
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    move(x, y);
 }
 
 void Dialog::CentreOnOwner() {

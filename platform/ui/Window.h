@@ -170,9 +170,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void OnClose() override;
 
+protected:
+    // The window's frame, known now, runs off `area` (its screen's available part): by default
+    // the window moves, and shrinks where it may, to lie inside it with its frame.
+    virtual void OnFrameOffScreen(const QRect& area);
+
 private:
     // A dialog window opens centred on its owner's window (on the screen without one).
     void CentreOnOwner();
+    // A window manager adds its frame only once the window is shown: a window placed at its
+    // screen's edge would have its title bar or bottom edge off the screen.
+    void KeepFrameOnScreen();
     bool m_running = false;
     bool m_modal = false;
     int m_result = IDCANCEL;

@@ -29,7 +29,6 @@
 
 #include <QContextMenuEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -178,6 +177,27 @@ plat::Dialog* CKelvaro_SetupDlg::StepPage(int step) const {
     }
 }
 
+void CKelvaro_SetupDlg::LayOut() {
+    // The pages fill the client area less 5 pixels left and right, 25 at the top, 55 at the bottom.
+    const QRect pages =
+        QRect(QPoint(0, 0), m_fit.FullSize()).adjusted(5, 25, -5, -55).translated(-m_fit.Offset());
+    for (int step = 0; step <= 4; ++step)
+        StepPage(step)->setGeometry(pages);
+    // The bottom row follows the window's size.
+    const int w = m_fit.FullSize().width(), h = m_fit.FullSize().height();
+    MoveItem(IDC_PROGRESS, QRect(10, h - 40, w / 3, 20).translated(-m_fit.Offset()));
+    MoveItem(IDC_RESULT_PICTURE, QRect(20 + w / 3, h - 40, 22, 22).translated(-m_fit.Offset()));
+    MoveItem(IDC_STATUS_TEXT, QRect(48 + w / 3, h - 40, 260, 22).translated(-m_fit.Offset()));
+    MoveItem(IDC_BACK, QRect(w - 210, h - 44, 95, 30).translated(-m_fit.Offset()));
+    MoveItem(IDC_NEXT, QRect(w - 108, h - 44, 95, 30).translated(-m_fit.Offset()));
+}
+
+void CKelvaro_SetupDlg::OnFrameOffScreen(const QRect& area) {
+    // The window manager's frame is known only now: fitted again with it, and laid out anew.
+    FitToScreen(area);
+    LayOut();
+}
+
 bool CKelvaro_SetupDlg::OnInitDialog() {
     // Fitted to the screen the window opens on, which is known only now.
     if (const QScreen* screen = plat::OwnerScreen(this)) {
@@ -193,22 +213,11 @@ bool CKelvaro_SetupDlg::OnInitDialog() {
     const std::vector<std::string> addresses = plat::LocalIPv4Addresses();
     SetItemText(IDC_LOCAL_IP, "Local IP : " + (addresses.empty() ? std::string() : addresses.back()));
 
-    // The pages fill the client area less 5 pixels left and right, 25 at the top, 55 at the bottom.
-    const QRect pages =
-        QRect(QPoint(0, 0), m_fit.FullSize()).adjusted(5, 25, -5, -55).translated(-m_fit.Offset());
     for (int step = 0; step <= 4; ++step) {
-        plat::Dialog* page = StepPage(step);
-        page->Create(this);
-        page->setGeometry(pages);
-        page->hide();
+        StepPage(step)->Create(this);
+        StepPage(step)->hide();
     }
-    // The bottom row follows the window's size.
-    const int w = m_fit.FullSize().width(), h = m_fit.FullSize().height();
-    MoveItem(IDC_PROGRESS, QRect(10, h - 40, w / 3, 20).translated(-m_fit.Offset()));
-    MoveItem(IDC_RESULT_PICTURE, QRect(20 + w / 3, h - 40, 22, 22).translated(-m_fit.Offset()));
-    MoveItem(IDC_STATUS_TEXT, QRect(48 + w / 3, h - 40, 260, 22).translated(-m_fit.Offset()));
-    MoveItem(IDC_BACK, QRect(w - 210, h - 44, 95, 30).translated(-m_fit.Offset()));
-    MoveItem(IDC_NEXT, QRect(w - 108, h - 44, 95, 30).translated(-m_fit.Offset()));
+    LayOut();
 
     g_WizardStep = 0;
     g_ConnectionType = ConnectionUsb;
@@ -232,9 +241,7 @@ void CKelvaro_SetupDlg::OnSysCommand(unsigned id) {
 }
 
 void CKelvaro_SetupDlg::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    QAction* about = menu.addAction(QStringLiteral("&About FenwitTool..."));
-    if (menu.exec(event->globalPos()) == about)
+    if (plat::WindowMenuEntryChosen(this, event->globalPos(), "&About FenwitTool..."))
         OnSysCommand(IDM_ABOUTBOX);
 }
 

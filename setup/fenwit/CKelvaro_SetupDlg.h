@@ -104,11 +104,13 @@ public:
     int BatchesFinished() const { return m_batchesFinished; }
     void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
     void FitToScreen(const QRect& area);
+    void LayOut();
     QScrollBar* VerticalScrollBar() const { return m_fit.Vertical(); }
 
 protected:
     void OnClose() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void OnFrameOffScreen(const QRect& area) override;
 
 private:
     void CreateControls();

@@ -22,7 +22,6 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -160,6 +159,11 @@ void CKelvaro_SetupDlg::FitToScreen(const QRect& area) {
     m_fit.Fit(area);
 }
 
+void CKelvaro_SetupDlg::OnFrameOffScreen(const QRect& area) {
+    // The window manager's frame is known only now: the scroll bars take what no longer fits.
+    FitToScreen(area);
+}
+
 bool CKelvaro_SetupDlg::OnInitDialog() {
     // Fitted to the screen the window opens on, which is known only now.
     if (const QScreen* screen = plat::OwnerScreen(this)) {
@@ -210,9 +214,7 @@ void CKelvaro_SetupDlg::OnSysCommand(unsigned id) {
 }
 
 void CKelvaro_SetupDlg::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    QAction* about = menu.addAction(QStringLiteral("&About KelmarTool..."));
-    if (menu.exec(event->globalPos()) == about)
+    if (plat::WindowMenuEntryChosen(this, event->globalPos(), "&About KelmarTool..."))
         OnSysCommand(IDM_ABOUTBOX);
 }
 

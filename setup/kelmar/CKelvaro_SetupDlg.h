@@ -130,6 +130,7 @@ protected:
     void OnClose() override;
     // The window menu ("&About KelmarTool...") on a right-click on the window itself.
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void OnFrameOffScreen(const QRect& area) override;
 
 private:
     void CreateControls();

@@ -218,7 +218,41 @@ drive() { # run width height wm
     kill "$corvane" "$sim" 2>/dev/null
 }
 
+# Under the window manager the other programs' windows lie inside the screen with their frame
+# (title bar and borders), which the window manager adds only once they show.
+frames() { # width height
+    local width=$1 height=$2 program w x y ww wh l r t b
+    for program in Tollmere KelmarTool FenwitTool; do
+        mkdir -p "$work/$program"
+        cp "$bin/$program" "$work/$program/"
+        (cd "$work/$program" && exec "./$program") >"$work/$program.log" 2>&1 &
+        local pid=$!
+        pids+=($pid)
+        w=""
+        for _ in $(seq 100); do
+            w=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+            [ -n "$w" ] && xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | grep -q = && break
+            sleep 0.1
+        done
+        if [ -z "$w" ]; then
+            fail "$program showed no window"
+        else
+            sleep 1.5
+            read -r x y ww wh < <(geometry "$w")
+            IFS=', ' read -r l r t b < <(xprop -id "$w" _NET_FRAME_EXTENTS | sed 's/.*= //')
+            if [ $((x - l)) -lt 0 ] || [ $((y - t)) -lt 0 ] || [ $((x + ww + r)) -gt "$width" ] ||
+                [ $((y + wh + b)) -gt "$height" ]; then
+                fail "$program's frame runs off the screen (inside at $x,$y ${ww}x$wh, frame $l $r $t $b)"
+            fi
+            import -display "$DISPLAY" -window root "$out/$run-8-$program.png"
+        fi
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+}
+
 drive wm-1366x768 1366 768 openbox
+frames 1366 768
 drive nowm-1920x1080 1920 1080 none
 if [ "$failures" -ne 0 ]; then
     echo "$failures failed; screenshots in $out"
