@@ -181,6 +181,8 @@ TEST_F(Batch, StopEndsTheRunAtOnceAndItsLateReplyIsDropped) {
     m_logger.SetFaults({.silent = true, .after = 1});
     Page().Fire(IDC_BATCH_RUN);
     ASSERT_TRUE(ProcessUntil([&] { return Page().Status(1) == "Command Sending"; }));
+    // The row is stuck once its command has reached the logger, which does not answer it.
+    ASSERT_TRUE(ProcessUntil([&] { return m_logger.Received().size() == 2; }));
     Window().Fire(IDC_STOP);
     ASSERT_TRUE(WaitRunEnd(10000)) << "no 300 s count-down";
     EXPECT_EQ(Statuses(), (std::vector<std::string>{"Command Success", "Command Stop", "Ready", "Ready"}));
