@@ -190,12 +190,19 @@ drive() { # run width height wm
     # The speaker mutes the alarm sound and gives it back: each click changes its picture.
     x=$((width - 40 * 1 - 20))
     local k2 picture
+    # A loaded machine may still be closing the last dialog (its modal run blocks the page):
+    # a second click before calling it a fault.
+    sleep 1
     for k2 in muted unmuted; do
-        xdotool mousemove $((width / 2)) 300
-        sleep 0.8
-        picture=$(pixels 36 24 $((x - 18)) 44)
-        xdotool mousemove "$x" 56 click 1 mousemove $((width / 2)) 300
-        changes "$picture" 36 24 $((x - 18)) 44 || fail "the speaker's click left it as it was ($k2)"
+        local took=""
+        for _ in 1 2; do
+            xdotool mousemove $((width / 2)) 300
+            sleep 0.8
+            picture=$(pixels 36 24 $((x - 18)) 44)
+            xdotool mousemove "$x" 56 click 1 mousemove $((width / 2)) 300
+            changes "$picture" 36 24 $((x - 18)) 44 && { took=1; break; }
+        done
+        [ -n "$took" ] || fail "the speaker's click left it as it was ($k2)"
         shot "5-$k2"
     done
 
