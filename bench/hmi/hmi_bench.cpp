@@ -9,9 +9,12 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -57,6 +60,27 @@ double LoadMillis(const std::string& folder, QWidget& page, std::size_t& loaded,
     return best;
 }
 
+// The bare reference: the same files read whole and their section heads found, the least any
+// load must do; the best of three runs.
+double ReadMillis(const std::string& folder, std::size_t& heads) {
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        heads = 0;
+        for (const char* name : {"CLamp", "CTemperature"}) {
+            std::ifstream in(ElementFilePath(folder, name), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (std::size_t at = text.find("\n["); at != std::string::npos; at = text.find("\n[", at + 1))
+                ++heads;
+            heads += !text.empty() && text[0] == '[';
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        best = run == 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -76,8 +100,12 @@ int main(int argc, char** argv) {
         plat::WriteFileAtomic(ElementFilePath(folder, "CTemperature"), temperatures);
         std::size_t loaded = 0, leftOut = 0;
         const double ms = LoadMillis(folder, page, loaded, leftOut);
-        std::printf("  %6d sections %9.1f ms  %7.2f us a section  (%zu loaded, %zu left out)\n", sections, ms,
-                    1000.0 * ms / sections, loaded, leftOut);
+        std::size_t heads = 0;
+        const double bare = ReadMillis(folder, heads);
+        std::printf("  %6d sections %9.1f ms  %7.2f us a section  (%zu loaded, %zu left out)"
+                    "  bare read %7.2f ms (%zu sections)  %6.1f x\n",
+                    sections, ms, 1000.0 * ms / sections, loaded, leftOut, bare, heads,
+                    bare > 0 ? ms / bare : 0.0);
     }
     std::remove(ElementFilePath(folder, "CLamp").c_str());
     std::remove(ElementFilePath(folder, "CTemperature").c_str());
