@@ -176,11 +176,8 @@ ServiceReply DataServiceAnswers::DeviceList() {
     std::vector<StoredDevice> devices;
     if (!m_store)
         return Header(centreproto::kReplyConnectionError);
-    {
-        std::lock_guard lock(m_storeMutex);
-        if (const StoreStatus status = m_store->Devices(devices); !status)
-            return StoreFailure(status);
-    }
+    if (const StoreStatus status = m_store->Devices(devices); !status)
+        return StoreFailure(status);
     std::vector<std::string> ids;
     for (const StoredDevice& device : devices)
         ids.push_back(device.deviceId);
@@ -214,10 +211,8 @@ ServiceReply DataServiceAnswers::Count(const CentreRequest& request) {
     if (request.protocol == 0) { // the centre takes no SMS uploads: it holds none of them
         if (!m_store)
             return Header(centreproto::kReplyConnectionError);
-        std::lock_guard lock(m_storeMutex);
-        if (const StoreStatus status =
-                m_store->Count(request.deviceIds.front(), request.from, request.to, count);
-            !status)
+        const StoreStatus status = m_store->Count(request.deviceIds.front(), request.from, request.to, count);
+        if (!status)
             return StoreFailure(status);
     }
     ReplyXml xml;
@@ -236,14 +231,11 @@ ServiceReply DataServiceAnswers::Records(const CentreRequest& request) {
         std::vector<StoredRecord> records;
         for (const std::string& id : Distinct(request.deviceIds)) {
             records.clear();
-            {
-                std::lock_guard lock(m_storeMutex);
-                // One more than may be sent, to tell a range that holds too many.
-                const StoreStatus status =
-                    m_store->Records(id, request.from, request.to, kMostRecords - total + 1, records);
-                if (!status)
-                    return StoreFailure(status);
-            }
+            // One more than may be sent, to tell a range that holds too many.
+            const StoreStatus status =
+                m_store->Records(id, request.from, request.to, kMostRecords - total + 1, records);
+            if (!status)
+                return StoreFailure(status);
             total += records.size();
             if (total > kMostRecords)
                 return Header(centreproto::kReplyValueError);
@@ -260,19 +252,16 @@ ServiceReply DataServiceAnswers::Latest(const CentreRequest& request) {
         if (!m_store)
             return Header(centreproto::kReplyConnectionError);
         std::vector<std::string> ids = Distinct(request.deviceIds);
-        std::vector<StoredRecord> records;
-        {
-            std::lock_guard lock(m_storeMutex);
-            if (ids.empty()) {
-                std::vector<StoredDevice> devices;
-                if (const StoreStatus status = m_store->Devices(devices); !status)
-                    return StoreFailure(status);
-                for (const StoredDevice& device : devices)
-                    ids.push_back(device.deviceId);
-            }
-            if (const StoreStatus status = m_store->Latest(ids, records); !status)
+        if (ids.empty()) {
+            std::vector<StoredDevice> devices;
+            if (const StoreStatus status = m_store->Devices(devices); !status)
                 return StoreFailure(status);
+            for (const StoredDevice& device : devices)
+                ids.push_back(device.deviceId);
         }
+        std::vector<StoredRecord> records;
+        if (const StoreStatus status = m_store->Latest(ids, records); !status)
+            return StoreFailure(status);
         std::unordered_map<std::string, const StoredRecord*> byId;
         for (const StoredRecord& record : records)
             byId.emplace(record.deviceId, &record);

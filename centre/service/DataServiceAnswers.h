@@ -2,7 +2,7 @@
 // admission of the peer's address, the version, and the device list, type definitions,
 // counts, records and latest values from the store and the operator's files. Every reply is a
 // 13-character header, written on its own, and for most requests a body: the XML forms the
-// client reads. A refusal is the header alone. Any thread; the store is asked by one at a time.
+// client reads. A refusal is the header alone. Any thread, several at once, as the store is.
 #pragma once
 
 #include "centre/service/AccountFile.h"
@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <string>
 
 namespace centre {
@@ -60,7 +59,6 @@ private:
     Admissions::Clock::time_point Now() const { return m_clock(); }
 
     RecordStore* m_store;
-    std::mutex m_storeMutex; // one store call at a time
     AccountFile m_accounts;
     Admissions m_admissions;
     DeviceCatalogue m_catalogue;

@@ -1,5 +1,5 @@
 // A record store in memory for the data service's tests: the queries as the real stores answer
-// them, and a failure of the class a test chooses.
+// them, from several threads at once, and a failure of the class a test chooses.
 #pragma once
 
 #include "centre/store/RecordStore.h"
@@ -55,24 +55,13 @@ public:
     centre::StoreStatus Count(const std::string& deviceId, const std::string& from, const std::string& to,
                               int64_t& count) override {
         std::vector<centre::StoredRecord> records;
-        const centre::StoreStatus status = Records(deviceId, from, to, SIZE_MAX, records);
+        const centre::StoreStatus status = Select(deviceId, from, to, SIZE_MAX, records);
         count = static_cast<int64_t>(records.size());
         return status;
     }
     centre::StoreStatus Records(const std::string& deviceId, const std::string& from, const std::string& to,
                                 std::size_t limit, std::vector<centre::StoredRecord>& records) override {
-        std::lock_guard lock(m_mutex);
-        records.clear();
-        if (m_fail != centre::StoreError::None)
-            return Failure();
-        for (const auto& r : m_records)
-            if (r.deviceId == deviceId && r.uploadTime >= from && r.uploadTime <= to)
-                records.push_back(r);
-        std::stable_sort(records.begin(), records.end(),
-                         [](const auto& a, const auto& b) { return a.uploadTime < b.uploadTime; });
-        if (records.size() > limit)
-            records.resize(limit);
-        return {};
+        return Select(deviceId, from, to, limit, records);
     }
     centre::StoreStatus Latest(const std::vector<std::string>& deviceIds,
                                std::vector<centre::StoredRecord>& records) override {
@@ -92,6 +81,21 @@ public:
     }
 
 private:
+    centre::StoreStatus Select(const std::string& deviceId, const std::string& from, const std::string& to,
+                               std::size_t limit, std::vector<centre::StoredRecord>& records) {
+        std::lock_guard lock(m_mutex);
+        records.clear();
+        if (m_fail != centre::StoreError::None)
+            return Failure();
+        for (const auto& r : m_records)
+            if (r.deviceId == deviceId && r.uploadTime >= from && r.uploadTime <= to)
+                records.push_back(r);
+        std::stable_sort(records.begin(), records.end(),
+                         [](const auto& a, const auto& b) { return a.uploadTime < b.uploadTime; });
+        if (records.size() > limit)
+            records.resize(limit);
+        return {};
+    }
     centre::StoreStatus Failure() const { return {m_fail, "made to fail"}; }
     mutable std::mutex m_mutex;
     std::vector<centre::StoredRecord> m_records;

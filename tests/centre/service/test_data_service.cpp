@@ -518,6 +518,11 @@ TEST(DataServiceLoad, ASlowQueryHoldsNoOtherRequest) {
         EXPECT_EQ(Exchange(service.LocalPort(), "T517T20$0$"),
                   std::string(proto::kHeaderVersion) + "Tollmere 1.1.6");
         EXPECT_EQ(Exchange(service.LocalPort(), "T517T03$1:Kelmar$").substr(0, 13), proto::kHeaderBody);
+        // Other queries of the store too: it takes several readers at once.
+        const std::string count =
+            Exchange(service.LocalPort(),
+                     "T517T21$02011:100001," + std::string(90, '0') + ",20240506000000,20240507000000$");
+        EXPECT_NE(count.find("DataCount=\"1\""), std::string::npos) << count;
     }
     store.Release();
     asking.join();
