@@ -89,6 +89,9 @@ DataService::StartResult DataService::Start(uint16_t port) {
     m_loopThread = std::thread([this] { m_loop->Run(); });
     m_running = true;
     Event("data service: listening on port " + std::to_string(LocalPort()));
+    // A model for the operator's own type files, where they are kept.
+    if (!m_answers.Catalogue().InstallDefaultType())
+        Event("data service: cannot write the default type to " + m_answers.Catalogue().TypesFolder());
     return StartResult::Started;
 }
 

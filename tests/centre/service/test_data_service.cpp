@@ -267,6 +267,10 @@ TEST_F(DataServiceRun, TheDeviceListAndItsTypesReachCorvanesTables) {
     std::string cached;
     ASSERT_TRUE(plat::ReadFile(m_program->File("Kelmar_Type.xml"), cached));
     EXPECT_EQ(cached, centre::DeviceCatalogue::DefaultTypeDefinition());
+    // The service put the default type where the operator keeps the others, as a model.
+    std::string model;
+    ASSERT_TRUE(plat::ReadFile(m_folder.File("Types/Kelmar.xml"), model));
+    EXPECT_EQ(model, cached);
 }
 
 TEST_F(DataServiceRun, TheRecordListPageCountsAndListsTheStoredRecords) {
