@@ -320,7 +320,7 @@ TEST_F(DataServiceRun, TheRecordListPageCountsAndListsTheStoredRecords) {
     EXPECT_EQ(Elements(m_program->File("dataCountqs.xml")), (std::vector<Attributes>{{{"DataCount", "2"}}}));
 }
 
-TEST_F(DataServiceRun, ARangeThePageWouldRefuseIsCountedAndItsRecordsRefused) {
+TEST_F(DataServiceRun, ARangeOfMoreThan2000IsCountedAndItsRecordsRefused) {
     for (int i = 0; i < 2001; ++i) {
         char time[32];
         std::snprintf(time, sizeof time, "2024-05-07 %02d:%02d:%02d", i / 3600, i / 60 % 60, i % 60);
@@ -337,6 +337,18 @@ TEST_F(DataServiceRun, ARangeThePageWouldRefuseIsCountedAndItsRecordsRefused) {
     ASSERT_TRUE(Idle());
     EXPECT_EQ(m_centre.Client().StatusText(), proto::kReplyValueError);
     EXPECT_FALSE(plat::FileExists(m_program->File("dataqs.xml")));
+
+    // A second less holds 2,000: a reply of more than a megabyte, taken whole.
+    g_CentreBusy = true;
+    Request(CCentreClient::RecordsKind,
+            "02001:100003," + P::RecordsMask() + ",20240507000000,20240507003319");
+    ASSERT_TRUE(Idle());
+    std::vector<Attributes> expected;
+    for (const auto& r : StoredOf("100003"))
+        if (r.uploadTime <= "2024-05-07 00:33:19")
+            expected.push_back(Expected(r, P::RecordsMask()));
+    ASSERT_EQ(expected.size(), 2000u);
+    EXPECT_EQ(Elements(m_program->File("dataqs.xml")), expected);
 }
 
 TEST_F(DataServiceRun, TheHistoryViewsValuesAndTheLatestValuesAreWhatWasStored) {
