@@ -9,7 +9,7 @@
 #include "bench/support/StretchWatch.h"
 #include "bench/support/Turns.h"
 #include "bench/support/UiWait.h"
-#include "centre/CTollmarkDlg.h"
+#include "centre/window/CTollmarkDlg.h"
 #include "platform/net/DescriptorLimit.h"
 #include "platform/system/System.h"
 #include "platform/ui/ScriptedPrompts.h"

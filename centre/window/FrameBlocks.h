@@ -5,8 +5,8 @@
 // turned into lines.
 #pragma once
 
-#include "centre/FrameList.h"
-#include "centre/FrameMessage.h"
+#include "centre/log/FrameMessage.h"
+#include "centre/window/FrameList.h"
 
 #include <array>
 #include <cstdint>

@@ -2,12 +2,12 @@
 // program runs it, stopped, listening with a logger's frame shown and in hex, each time with its
 // shown buttons reached by the pointer and lying inside the screen. Clicks go where the pointer
 // lands.
-#include "centre/CTollmarkDlg.h"
-#include "centre/FrameList.h"
+#include "centre/window/CTollmarkDlg.h"
+#include "centre/window/FrameList.h"
 
+#include "centre/listen/LoggerTestClient.h"
 #include "platform/system/System.h"
 #include "support/ScreenTest.h"
-#include "support_client.h"
 
 #include <QTemporaryDir>
 

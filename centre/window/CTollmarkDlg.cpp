@@ -1,8 +1,9 @@
-#include "centre/CTollmarkDlg.h"
+#include "centre/window/CTollmarkDlg.h"
 
-#include "centre/FrameList.h"
-#include "centre/FrameLog.h"
-#include "centre/FrameTools.h"
+#include "centre/listen/FrameTools.h"
+#include "centre/log/FrameLog.h"
+#include "centre/log/LogText.h"
+#include "centre/window/FrameList.h"
 #include "platform/net/LocalAddresses.h"
 #include "platform/system/LocalTime.h"
 #include "platform/system/System.h"

@@ -1,5 +1,5 @@
-// Small text helpers of the data centre: header check, hex forms, escaping for the
-// log, the wrapped display form of long frames and the time texts.
+// Small text helpers of the data centre: header check, hex forms, the wrapped display form
+// of long frames and the source texts.
 #pragma once
 
 #include <cstddef>
@@ -27,14 +27,6 @@ std::string FormatHexDump(const std::string& bytes);
 // Returns the number of bytes written, or -1 when the text holds more than `size` bytes (then
 // nothing counts as converted).
 int ParseHexBytes(const std::string& text, unsigned char* buffer, std::size_t size);
-
-// Control bytes of a peer's text as \r, \n, \t, \xNN and the backslash as \\, so a frame can
-// never start a line of its own in the log or the lists.
-std::string EscapeControlBytes(const std::string& text);
-// The same for a text that is given up: returned itself when it holds nothing to escape.
-std::string EscapeControlBytes(std::string&& text);
-// The same, appended to `out`.
-void AppendEscaped(std::string& out, std::string_view text);
 
 // The "L:" value of a frame: the leading digits of its text up to the next ";" (0 without one
 // or without digits).

@@ -5,8 +5,8 @@
 // second, keeping the newest DisplayedFrames frames in its lists.
 #pragma once
 
-#include "centre/CentreListener.h"
-#include "centre/FrameBlocks.h"
+#include "centre/listen/CentreListener.h"
+#include "centre/window/FrameBlocks.h"
 #include "platform/ui/Window.h"
 
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "centre/FrameLog.h"
+#include "centre/log/FrameLog.h"
 
 #include "platform/system/System.h"
 

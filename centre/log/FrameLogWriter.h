@@ -7,8 +7,8 @@
 // logger) back.
 #pragma once
 
-#include "centre/FrameLog.h"
-#include "centre/FrameMessage.h"
+#include "centre/log/FrameLog.h"
+#include "centre/log/FrameMessage.h"
 #include "platform/ui/WorkerSet.h"
 
 #include <condition_variable>

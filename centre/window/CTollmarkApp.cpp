@@ -1,6 +1,6 @@
-#include "centre/CTollmarkApp.h"
+#include "centre/window/CTollmarkApp.h"
 
-#include "centre/CTollmarkDlg.h"
+#include "centre/window/CTollmarkDlg.h"
 #include "platform/system/System.h"
 #include "platform/ui/Prompt.h"
 

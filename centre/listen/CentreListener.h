@@ -4,9 +4,9 @@
 // it is in the log. It has no window of its own; the window takes what it shows from here.
 #pragma once
 
-#include "centre/FrameLogWriter.h"
-#include "centre/FrameMessage.h"
-#include "centre/SocketInfo.h"
+#include "centre/listen/SocketInfo.h"
+#include "centre/log/FrameLogWriter.h"
+#include "centre/log/FrameMessage.h"
 #include "platform/ui/WorkerSet.h"
 
 #include <atomic>

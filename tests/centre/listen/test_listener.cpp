@@ -1,9 +1,9 @@
-#include "centre/CentreListener.h"
+#include "centre/listen/CentreListener.h"
 
+#include "centre/listen/LoggerTestClient.h"
 #include "platform/net/EventLoop.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "support/TempFolder.h"
-#include "support_client.h"
 
 #include <QElapsedTimer>
 

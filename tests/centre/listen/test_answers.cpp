@@ -1,10 +1,10 @@
 // "@888" tells a logger that it may drop its copy of a frame, so an answered frame must be in
 // the log: also when the disk fills up mid-run, when a record does not fit, and when the
 // program closes under load. Each case checks every answered frame against the log.
-#include "centre/CentreListener.h"
+#include "centre/listen/CentreListener.h"
 
+#include "centre/listen/LoggerTestClient.h"
 #include "support/TempFolder.h"
-#include "support_client.h"
 
 #include <atomic>
 #include <chrono>

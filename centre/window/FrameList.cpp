@@ -1,4 +1,4 @@
-#include "centre/FrameList.h"
+#include "centre/window/FrameList.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "support_client.h"
+#include "centre/listen/LoggerTestClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "centre/FrameLogWriter.h"
+#include "centre/log/FrameLogWriter.h"
 
 namespace centre {
 

@@ -1,12 +1,12 @@
-#include "centre/CTollmarkDlg.h"
-#include "centre/FrameList.h"
+#include "centre/window/CTollmarkDlg.h"
+#include "centre/window/FrameList.h"
 
+#include "centre/listen/LoggerTestClient.h"
 #include "platform/net/LocalAddresses.h"
 #include "platform/net/StreamListener.h"
 #include "platform/system/System.h"
 #include "platform/ui/AboutBox.h"
 #include "platform/ui/ScriptedPrompts.h"
-#include "support_client.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

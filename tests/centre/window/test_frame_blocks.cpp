@@ -1,4 +1,4 @@
-#include "centre/FrameBlocks.h"
+#include "centre/window/FrameBlocks.h"
 
 #include <gtest/gtest.h>
 

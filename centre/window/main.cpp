@@ -1,4 +1,4 @@
-#include "centre/CTollmarkApp.h"
+#include "centre/window/CTollmarkApp.h"
 #include "platform/net/DescriptorLimit.h"
 #include "platform/ui/Prompt.h"
 

@@ -1,6 +1,6 @@
-#include "centre/FrameLog.h"
+#include "centre/log/FrameLog.h"
 
-#include "centre/FrameTools.h"
+#include "centre/log/LogText.h"
 #include "platform/system/LocalTime.h"
 #include "platform/system/System.h"
 

@@ -1,6 +1,6 @@
-#include "centre/CentreListener.h"
+#include "centre/listen/CentreListener.h"
 
-#include "centre/FrameTools.h"
+#include "centre/listen/FrameTools.h"
 #include "platform/net/EventLoop.h"
 #include "platform/net/StreamAcceptor.h"
 #include "platform/net/StreamConnection.h"

@@ -3,7 +3,7 @@
 // frame after midnight opens the new day's file. Records are written whole, with CR LF.
 #pragma once
 
-#include "centre/FrameMessage.h"
+#include "centre/log/FrameMessage.h"
 #include "platform/system/AppendFile.h"
 
 #include <ctime>
