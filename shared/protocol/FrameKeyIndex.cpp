@@ -1,4 +1,4 @@
-#include "client/link/FrameKeyIndex.h"
+#include "shared/protocol/FrameKeyIndex.h"
 
 namespace {
 bool IsDigit(char c) {

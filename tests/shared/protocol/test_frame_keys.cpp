@@ -1,6 +1,6 @@
 // The parser finds its keys in one pass; what it reads must be what the key rule gives: the
 // text after the key's first occurrence anywhere in the frame up to the next ";".
-#include "client/link/FrameKeyIndex.h"
+#include "shared/protocol/FrameKeyIndex.h"
 #include "shared/protocol/LinkText.h"
 
 #include <gtest/gtest.h>
