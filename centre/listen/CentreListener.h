@@ -47,6 +47,9 @@ public:
     void SetOnFramesQueued(std::function<void()> callback) { m_onFramesQueued = std::move(callback); }
     void SetOnClientAccepted(std::function<void()> callback) { m_onClientAccepted = std::move(callback); }
     void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
+    // Set before the first start: runs after each write to the log, on the writing thread, and
+    // must not block.
+    void SetOnLogWritten(std::function<void()> callback) { m_writer.SetOnWritten(std::move(callback)); }
     // Empty: every interface (the program); tests bind the loopback address only.
     void SetBindAddress(const std::string& address) { m_bindAddress = address; }
     void SetFrameLimit(std::size_t bytes) { m_frameLimit = bytes; }

@@ -1,5 +1,7 @@
 #include "centre/log/FrameLogWriter.h"
 
+#include <algorithm>
+
 namespace centre {
 
 bool FrameLogWriter::Start(WorkerSet& threads) {
@@ -96,6 +98,8 @@ void FrameLogWriter::WriteNow(LogRound& round) {
         TakeFolder();
         Write(round);
     }
+    if (m_onWritten && std::find(round.written.begin(), round.written.end(), 1) != round.written.end())
+        m_onWritten();
     if (m_onLogged)
         m_onLogged(round);
     round.clear(); // lets go of the connections

@@ -63,6 +63,9 @@ public:
     // Set before Start; runs after each write on the thread that wrote, and must not block. It
     // may take the round's messages.
     void SetOnLogged(std::function<void(LogRound&)> onLogged) { m_onLogged = std::move(onLogged); }
+    // Set before Start; runs after each write that put anything into the log, on the thread
+    // that wrote, and must not block (the store's feeder is told so).
+    void SetOnWritten(std::function<void()> onWritten) { m_onWritten = std::move(onWritten); }
 
     bool Start(WorkerSet& threads);
     // Writes what is queued, then lets the thread end (its WorkerSet joins it).
@@ -86,6 +89,7 @@ private:
     void TakeFolder();
 
     std::function<void(LogRound&)> m_onLogged;
+    std::function<void()> m_onWritten;
     std::mutex m_writeMutex; // one writer of the file at a time; guards the log
     FrameLog m_log;
 
