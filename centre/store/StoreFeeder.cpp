@@ -128,6 +128,10 @@ void StoreFeeder::Run() {
             std::lock_guard lock(m_mutex);
             if (stored || folder.empty())
                 m_caughtUpTo = pokes;
+            if (stored) {
+                m_health.failing = false;
+                m_health.error = StoreError::None;
+            }
             m_health.caughtUp = stored;
         }
         m_roundDone.notify_all();
