@@ -126,7 +126,8 @@ public:
             return nullptr;
         }
         // The server's notices ("already exists, skipping") are no news to the operator.
-        PQsetNoticeProcessor(c->m_conn, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            c->m_conn, [](void*, const char*) {}, nullptr);
         return c;
     }
 

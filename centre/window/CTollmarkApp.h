@@ -3,11 +3,13 @@
 
 namespace centre {
 
+struct CommandLine;
+
 class CTollmarkApp {
 public:
     // Runs the program; false once the window has closed (or the rights check failed), so the
     // program then ends.
-    bool InitInstance();
+    bool InitInstance(const CommandLine& line);
 };
 
 } // namespace centre

@@ -54,11 +54,11 @@ CTollmarkDlg::CTollmarkDlg(QWidget* parent)
     CreateControls();
 
     auto port = Port();
-    m_listener.SetClock([this] { return m_clock(); });
-    m_listener.SetOnFramesQueued([port] { port->Post(WM_FRAME_RECEIVED, 0, 0); });
+    m_centre.Listener().SetClock([this] { return m_clock(); });
+    m_centre.Listener().SetOnFramesQueued([port] { port->Post(WM_FRAME_RECEIVED, 0, 0); });
     // One notice until the window has shown the newest connection: a thousand loggers
     // reconnecting at once are not a thousand messages.
-    m_listener.SetOnClientAccepted([this, port] {
+    m_centre.Listener().SetOnClientAccepted([this, port] {
         if (!m_clientNoticePending.exchange(true))
             port->Post(WM_SHOW_LAST_CLIENT, 0, 0);
     });
@@ -83,7 +83,7 @@ CTollmarkDlg::CTollmarkDlg(QWidget* parent)
 
 CTollmarkDlg::~CTollmarkDlg() {
     ClosePort();
-    m_listener.Shutdown();
+    m_centre.Shutdown();
 }
 
 void CTollmarkDlg::CreateControls() {
@@ -190,10 +190,20 @@ void CTollmarkDlg::contextMenuEvent(QContextMenuEvent* event) {
 bool CTollmarkDlg::OnInitDialog() {
     FitToScreen();
     ShowLocalIp();
-    const std::string folder = plat::JoinPath(plat::GetExeFolder(), "DataLog");
+    if (!m_settingsGiven)
+        m_settings = CentreSettings::Read(CentreSettings::DefaultPath());
+    const std::string folder = m_settings.LogFolderInForce();
     if (!plat::DirectoryExists(folder))
         plat::CreateDirectory(folder);
-    m_listener.SetLogFolder(folder);
+    m_centre.SetLogFolder(folder);
+    // The store and the data service run beside the window; what they do shows in the status
+    // line under the lists.
+    m_centre.OpenStore(m_settings);
+    if (std::optional<uint16_t> dataPort = ParsePortText(m_settings.dataPort)) {
+        std::string why;
+        if (!m_centre.StartDataService(*dataPort, why))
+            m_dataServiceError = "Data service not started: " + why;
+    }
     m_LogPath = plat::JoinPath(folder, FrameLog::FileNameFor(m_clock()));
     SetItemText(IDC_LOG_PATH, folder);
     SetTimer(IDT_CLOCK, 50);
@@ -206,7 +216,7 @@ bool CTollmarkDlg::OnInitDialog() {
 }
 
 void CTollmarkDlg::OnClose() {
-    m_listener.Shutdown();
+    m_centre.Shutdown();
     EndDialog(plat::IDCANCEL);
 }
 
@@ -233,7 +243,7 @@ bool CTollmarkDlg::StartListening() {
                          plat::MB_OK | plat::MB_ICONERROR);
         return false;
     }
-    switch (m_listener.StartListening(*port)) {
+    switch (m_centre.Listener().StartListening(*port)) {
     case CentreListener::StartResult::Started:
         return true;
     case CentreListener::StartResult::AlreadyListening:
@@ -257,7 +267,7 @@ void CTollmarkDlg::OnBnClickedConnect() {
     }
     m_Listening = false;
     SetItemText(IDC_CONNECT, "Connect");
-    m_listener.StopListening();
+    m_centre.Listener().StopListening();
     SetLamp(false);
 }
 
@@ -270,7 +280,7 @@ void CTollmarkDlg::OnBnClickedBufferClear() {
 
 void CTollmarkDlg::OnBnClickedSavePath() {
     std::optional<std::string> folder =
-        plat::Prompts().BrowseFolder(this, "Select TXT Save Folder", m_listener.LogFolder());
+        plat::Prompts().BrowseFolder(this, "Select TXT Save Folder", m_centre.Listener().LogFolder());
     if (!folder || folder->empty())
         return;
     const std::string path = plat::JoinPath(*folder, FrameLog::FileNameFor(m_clock()));
@@ -279,7 +289,7 @@ void CTollmarkDlg::OnBnClickedSavePath() {
         return;
     SetItemText(IDC_LOG_PATH, path);
     m_LogPath = path;
-    m_listener.SetLogFolder(*folder);
+    m_centre.SetLogFolder(*folder);
 }
 
 void CTollmarkDlg::OnBnClickedGprsData() {
@@ -295,7 +305,7 @@ void CTollmarkDlg::OnBnClickedEthernetData() {
 }
 
 void CTollmarkDlg::OnBnClickedHex() {
-    m_listener.SetHexDisplay(IsChecked(IDC_HEX));
+    m_centre.Listener().SetHexDisplay(IsChecked(IDC_HEX));
 }
 
 plat::LRESULT CTollmarkDlg::OnFrameReceived() {
@@ -313,13 +323,13 @@ plat::LRESULT CTollmarkDlg::OnFrameReceivedHex() {
 
 void CTollmarkDlg::DrainFrames() {
     m_lastTake = std::chrono::steady_clock::now();
-    m_listener.TakeFrames(m_took);
+    m_centre.Listener().TakeFrames(m_took);
     if (m_took.empty())
         KillTimer(IDT_DISPLAY);
     else
         ShowFrames(m_took);
     m_took.clear(); // its room stays for the next take
-    const LogHealth log = m_listener.Log();
+    const LogHealth log = m_centre.Listener().Log();
     if (!log.path.empty())
         m_LogPath = log.path;
     // Once per spell of failures: a message per frame would bury the window.
@@ -335,12 +345,15 @@ void CTollmarkDlg::DrainFrames() {
 
 void CTollmarkDlg::ShowStatus() {
     std::string status;
-    if (uint64_t refused = m_listener.Refused())
+    if (uint64_t refused = m_centre.Listener().Refused())
         status = "Connections refused, no descriptor left: " + std::to_string(refused);
-    const LogHealth log = m_listener.Log();
+    const LogHealth log = m_centre.Listener().Log();
     if (log.notLogged > 0)
         status += (status.empty() ? "" : "     ") + std::string("Not logged, so not answered: ") +
                   std::to_string(log.notLogged) + (log.failing ? " (" + log.error + ")" : std::string());
+    for (const std::string& part : {m_centre.StatusText(), m_dataServiceError})
+        if (!part.empty())
+            status += (status.empty() ? "" : "     ") + part;
     if (status != m_status) {
         m_status = status;
         SetItemText(IDC_STATUS, status);
@@ -432,7 +445,7 @@ void CTollmarkDlg::ShowTaken(const FrameBlocks::Lines& before) {
 
 void CTollmarkDlg::ShowLastClient() {
     m_clientNoticePending = false;
-    std::optional<socket_info> last = m_listener.LastClient();
+    std::optional<socket_info> last = m_centre.Listener().LastClient();
     if (last) {
         SetItemText(IDC_DEST_IP, last->addressText);
         SetItemText(IDC_DEST_PORT, std::to_string(last->port));
@@ -463,13 +476,13 @@ void CTollmarkDlg::OnBnClickedSend() {
     const std::optional<uint16_t> port = ParsePortText(GetItemText(IDC_DEST_PORT));
     if (!CheckSetCommand(command))
         return;
-    if (!m_listener.ClientConnected()) {
+    if (!m_centre.Listener().ClientConnected()) {
         plat::MessageBox(this, "Have no client connect", "!?", plat::MB_OK | plat::MB_ICONERROR);
         return;
     }
     bool found = false;
     if (port)
-        for (const socket_info& client : m_listener.Clients())
+        for (const socket_info& client : m_centre.Listener().Clients())
             if (client.addressText == address && client.port == *port)
                 found = true;
     if (!found) {
@@ -497,7 +510,7 @@ void CTollmarkDlg::OnBnClickedSend() {
         bytes = std::string(linkword::Acknowledgement) + command;
     }
     int error = 0;
-    switch (m_listener.SendToClient(address, *port, bytes, &error)) {
+    switch (m_centre.Listener().SendToClient(address, *port, bytes, &error)) {
     case CentreListener::SendResult::Sent:
         return;
     case CentreListener::SendResult::NoClient:

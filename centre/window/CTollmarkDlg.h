@@ -6,6 +6,8 @@
 #pragma once
 
 #include "centre/listen/CentreListener.h"
+#include "centre/window/CentreSettings.h"
+#include "centre/window/DataCentre.h"
 #include "centre/window/FrameBlocks.h"
 #include "platform/ui/Window.h"
 
@@ -72,12 +74,19 @@ public:
 
     // Tests: a fixed clock, and the loopback address in place of every interface.
     void SetClock(std::function<std::time_t()> clock);
-    void SetBindAddressForTest(const std::string& address) { m_listener.SetBindAddress(address); }
+    void SetBindAddressForTest(const std::string& address) { m_centre.Listener().SetBindAddress(address); }
+    // The settings file's values with the command line's overrides; without a call before
+    // OnInitDialog, the settings file of the program folder.
+    void SetSettings(const CentreSettings& settings) {
+        m_settings = settings;
+        m_settingsGiven = true;
+    }
 
     static QPixmap LampPixmap(bool listening);
     bool IsListening() const { return m_Listening; }
     const std::string& LogPath() const { return m_LogPath; }
-    CentreListener& Listener() { return m_listener; }
+    CentreListener& Listener() { return m_centre.Listener(); }
+    DataCentre& Centre() { return m_centre; }
     FrameList* List(int id) const;
     static constexpr std::size_t DisplayedFrames = 10000;
 
@@ -128,7 +137,9 @@ private:
     void ShowTaken(const FrameBlocks::Lines& before);
 
     FrameBlocks m_blocks; // before the lists, which show it
-    CentreListener m_listener;
+    DataCentre m_centre;
+    CentreSettings m_settings;
+    bool m_settingsGiven = false;
     std::function<std::time_t()> m_clock;
     std::string m_LogPath;
     bool m_Listening = false;
@@ -139,6 +150,7 @@ private:
     int m_takeWidest = 0;             // its widest data line
     std::atomic<bool> m_clientNoticePending{false};
     std::string m_status;
+    std::string m_dataServiceError;
 };
 
 } // namespace centre

@@ -527,7 +527,9 @@ TEST_F(DialogTest, WhenDescriptorsRunOutNewConnectionsAreRefusedAndCounted) {
         EXPECT_TRUE(counted);
         EXPECT_TRUE(served);
         d.OnTimer(IDT_CLOCK);
-        EXPECT_EQ(d.GetItemText(IDC_STATUS), "Connections refused, no descriptor left: 5");
+        // The store's figures follow in the same line.
+        EXPECT_EQ(d.GetItemText(IDC_STATUS).rfind("Connections refused, no descriptor left: 5     Stored: ", 0), 0u)
+            << d.GetItemText(IDC_STATUS);
 
         TestClient fresh; // descriptors again: served as before
         ASSERT_TRUE(fresh.Connect(port));
