@@ -45,6 +45,8 @@ public:
         return centre::PostgresStore::Open(PostgresServer::Shared().Unreachable(), std::string(), status);
     }
     const TempFolder& Folder() const { return m_folder; }
+    // PostgreSQL: a database made elsewhere (a program under test was given it).
+    void UseConnection(const std::string& connection) { m_connection = connection; }
 
 private:
     Backend m_backend;
