@@ -178,7 +178,9 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, StoreSta
     store->m_writer = Connection::Open(path, true, status);
     if (!store->m_writer)
         return nullptr;
-    if (!(status = store->m_writer->Exec(kSchema)))
+    // The index takes every record at a place of its own logger: a larger cache keeps its pages.
+    if (!(status = store->m_writer->Exec("PRAGMA cache_size=-65536;")) ||
+        !(status = store->m_writer->Exec(kSchema)))
         return nullptr;
     return store;
 }

@@ -19,6 +19,10 @@ std::string SqliteStorePath(const std::string& database, const std::string& logF
     return plat::JoinPath(logFolder, database);
 }
 
+std::string DescribeDatabase(const std::string& database, const std::string& logFolder) {
+    return IsPostgresDatabase(database) ? "PostgreSQL" : "SQLite " + SqliteStorePath(database, logFolder);
+}
+
 std::unique_ptr<RecordStore> OpenRecordStore(const std::string& database, const std::string& password,
                                              const std::string& logFolder, StoreStatus& status) {
     if (IsPostgresDatabase(database))

@@ -11,10 +11,15 @@
 namespace centre {
 
 inline constexpr const char* kDefaultStoreFile = "Tollmere.db";
+// The database text of a centre that keeps its daily logs only.
+inline constexpr const char* kNoStore = "none";
 
 bool IsPostgresDatabase(const std::string& database);
 // The SQLite file that `database` names for a log folder.
 std::string SqliteStorePath(const std::string& database, const std::string& logFolder);
+// What the store is before it is open, for status lines (never a connection text: it may hold
+// a password).
+std::string DescribeDatabase(const std::string& database, const std::string& logFolder);
 // Null with `status` when the store cannot be opened.
 std::unique_ptr<RecordStore> OpenRecordStore(const std::string& database, const std::string& password,
                                              const std::string& logFolder, StoreStatus& status);

@@ -4,7 +4,8 @@
 //            DataPort   the data service's port; empty: no data service
 //            LogFolder  the daily logs' folder; empty: DataLog in the program folder
 //   [Store]  Database   empty: the SQLite file Tollmere.db in the log folder; a file name or
-//                       path: that SQLite file; a libpq connection text or URI: PostgreSQL
+//                       path: that SQLite file; a libpq connection text or URI: PostgreSQL;
+//                       "none": the daily logs only
 //            Password   PostgreSQL's password, sealed in the file (a plain one is sealed at once)
 //            Source     this centre's name in a store shared by several; empty: the host name
 #pragma once

@@ -66,7 +66,7 @@ std::string CommandLine::HelpText() {
            "  --database DB       the store: an SQLite file, or a PostgreSQL connection text\n"
            "                      (\"host=... dbname=... user=...\" or \"postgresql://...\"); the default "
            "is\n"
-           "                      Tollmere.db in the log folder\n"
+           "                      Tollmere.db in the log folder; \"none\" keeps the daily logs only\n"
            "  --settings FILE     the settings file (default: Tollmere.ini in the program folder)\n"
            "  --help              this text\n"
            "\n"

@@ -23,27 +23,28 @@ void DataCentre::SetLogFolder(const std::string& folder) {
 
 bool DataCentre::OpenStore(const CentreSettings& settings) {
     if (m_store)
-        return true;
-    StoreStatus status;
+        return m_store->IsOpen();
+    if (settings.database == kNoStore)
+        return true; // the operator keeps the daily logs only
     const std::string folder =
         m_listener.LogFolder().empty() ? settings.LogFolderInForce() : m_listener.LogFolder();
-    m_store = OpenRecordStore(settings.database, settings.password, folder, status);
-    if (!m_store) {
-        m_storeError = status.text;
-        return false;
-    }
-    m_storeError.clear();
+    m_store = std::make_unique<LazyStore>(
+        [database = settings.database, password = settings.password, folder](StoreStatus& status) {
+            return OpenRecordStore(database, password, folder, status);
+        },
+        DescribeDatabase(settings.database, folder));
+    StoreStatus status;
+    const bool open = m_store->Open(status);
     m_feeder = std::make_unique<StoreFeeder>(*m_store);
     m_feeder->SetSourceName(settings.sourceName);
     m_feeder->SetFolder(folder);
     if (!m_feeder->Start(m_feederThread)) {
-        m_storeError = "no thread for the store";
         m_feeder.reset();
         m_store.reset();
         return false;
     }
     m_poked = m_feeder.get();
-    return true;
+    return open;
 }
 
 FeederHealth DataCentre::StoreHealth() const {
@@ -63,10 +64,9 @@ bool DataCentre::StartDataService(uint16_t port, std::string& why) {
 
 std::string DataCentre::StatusText() const {
     std::string text;
-    if (!m_store) {
-        if (!m_storeError.empty())
-            text = "Store not open: " + m_storeError;
-    } else {
+    if (m_store && !m_store->IsOpen()) {
+        text = "Store not open: " + m_store->LastFailure().text;
+    } else if (m_feeder) {
         const FeederHealth health = m_feeder->Health();
         text = "Stored: " + std::to_string(health.framesStored) + " frames";
         if (health.framesUnparsed > 0)

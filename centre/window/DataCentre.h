@@ -4,7 +4,7 @@
 #pragma once
 
 #include "centre/listen/CentreListener.h"
-#include "centre/store/RecordStore.h"
+#include "centre/store/LazyStore.h"
 #include "centre/store/StoreFeeder.h"
 #include "centre/window/CentreSettings.h"
 #include "platform/ui/WorkerSet.h"
@@ -32,11 +32,12 @@ public:
 
     // Opens the store that the settings name, for the log folder in force, and starts filling
     // it from the log (what the log held before is caught up first). False when it cannot be
-    // opened: the centre then runs without it, and StoreError() says why.
+    // opened now: StoreError() says why, and it is tried again meanwhile, so the frames logged
+    // until it opens are stored then. A centre whose settings name no store ("none") has none.
     bool OpenStore(const CentreSettings& settings);
     RecordStore* Store() { return m_store.get(); }
     bool HasStore() const { return m_store != nullptr; }
-    const std::string& StoreError() const { return m_storeError; }
+    std::string StoreError() const { return m_store ? m_store->LastFailure().text : std::string(); }
     std::string StoreDescription() const { return m_store ? m_store->Describe() : std::string(); }
     FeederHealth StoreHealth() const;
     // Waits until the store holds what the log holds now; false after `ms` (or without a store).
@@ -55,11 +56,10 @@ public:
 
 private:
     CentreListener m_listener;
-    std::unique_ptr<RecordStore> m_store;
+    std::unique_ptr<LazyStore> m_store;
     std::unique_ptr<StoreFeeder> m_feeder;
     std::atomic<StoreFeeder*> m_poked{nullptr}; // the log writer's threads tell it
     WorkerSet m_feederThread;
-    std::string m_storeError;
     uint16_t m_dataPort = 0;
     bool m_shutDown = false;
 };

@@ -79,11 +79,13 @@ int HeadlessCentre::Run() {
         Status("the log folder " + folder + " cannot be made: nothing is logged, so nothing is answered");
     centre.SetLogFolder(folder);
     Status("daily log in " + folder);
-    if (centre.OpenStore(m_settings))
+    if (centre.OpenStore(m_settings) && !centre.HasStore())
+        Status("no store: the daily logs only");
+    else if (centre.HasStore() && centre.StoreError().empty())
         Status("store: " + centre.StoreDescription() + ", catching up with the log");
     else
-        Status("store not open (" + centre.StoreError() + "): frames are logged and answered, and stored " +
-               "once a store opens");
+        Status("store " + centre.StoreDescription() + " not open (" + centre.StoreError() +
+               "): frames are logged and answered, and stored once it opens (tried again every 5 s)");
 
     switch (centre.Listener().StartListening(*port)) {
     case CentreListener::StartResult::Started:

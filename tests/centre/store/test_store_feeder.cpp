@@ -1,5 +1,6 @@
 #include "StoreBackends.h"
 #include "centre/log/FrameLog.h"
+#include "centre/store/LazyStore.h"
 #include "centre/store/StoreFeeder.h"
 #include "platform/system/System.h"
 
@@ -180,6 +181,32 @@ TEST_P(StoreFeederTest, FailedAppendsAreTriedAgainWithoutDoubles) {
     threads.JoinAll();
     EXPECT_GE(flaky.m_calls, 2);
     EXPECT_EQ(CountOf(*store, "000001"), 3);
+}
+
+// A store that cannot be opened at the start (its server not up yet) is tried again; once it
+// opens, what was logged meanwhile is stored.
+TEST_P(StoreFeederTest, AStoreThatOpensLateIsFilledFromTheLog) {
+    for (int n = 1; n <= 4; ++n)
+        Log(Live("000001", n));
+    int tries = 0;
+    LazyStore lazy(
+        [&](StoreStatus& status) -> std::unique_ptr<RecordStore> {
+            if (++tries < 3) {
+                status = {StoreError::Connection, "could not connect to server"};
+                return nullptr;
+            }
+            return home.Open();
+        },
+        "late", std::chrono::milliseconds(50));
+    StoreStatus status;
+    EXPECT_FALSE(lazy.Open(status));
+    EXPECT_EQ(status.error, StoreError::Connection);
+    int64_t count = -1;
+    EXPECT_EQ(lazy.Count("000001", "2000-01-01 00:00:00", "2099-01-01 00:00:00", count).error,
+              StoreError::Connection);
+    EXPECT_EQ(Feed(lazy).framesStored, 4u);
+    EXPECT_TRUE(lazy.IsOpen());
+    EXPECT_EQ(CountOf(lazy, "000001"), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreFeederTest, testing::Values(Backend::Sqlite, Backend::Postgres),

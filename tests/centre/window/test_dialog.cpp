@@ -528,7 +528,8 @@ TEST_F(DialogTest, WhenDescriptorsRunOutNewConnectionsAreRefusedAndCounted) {
         EXPECT_TRUE(served);
         d.OnTimer(IDT_CLOCK);
         // The store's figures follow in the same line.
-        EXPECT_EQ(d.GetItemText(IDC_STATUS).rfind("Connections refused, no descriptor left: 5     Stored: ", 0), 0u)
+        EXPECT_EQ(
+            d.GetItemText(IDC_STATUS).rfind("Connections refused, no descriptor left: 5     Stored: ", 0), 0u)
             << d.GetItemText(IDC_STATUS);
 
         TestClient fresh; // descriptors again: served as before
@@ -621,4 +622,38 @@ TEST(FrameListView, TheChosenLineAndTheBarsFollowTheLines) {
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(bar->maximum(), 0);
     EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0);
+}
+
+// The line under the lists shows the store: the frames stored from the log; a store that cannot
+// be opened is told, and the centre logs and answers all the same.
+TEST_F(DialogTest, TheStatusLineShowsTheStore) {
+    Run([&](CTollmarkDlg& d) {
+        uint16_t port = Connect(d);
+        TestClient logger;
+        ASSERT_TRUE(logger.Connect(port));
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(logger.Send(NumberedFrame(1, i)));
+            ASSERT_EQ(logger.Read(4), "@888");
+        }
+        EXPECT_TRUE(ProcessUntil([&] {
+            d.OnTimer(IDT_CLOCK);
+            return d.GetItemText(IDC_STATUS) == "Stored: 3 frames";
+        })) << d.GetItemText(IDC_STATUS);
+        d.close();
+    });
+    {
+        std::ofstream ini(Folder() + "/Tollmere.ini");
+        ini << "[Store]\r\nDatabase=/nonexistent/folder/x.db\r\n";
+    }
+    Run([&](CTollmarkDlg& d) {
+        d.OnTimer(IDT_CLOCK);
+        EXPECT_EQ(d.GetItemText(IDC_STATUS).rfind("Store not open: ", 0), 0u) << d.GetItemText(IDC_STATUS);
+        uint16_t port = Connect(d);
+        TestClient logger;
+        ASSERT_TRUE(logger.Connect(port));
+        ASSERT_TRUE(logger.Send(NumberedFrame(2, 0)));
+        EXPECT_EQ(logger.Read(4), "@888");
+        d.close();
+    });
+    EXPECT_EQ(LoggedFrames(Folder() + "/DataLog")[NumberedFrame(2, 0)], 1);
 }
