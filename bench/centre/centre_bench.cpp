@@ -441,18 +441,19 @@ int main(int argc, char** argv) {
         Num(centre.kbPerIdleConnection, "%.2f"), Num(bare.kbPerIdleConnection, "%.2f"));
     bench::PrintManyLoggers(many, centre.many, bare.many, descriptors);
     if (many) {
-        Row("headless Tollmere, 10,000 loggers, a frame a second each: p50 / p99 (ms)",
+        bench::RowHeader("headless Tollmere", "the window");
+        Row("10,000 loggers, a frame a second each: send to \"@888\" p50 / p99 (ms)",
             bench::Latency(headless.p50Us, headless.p99Us),
             bench::Latency(centre.many.p50Us, centre.many.p99Us));
         Row("  frames answered of frames sent (connections closed meanwhile)",
             Num(static_cast<double>(headless.answered)) + " / " + Num(static_cast<double>(headless.sent)) +
                 " (" + Num(headless.closed) + ")",
             "-");
-        Row("  opening 10,000 one after another (s); resident memory per connection (KiB)",
-            Num(headless.openSeconds, "%.3f") + "; " + Num(headlessKiB, "%.2f"), "-");
-        std::printf("  (headless: the program run as a service, against the window's figures above)\n");
+        Row("  opening 10,000 connections one after another (s)", Num(headless.openSeconds, "%.3f"),
+            Num(centre.many.openSeconds, "%.3f"));
+        Row("  resident memory per connection of the program's process (KiB)", Num(headlessKiB, "%.2f"), "-");
     }
-    bench::RowHeader("Tollmere with its store against the same without");
+    bench::RowHeader("Tollmere with its store", "without a store");
     bench::PrintTurns("1,000 loggers, closed loop: frames answered / s", storeTurns);
     Row("the store holds what the log holds, after the load ended, in (ms)", Num(catchUpMs, "%.0f"), "-");
     Row("\"Buffer Clear\" / \"Disconnect\" under load (ms)",

@@ -1,5 +1,7 @@
 #include "centre/listen/FrameTools.h"
 
+#include "centre/log/LogText.h"
+
 #include "shared/protocol/LinkText.h"
 
 #include <algorithm>
@@ -44,18 +46,6 @@ std::string FormatHexDump(const std::string& bytes) {
     return out;
 }
 
-namespace {
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-} // namespace
-
 int ParseHexBytes(const std::string& text, unsigned char* buffer, std::size_t size) {
     std::size_t count = 0;
     std::size_t i = 0;
@@ -64,10 +54,10 @@ int ParseHexBytes(const std::string& text, unsigned char* buffer, std::size_t si
             ++i;
             continue;
         }
-        int high = HexValue(text[i]);
+        int high = HexDigitValue(text[i]);
         if (high < 0 || i + 1 >= text.size())
             break;
-        int low = HexValue(text[i + 1]);
+        int low = HexDigitValue(text[i + 1]);
         if (low < 0)
             break;
         if (count >= size)

@@ -79,8 +79,7 @@ std::string EscapeControlBytes(std::string&& text) {
     return EscapeControlBytes(static_cast<const std::string&>(text));
 }
 
-namespace {
-int HexDigit(char c) {
+int HexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'A' && c <= 'F')
@@ -89,7 +88,6 @@ int HexDigit(char c) {
         return c - 'a' + 10;
     return -1;
 }
-} // namespace
 
 bool UnescapeControlBytes(std::string_view text, std::string& out) {
     out.clear();
@@ -113,8 +111,8 @@ bool UnescapeControlBytes(std::string_view text, std::string& out) {
             out += '\\';
             break;
         case 'x': {
-            const int high = i + 3 < text.size() ? HexDigit(text[i + 2]) : -1;
-            const int low = high >= 0 ? HexDigit(text[i + 3]) : -1;
+            const int high = i + 3 < text.size() ? HexDigitValue(text[i + 2]) : -1;
+            const int low = high >= 0 ? HexDigitValue(text[i + 3]) : -1;
             if (low < 0)
                 return false;
             out += static_cast<char>(high * 16 + low);

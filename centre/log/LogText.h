@@ -17,5 +17,7 @@ void AppendEscaped(std::string& out, std::string_view text);
 // The bytes an escaped text stands for, into `out`. False (and `out` undefined) for a text that
 // no escape gives: a backslash before anything but r, n, t, \ or two hex digits.
 bool UnescapeControlBytes(std::string_view text, std::string& out);
+// The value of a hex digit (either case); -1 for any other character.
+int HexDigitValue(char c);
 
 } // namespace centre

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <endian.h>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -254,6 +255,16 @@ void PostgresStore::GiveBack(std::unique_ptr<Connection> reader) {
         m_readers.push_back(std::move(reader));
 }
 
+StoreStatus PostgresStore::WithReader(const std::function<StoreStatus(Connection&)>& read) {
+    StoreStatus status;
+    auto reader = TakeReader(status);
+    if (!reader)
+        return status;
+    status = read(*reader);
+    GiveBack(std::move(reader));
+    return status;
+}
+
 StoreStatus PostgresStore::Append(const std::string& source, const std::vector<StoredRecord>& records,
                                   const LogPosition& upTo) {
     std::lock_guard lock(m_writeMutex);
@@ -375,75 +386,67 @@ StoreStatus PostgresStore::Positions(const std::string& source, std::vector<LogP
 
 StoreStatus PostgresStore::Devices(std::vector<StoredDevice>& devices) {
     devices.clear();
-    StoreStatus status;
-    auto reader = TakeReader(status);
-    if (!reader)
+    return WithReader([&](Connection& reader) {
+        StoreStatus status;
+        Result r = reader.Run(
+            "devices", "SELECT device_id, records, first_upload, last_upload FROM devices ORDER BY device_id",
+            {}, {}, status);
+        for (int row = 0; r && row < PQntuples(r.get()); ++row)
+            devices.push_back({std::string(Field(r.get(), row, 0)), Int8(r.get(), row, 1),
+                               std::string(Field(r.get(), row, 2)), std::string(Field(r.get(), row, 3))});
         return status;
-    Result r = reader->Run(
-        "devices", "SELECT device_id, records, first_upload, last_upload FROM devices ORDER BY device_id", {},
-        {}, status);
-    for (int row = 0; r && row < PQntuples(r.get()); ++row)
-        devices.push_back({std::string(Field(r.get(), row, 0)), Int8(r.get(), row, 1),
-                           std::string(Field(r.get(), row, 2)), std::string(Field(r.get(), row, 3))});
-    GiveBack(std::move(reader));
-    return status;
+    });
 }
 
 StoreStatus PostgresStore::Count(const std::string& deviceId, const std::string& from, const std::string& to,
                                  int64_t& count) {
     count = 0;
-    StoreStatus status;
-    auto reader = TakeReader(status);
-    if (!reader)
+    return WithReader([&](Connection& reader) {
+        StoreStatus status;
+        Result r = reader.Run(
+            "count", "SELECT count(*) FROM records WHERE device_id = $1 AND upload_time BETWEEN $2 AND $3",
+            {deviceId, from, to}, {1, 1, 1}, status);
+        if (r && PQntuples(r.get()) == 1)
+            count = Int8(r.get(), 0, 0);
         return status;
-    Result r = reader->Run(
-        "count", "SELECT count(*) FROM records WHERE device_id = $1 AND upload_time BETWEEN $2 AND $3",
-        {deviceId, from, to}, {1, 1, 1}, status);
-    if (r && PQntuples(r.get()) == 1)
-        count = Int8(r.get(), 0, 0);
-    GiveBack(std::move(reader));
-    return status;
+    });
 }
 
 StoreStatus PostgresStore::Records(const std::string& deviceId, const std::string& from,
                                    const std::string& to, std::size_t limit,
                                    std::vector<StoredRecord>& records) {
     records.clear();
-    StoreStatus status;
-    auto reader = TakeReader(status);
-    if (!reader)
+    return WithReader([&](Connection& reader) {
+        StoreStatus status;
+        static const std::string sql = std::string("SELECT ") + kRecordColumns +
+                                       " FROM records WHERE device_id = $1 AND upload_time BETWEEN $2 AND $3 "
+                                       "ORDER BY upload_time, id LIMIT $4";
+        const std::string most = std::to_string(
+            std::min<std::size_t>(limit, static_cast<std::size_t>(std::numeric_limits<int64_t>::max())));
+        Result r = reader.Run("records", sql.c_str(), {deviceId, from, to, most}, {1, 1, 1, 0}, status);
+        for (int row = 0; r && row < PQntuples(r.get()); ++row)
+            records.push_back(RecordOfRow(r.get(), row));
         return status;
-    static const std::string sql = std::string("SELECT ") + kRecordColumns +
-                                   " FROM records WHERE device_id = $1 AND upload_time BETWEEN $2 AND $3 "
-                                   "ORDER BY upload_time, id LIMIT $4";
-    const std::string most = std::to_string(
-        std::min<std::size_t>(limit, static_cast<std::size_t>(std::numeric_limits<int64_t>::max())));
-    Result r = reader->Run("records", sql.c_str(), {deviceId, from, to, most}, {1, 1, 1, 0}, status);
-    for (int row = 0; r && row < PQntuples(r.get()); ++row)
-        records.push_back(RecordOfRow(r.get(), row));
-    GiveBack(std::move(reader));
-    return status;
+    });
 }
 
 StoreStatus PostgresStore::Latest(const std::vector<std::string>& deviceIds,
                                   std::vector<StoredRecord>& records) {
     records.clear();
-    StoreStatus status;
-    auto reader = TakeReader(status);
-    if (!reader)
+    return WithReader([&](Connection& reader) {
+        StoreStatus status;
+        static const std::string sql =
+            std::string("SELECT ") + kRecordColumns +
+            " FROM records WHERE device_id = $1 ORDER BY upload_time DESC, id DESC LIMIT 1";
+        for (const std::string& id : deviceIds) {
+            Result r = reader.Run("latest", sql.c_str(), {id}, {1}, status);
+            if (!r)
+                break;
+            if (PQntuples(r.get()) == 1)
+                records.push_back(RecordOfRow(r.get(), 0));
+        }
         return status;
-    static const std::string sql =
-        std::string("SELECT ") + kRecordColumns +
-        " FROM records WHERE device_id = $1 ORDER BY upload_time DESC, id DESC LIMIT 1";
-    for (const std::string& id : deviceIds) {
-        Result r = reader->Run("latest", sql.c_str(), {id}, {1}, status);
-        if (!r)
-            break;
-        if (PQntuples(r.get()) == 1)
-            records.push_back(RecordOfRow(r.get(), 0));
-    }
-    GiveBack(std::move(reader));
-    return status;
+    });
 }
 
 } // namespace centre

@@ -6,6 +6,7 @@
 
 #include "centre/store/RecordStore.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +42,8 @@ private:
     PostgresStore(std::string connection, std::string password);
     std::unique_ptr<Connection> TakeReader(StoreStatus& status);
     void GiveBack(std::unique_ptr<Connection> reader);
+    // Runs `read` on a pooled reader.
+    StoreStatus WithReader(const std::function<StoreStatus(Connection&)>& read);
     StoreStatus PositionsLocked(const std::string& source, std::vector<LogPosition>& positions,
                                 bool lastOnly);
 

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -204,6 +205,16 @@ void SqliteStore::GiveBack(std::unique_ptr<Connection> reader) {
         m_readers.push_back(std::move(reader));
 }
 
+StoreStatus SqliteStore::WithReader(const std::function<StoreStatus(Connection&)>& read) {
+    StoreStatus status;
+    auto reader = TakeReader(status);
+    if (!reader)
+        return status;
+    status = read(*reader);
+    GiveBack(std::move(reader));
+    return status;
+}
+
 StoreStatus SqliteStore::Append(const std::string& source, const std::vector<StoredRecord>& records,
                                 const LogPosition& upTo) {
     std::lock_guard lock(m_writeMutex);
@@ -326,84 +337,76 @@ StoreStatus Read(SqliteStore::Connection& c, const char* sql, Bind bind, Row row
 
 StoreStatus SqliteStore::Devices(std::vector<StoredDevice>& devices) {
     devices.clear();
-    StoreStatus status;
-    auto reader = TakeReader(status);
-    if (!reader)
+    return WithReader([&](Connection& reader) {
+        StoreStatus status;
+        status = Read(
+            reader, "SELECT device_id, records, first_upload, last_upload FROM devices ORDER BY device_id",
+            [](sqlite3_stmt*) {},
+            [&devices](sqlite3_stmt* s) {
+                devices.push_back({std::string(Column(s, 0)), sqlite3_column_int64(s, 1),
+                                   std::string(Column(s, 2)), std::string(Column(s, 3))});
+            });
         return status;
-    status = Read(
-        *reader, "SELECT device_id, records, first_upload, last_upload FROM devices ORDER BY device_id",
-        [](sqlite3_stmt*) {},
-        [&devices](sqlite3_stmt* s) {
-            devices.push_back({std::string(Column(s, 0)), sqlite3_column_int64(s, 1),
-                               std::string(Column(s, 2)), std::string(Column(s, 3))});
-        });
-    GiveBack(std::move(reader));
-    return status;
+    });
 }
 
 StoreStatus SqliteStore::Count(const std::string& deviceId, const std::string& from, const std::string& to,
                                int64_t& count) {
     count = 0;
-    StoreStatus status;
-    auto reader = TakeReader(status);
-    if (!reader)
+    return WithReader([&](Connection& reader) {
+        StoreStatus status;
+        status = Read(
+            reader, "SELECT count(*) FROM records WHERE device_id = ? AND upload_time BETWEEN ? AND ?",
+            [&](sqlite3_stmt* s) {
+                Bind(s, 1, deviceId);
+                Bind(s, 2, from);
+                Bind(s, 3, to);
+            },
+            [&count](sqlite3_stmt* s) { count = sqlite3_column_int64(s, 0); });
         return status;
-    status = Read(
-        *reader, "SELECT count(*) FROM records WHERE device_id = ? AND upload_time BETWEEN ? AND ?",
-        [&](sqlite3_stmt* s) {
-            Bind(s, 1, deviceId);
-            Bind(s, 2, from);
-            Bind(s, 3, to);
-        },
-        [&count](sqlite3_stmt* s) { count = sqlite3_column_int64(s, 0); });
-    GiveBack(std::move(reader));
-    return status;
+    });
 }
 
 StoreStatus SqliteStore::Records(const std::string& deviceId, const std::string& from, const std::string& to,
                                  std::size_t limit, std::vector<StoredRecord>& records) {
     records.clear();
-    StoreStatus status;
-    auto reader = TakeReader(status);
-    if (!reader)
+    return WithReader([&](Connection& reader) {
+        StoreStatus status;
+        static const std::string sql = std::string("SELECT ") + kRecordColumns +
+                                       " FROM records WHERE device_id = ? AND upload_time BETWEEN ? AND ? "
+                                       "ORDER BY upload_time, id LIMIT ?";
+        const auto most = static_cast<sqlite3_int64>(std::min<std::size_t>(
+            limit, static_cast<std::size_t>(std::numeric_limits<sqlite3_int64>::max())));
+        status = Read(
+            reader, sql.c_str(),
+            [&](sqlite3_stmt* s) {
+                Bind(s, 1, deviceId);
+                Bind(s, 2, from);
+                Bind(s, 3, to);
+                sqlite3_bind_int64(s, 4, most);
+            },
+            [&records](sqlite3_stmt* s) { records.push_back(RecordOfRow(s)); });
         return status;
-    static const std::string sql = std::string("SELECT ") + kRecordColumns +
-                                   " FROM records WHERE device_id = ? AND upload_time BETWEEN ? AND ? "
-                                   "ORDER BY upload_time, id LIMIT ?";
-    const auto most = static_cast<sqlite3_int64>(
-        std::min<std::size_t>(limit, static_cast<std::size_t>(std::numeric_limits<sqlite3_int64>::max())));
-    status = Read(
-        *reader, sql.c_str(),
-        [&](sqlite3_stmt* s) {
-            Bind(s, 1, deviceId);
-            Bind(s, 2, from);
-            Bind(s, 3, to);
-            sqlite3_bind_int64(s, 4, most);
-        },
-        [&records](sqlite3_stmt* s) { records.push_back(RecordOfRow(s)); });
-    GiveBack(std::move(reader));
-    return status;
+    });
 }
 
 StoreStatus SqliteStore::Latest(const std::vector<std::string>& deviceIds,
                                 std::vector<StoredRecord>& records) {
     records.clear();
-    StoreStatus status;
-    auto reader = TakeReader(status);
-    if (!reader)
+    return WithReader([&](Connection& reader) {
+        StoreStatus status;
+        static const std::string sql =
+            std::string("SELECT ") + kRecordColumns +
+            " FROM records WHERE device_id = ? ORDER BY upload_time DESC, id DESC LIMIT 1";
+        for (const std::string& id : deviceIds) {
+            status = Read(
+                reader, sql.c_str(), [&id](sqlite3_stmt* s) { Bind(s, 1, id); },
+                [&records](sqlite3_stmt* s) { records.push_back(RecordOfRow(s)); });
+            if (!status)
+                break;
+        }
         return status;
-    static const std::string sql =
-        std::string("SELECT ") + kRecordColumns +
-        " FROM records WHERE device_id = ? ORDER BY upload_time DESC, id DESC LIMIT 1";
-    for (const std::string& id : deviceIds) {
-        status = Read(
-            *reader, sql.c_str(), [&id](sqlite3_stmt* s) { Bind(s, 1, id); },
-            [&records](sqlite3_stmt* s) { records.push_back(RecordOfRow(s)); });
-        if (!status)
-            break;
-    }
-    GiveBack(std::move(reader));
-    return status;
+    });
 }
 
 } // namespace centre

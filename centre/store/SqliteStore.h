@@ -5,6 +5,7 @@
 
 #include "centre/store/RecordStore.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +40,8 @@ private:
     // A reader from the pool (opened when none is free), and back.
     std::unique_ptr<Connection> TakeReader(StoreStatus& status);
     void GiveBack(std::unique_ptr<Connection> reader);
+    // Runs `read` on a pooled reader.
+    StoreStatus WithReader(const std::function<StoreStatus(Connection&)>& read);
 
     std::string m_path;
     std::mutex m_writeMutex;
