@@ -332,10 +332,13 @@ void CentreListener::OnReceive(Connection& c, const char* bytes, std::size_t siz
         }
         c.afterFrame = false;
         // Shown without holding this connection: the operator's answer changes nothing here.
-        if (text == linkword::PasswordError)
-            plat::MessageBoxAsync("Password is error");
-        else if (text == linkword::CheckFail)
-            plat::MessageBoxAsync("CHEACKFAIL");
+        const char* notice = text == linkword::PasswordError ? "Password is error"
+                             : text == linkword::CheckFail   ? "CHEACKFAIL"
+                                                             : nullptr;
+        if (notice && m_onNotice)
+            m_onNotice(notice);
+        else if (notice)
+            plat::MessageBoxAsync(notice);
     } else {
         const bool lastKindless =
             !found.frames.empty() && found.frames.back().size() > 3 && found.frames.back()[3] == ':';

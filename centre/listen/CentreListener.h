@@ -47,6 +47,9 @@ public:
     void SetOnFramesQueued(std::function<void()> callback) { m_onFramesQueued = std::move(callback); }
     void SetOnClientAccepted(std::function<void()> callback) { m_onClientAccepted = std::move(callback); }
     void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
+    // Set before the first start: takes a logger's notices ("Password is error", "CHEACKFAIL")
+    // in place of the message box (the headless centre has no screen); on a loop's thread.
+    void SetOnNotice(std::function<void(const std::string&)> onNotice) { m_onNotice = std::move(onNotice); }
     // Set before the first start: runs after each write to the log, on the writing thread, and
     // must not block.
     void SetOnLogWritten(std::function<void()> callback) { m_writer.SetOnWritten(std::move(callback)); }
@@ -116,6 +119,7 @@ private:
 
     std::function<void()> m_onFramesQueued;
     std::function<void()> m_onClientAccepted;
+    std::function<void(const std::string&)> m_onNotice;
     std::function<std::time_t()> m_clock;
     std::string m_bindAddress;
     std::size_t m_frameLimit;

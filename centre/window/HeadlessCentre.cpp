@@ -8,6 +8,8 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 namespace centre {
 
@@ -72,7 +74,22 @@ int HeadlessCentre::Run() {
         }
     }
 
+    // A logger's notice, once a minute at most for each text: a logger repeating it must not
+    // bury the other lines. (Made before the centre, whose threads tell them.)
+    std::mutex noticeMutex;
+    std::map<std::string, std::time_t> noticed;
     DataCentre centre;
+    centre.Listener().SetOnNotice([&](const std::string& notice) {
+        const std::time_t now = std::time(nullptr);
+        {
+            std::lock_guard lock(noticeMutex);
+            std::time_t& last = noticed[notice];
+            if (last != 0 && now - last < 60)
+                return;
+            last = now;
+        }
+        Status("a logger says \"" + notice + "\"");
+    });
     const std::string folder = m_settings.LogFolderInForce();
     std::error_code made;
     if (!plat::DirectoryExists(folder) && !std::filesystem::create_directories(folder, made))

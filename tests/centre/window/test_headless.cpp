@@ -57,6 +57,9 @@ TEST(Headless, RunsWithoutADisplayFromItsSettingsAndStopsOnSigterm) {
         ASSERT_TRUE(logger.Send(Frame(1, n)));
         ASSERT_EQ(logger.Read(4), "@888");
     }
+    // What the window shows in a message box is a status line here.
+    ASSERT_TRUE(logger.Send("Password is error!"));
+    EXPECT_NE(centre.WaitForLine("a logger says \"Password is error\""), "");
     centre.Signal(SIGTERM);
     EXPECT_EQ(centre.Wait(60000), 0);
     EXPECT_NE(centre.WaitForLine("stopped: 20 frames logged, 20 answered, 20 stored"), "")
