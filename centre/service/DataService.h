@@ -54,6 +54,7 @@ public:
     uint16_t LocalPort() const;
 
     DataServiceAnswers& Answers() { return m_answers; }
+    void SetStore(RecordStore* store) { m_answers.SetStore(store); }
 
     // Figures for the window, the status lines and tests.
     uint64_t Answered() const { return m_answered.load(); }

@@ -173,10 +173,11 @@ ServiceReply DataServiceAnswers::LogOut(const CentreRequest& request, const std:
 }
 
 ServiceReply DataServiceAnswers::DeviceList() {
+    RecordStore* const store = m_store.load();
     std::vector<StoredDevice> devices;
-    if (!m_store)
+    if (!store)
         return Header(centreproto::kReplyConnectionError);
-    if (const StoreStatus status = m_store->Devices(devices); !status)
+    if (const StoreStatus status = store->Devices(devices); !status)
         return StoreFailure(status);
     std::vector<std::string> ids;
     for (const StoredDevice& device : devices)
@@ -207,11 +208,12 @@ ServiceReply DataServiceAnswers::TypeDefinition(const std::string& type) {
 }
 
 ServiceReply DataServiceAnswers::Count(const CentreRequest& request) {
+    RecordStore* const store = m_store.load();
     int64_t count = 0;
     if (request.protocol == 0) { // the centre takes no SMS uploads: it holds none of them
-        if (!m_store)
+        if (!store)
             return Header(centreproto::kReplyConnectionError);
-        const StoreStatus status = m_store->Count(request.deviceIds.front(), request.from, request.to, count);
+        const StoreStatus status = store->Count(request.deviceIds.front(), request.from, request.to, count);
         if (!status)
             return StoreFailure(status);
     }
@@ -223,17 +225,18 @@ ServiceReply DataServiceAnswers::Count(const CentreRequest& request) {
 }
 
 ServiceReply DataServiceAnswers::Records(const CentreRequest& request) {
+    RecordStore* const store = m_store.load();
     ReplyXml xml;
     std::size_t total = 0;
     if (request.protocol == 0) {
-        if (!m_store)
+        if (!store)
             return Header(centreproto::kReplyConnectionError);
         std::vector<StoredRecord> records;
         for (const std::string& id : Distinct(request.deviceIds)) {
             records.clear();
             // One more than may be sent, to tell a range that holds too many.
             const StoreStatus status =
-                m_store->Records(id, request.from, request.to, kMostRecords - total + 1, records);
+                store->Records(id, request.from, request.to, kMostRecords - total + 1, records);
             if (!status)
                 return StoreFailure(status);
             total += records.size();
@@ -247,20 +250,21 @@ ServiceReply DataServiceAnswers::Records(const CentreRequest& request) {
 }
 
 ServiceReply DataServiceAnswers::Latest(const CentreRequest& request) {
+    RecordStore* const store = m_store.load();
     ReplyXml xml;
     if (request.protocol == 0) {
-        if (!m_store)
+        if (!store)
             return Header(centreproto::kReplyConnectionError);
         std::vector<std::string> ids = Distinct(request.deviceIds);
         if (ids.empty()) {
             std::vector<StoredDevice> devices;
-            if (const StoreStatus status = m_store->Devices(devices); !status)
+            if (const StoreStatus status = store->Devices(devices); !status)
                 return StoreFailure(status);
             for (const StoredDevice& device : devices)
                 ids.push_back(device.deviceId);
         }
         std::vector<StoredRecord> records;
-        if (const StoreStatus status = m_store->Latest(ids, records); !status)
+        if (const StoreStatus status = store->Latest(ids, records); !status)
             return StoreFailure(status);
         std::unordered_map<std::string, const StoredRecord*> byId;
         for (const StoredRecord& record : records)

@@ -11,6 +11,7 @@
 #include "centre/service/DeviceCatalogue.h"
 #include "centre/store/RecordStore.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -26,6 +27,8 @@ class DataServiceAnswers {
 public:
     // `store` may be null (no store could be opened): its requests then get the connection error.
     DataServiceAnswers(RecordStore* store, const std::string& folder);
+    // A store opened later, or none (any time; the store outlives every request that uses it).
+    void SetStore(RecordStore* store) { m_store = store; }
 
     // The reply to one whole request text from `peer` (a dotted address).
     ServiceReply Answer(const std::string& text, const std::string& peer);
@@ -58,7 +61,7 @@ private:
     void Event(const std::string& line) const;
     Admissions::Clock::time_point Now() const { return m_clock(); }
 
-    RecordStore* m_store;
+    std::atomic<RecordStore*> m_store;
     AccountFile m_accounts;
     Admissions m_admissions;
     DeviceCatalogue m_catalogue;

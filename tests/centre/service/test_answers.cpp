@@ -281,6 +281,11 @@ TEST_F(Answers, AStoreThatFailsGivesTheErrorOfItsClass) {
     for (const std::string& text : requests)
         EXPECT_EQ(bare.Answer(text, kPeer).header, proto::kReplyConnectionError) << text;
     EXPECT_EQ(bare.Answer("T517T03$1:Kelmar$", kPeer).header, proto::kHeaderBody) << "types need no store";
+    // A store that opens later serves from then on.
+    m_store.Fail(StoreError::None);
+    bare.SetStore(&m_store);
+    for (const std::string& text : requests)
+        EXPECT_EQ(bare.Answer(text, kPeer).header, proto::kHeaderBody) << text;
 }
 
 TEST_F(Answers, TextsThatAreNoRequestGetTheirRefusal) {
