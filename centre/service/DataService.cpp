@@ -70,6 +70,8 @@ DataService::StartResult DataService::Start(uint16_t port) {
         return StartResult::AlreadyRunning;
     auto listener = std::make_shared<plat::StreamListener>();
     const plat::NetStatus status = listener->Listen(m_bindAddress, port);
+    if (status == plat::NetStatus::AddressInUse)
+        return StartResult::Occupied;
     if (status != plat::NetStatus::Ok)
         return status == plat::NetStatus::ListenFailed ? StartResult::ListenFailed : StartResult::BindFailed;
 

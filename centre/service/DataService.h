@@ -32,7 +32,7 @@ namespace centre {
 
 class DataService {
 public:
-    enum class StartResult { Started, AlreadyRunning, BindFailed, ListenFailed };
+    enum class StartResult { Started, AlreadyRunning, Occupied, BindFailed, ListenFailed };
 
     // `store` may be null; `folder` holds the accounts, Devices.ini and Types/.
     DataService(RecordStore* store, const std::string& folder);

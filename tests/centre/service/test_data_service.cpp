@@ -419,6 +419,16 @@ TEST_F(DataServiceRun, HalfARequestThatStopsIsRefusedWhenItsTimeRunsOut) {
     EXPECT_TRUE(WaitUntil([&] { return m_service.OpenConnections() == 0; }));
 }
 
+TEST_F(DataServiceRun, APortInUseIsToldApart) {
+    DataService second(&m_store, m_folder.Path());
+    second.SetBindAddress("127.0.0.1");
+    EXPECT_EQ(second.Start(m_service.LocalPort()), DataService::StartResult::Occupied);
+    EXPECT_FALSE(second.IsRunning());
+    second.SetBindAddress("192.0.2.1"); // not an address of this machine
+    EXPECT_EQ(second.Start(0), DataService::StartResult::BindFailed);
+    EXPECT_EQ(m_service.Start(0), DataService::StartResult::AlreadyRunning);
+}
+
 TEST_F(DataServiceRun, ARequestInSinglyArrivingBytesIsAnswered) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in remote{};
