@@ -61,10 +61,11 @@ bool AccountCommand::ReadSecretLine(int input, const std::string& prompt, std::o
                                     std::string& line) {
     if (!isatty(input))
         return ReadLine(input, line);
-    // On the terminal itself, as the password is typed there whatever the messages go to.
+    // Echo goes off before the prompt shows, so nothing typed after it is ever shown. The prompt
+    // goes to the terminal itself, where the password is typed, whatever the messages go to.
+    NoEcho quiet(input);
     if (write(input, prompt.data(), prompt.size()) < 0)
         messages << prompt << std::flush;
-    NoEcho quiet(input);
     return ReadLine(input, line);
 }
 

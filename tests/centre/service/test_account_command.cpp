@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
@@ -77,19 +78,60 @@ bool ShowsWithin(int master, const std::string& text, std::string& shown) {
     return shown.find(text) != std::string::npos;
 }
 
+// The command on the slave side of a new terminal, on a thread of its own.
+class OnTerminal {
+public:
+    OnTerminal(const std::string& folder, std::ostream& messages) {
+        m_opened = openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) == 0;
+        if (m_opened)
+            m_command = std::thread([this, folder, &messages] {
+                m_rc = AccountCommand::AddUser("operator", folder, m_slave, messages, kFew);
+                m_done = true;
+            });
+    }
+    // Waits for the command to end; a command still reading after the deadline is ended by
+    // hanging up its terminal, so that a failing case fails instead of waiting for ever.
+    int Finish() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!m_done && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!m_done) {
+            close(m_master);
+            m_master = -1;
+        }
+        if (m_command.joinable())
+            m_command.join();
+        return m_rc;
+    }
+    ~OnTerminal() {
+        Finish();
+        if (m_master >= 0)
+            close(m_master);
+        if (m_slave >= 0)
+            close(m_slave);
+    }
+    bool Opened() const { return m_opened; }
+    int Master() const { return m_master; }
+    int Slave() const { return m_slave; }
+
+private:
+    int m_master = -1, m_slave = -1;
+    bool m_opened = false;
+    std::atomic<bool> m_done{false};
+    int m_rc = -1;
+    std::thread m_command;
+};
+
 TEST_F(AddUser, OnATerminalThePasswordIsTypedTwiceAndNeverShown) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    int rc = -1;
-    std::thread command(
-        [&] { rc = AccountCommand::AddUser("operator", m_folder.Path(), slave, m_messages, kFew); });
+    OnTerminal terminal(m_folder.Path(), m_messages);
+    ASSERT_TRUE(terminal.Opened());
+    const int master = terminal.Master();
     std::string shown;
     EXPECT_TRUE(ShowsWithin(master, "Password for operator: ", shown));
     ASSERT_EQ(write(master, "hidden pw\n", 10), 10);
     EXPECT_TRUE(ShowsWithin(master, "The same again: ", shown));
     ASSERT_EQ(write(master, "hidden pw\n", 10), 10);
-    command.join();
-    EXPECT_EQ(rc, 0) << m_messages.str();
+    EXPECT_EQ(terminal.Finish(), 0) << m_messages.str();
     EXPECT_TRUE(m_accounts.Verify("operator", "hidden pw"));
     // A terminal echoes as it is typed: what it would show is there by now.
     for (char buffer[256]; poll(std::array<pollfd, 1>{pollfd{master, POLLIN, 0}}.data(), 1, 0) > 0;) {
@@ -100,29 +142,21 @@ TEST_F(AddUser, OnATerminalThePasswordIsTypedTwiceAndNeverShown) {
     }
     EXPECT_EQ(shown.find("hidden"), std::string::npos) << shown;
     termios after{};
-    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    ASSERT_EQ(tcgetattr(terminal.Slave(), &after), 0);
     EXPECT_TRUE(after.c_lflag & ECHO) << "echo is back on afterwards";
-    close(master);
-    close(slave);
 }
 
 TEST_F(AddUser, TwoDifferentPasswordsOnATerminalChangeNothing) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    int rc = -1;
-    std::thread command(
-        [&] { rc = AccountCommand::AddUser("operator", m_folder.Path(), slave, m_messages, kFew); });
+    OnTerminal terminal(m_folder.Path(), m_messages);
+    ASSERT_TRUE(terminal.Opened());
     std::string shown;
-    EXPECT_TRUE(ShowsWithin(master, "Password for operator: ", shown));
-    ASSERT_EQ(write(master, "one\n", 4), 4);
-    EXPECT_TRUE(ShowsWithin(master, "The same again: ", shown));
-    ASSERT_EQ(write(master, "two\n", 4), 4);
-    command.join();
-    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(ShowsWithin(terminal.Master(), "Password for operator: ", shown));
+    ASSERT_EQ(write(terminal.Master(), "one\n", 4), 4);
+    EXPECT_TRUE(ShowsWithin(terminal.Master(), "The same again: ", shown));
+    ASSERT_EQ(write(terminal.Master(), "two\n", 4), 4);
+    EXPECT_EQ(terminal.Finish(), 1);
     EXPECT_NE(m_messages.str().find("differ"), std::string::npos);
     EXPECT_FALSE(m_accounts.HasAccount("operator"));
-    close(master);
-    close(slave);
 }
 
 } // namespace
