@@ -72,6 +72,35 @@ TEST_F(HistoryEndToEnd, APaneQueryFillsEachPaneWithItsLoggersChannel) {
     EXPECT_TRUE(m_prompts->Texts().empty());
 }
 
+TEST_F(HistoryEndToEnd, TheFirstPaneQueryAfterAStartDrawsItsPanes) {
+    ProfileDisplayModes[0] = CHistoryDataDlg::ModeSplit;
+    SplitStyleTable[0] = "2";
+    WritePane(0, 0, "AAA001", "A01");
+    CHistoryDataDlg& view = Open();
+    const auto paneImage = [&view] {
+        const QImage image = view.grab().toImage();
+        const plat::Rect r = view.Pane(0).m_paneRect;
+        return image.copy(r.left, r.top, r.Width(), r.Height());
+    };
+    const QImage empty = paneImage();
+    m_prompts->modalScripts.push_back(PickRange(m_first, Last()));
+    view.Fire(CHistoryDataDlg::IDC_QUERY);
+    // The dialog closes over the view, which paints again while the records are downloaded (the
+    // grab paints it as the screen would).
+    view.grab();
+    ASSERT_TRUE(WaitUntil([&] { return HistoryDownloadIdle.load() && !m_host->download.Running(); }, 30000));
+    EXPECT_EQ(HistoryPaneData[0][0].size(), static_cast<std::size_t>(kCount));
+    const QImage first = paneImage();
+    EXPECT_NE(first, empty);
+
+    // The same query again draws the same pane.
+    m_prompts->modalScripts.push_back(PickRange(m_first, Last()));
+    view.Fire(CHistoryDataDlg::IDC_QUERY);
+    view.grab();
+    ASSERT_TRUE(WaitUntil([&] { return HistoryDownloadIdle.load() && !m_host->download.Running(); }, 30000));
+    EXPECT_EQ(paneImage(), first);
+}
+
 TEST_F(HistoryEndToEnd, AChartQueryOfOneLoggerGivesOneSamplePerRecord) {
     ProfileDisplayModes[1] = CHistoryDataDlg::ModeChart;
     WriteChart(1, 0, "AAA001", {"A01", "A02"});
