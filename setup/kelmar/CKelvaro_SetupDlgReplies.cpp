@@ -412,10 +412,11 @@ void CKelvaro_SetupDlg::OnRecordDataReply(const std::string& text, int id, int) 
         return;
     }
     record.m_resultCode = RESULT_FAIL;
-    ShowCommandResult(3);
-    // No record in the answer: the record page ends the run that waits for it.
+    // No record in the answer: the record page ends the run that waits for it, and the result
+    // line then shows the failure rather than a download in progress.
     if (id != CMD_STATUS)
         RecordReply(id, text);
+    ShowCommandResult(3);
 }
 
 void CKelvaro_SetupDlg::OnInitReply(const std::string& text, int id, int) {
