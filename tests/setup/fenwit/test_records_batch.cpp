@@ -310,7 +310,7 @@ TEST_F(Records, TheBatchReplaysTheSentSettingsRowByRow) {
         Window().OnTimer(IDT_BATCH_TIMEOUT);
     ASSERT_TRUE(ProcessUntil([&] { return !BatchPage().Running(); }, 5000));
     EXPECT_EQ(BatchPage().Status(0), "Command Time Out");
-    EXPECT_EQ(BatchPage().Status(1), "Ready");
+    EXPECT_EQ(BatchPage().Status(1), "Not Sent");
     EXPECT_EQ(m_logger.Received().size(), 1u);
     EXPECT_TRUE(BatchPage().IsItemEnabled(IDC_BATCH_RUN));
 }
