@@ -13,8 +13,8 @@
 #include "client/records/ViewState.h"
 #include "client/settings/Settings.h"
 #include "platform/system/System.h"
-#include "platform/ui/Prompt.h"
 #include "platform/ui/ImageButton.h"
+#include "platform/ui/Prompt.h"
 
 #include <cstdio>
 #include <cstdlib>
