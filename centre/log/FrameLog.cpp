@@ -13,12 +13,17 @@ std::string Header(std::time_t when) {
     return "-->" + plat::FormatLocalTime("%Y-%m-%d %H:%M:%S", when) + std::string(40, '-') + "\r\n";
 }
 
-void AppendBody(std::string& record, const std::string& text) {
+// A text's lines with CR LF: a lone LF gets its CR.
+void AppendLines(std::string& record, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
             record += '\r';
         record += text[i];
     }
+}
+
+void AppendBody(std::string& record, std::string_view text) {
+    AppendLines(record, text);
     record += "\r\n";
 }
 } // namespace
@@ -97,33 +102,32 @@ void FrameLog::Stamp(std::time_t when) {
     m_stampPath = PathFor(when);
 }
 
-void FrameLog::AppendAll(const std::vector<FrameMessage>& messages, std::vector<char>& written) {
-    written.assign(messages.size(), 0);
+void FrameLog::AppendAll(const FrameBatch& frames, std::vector<char>& written) {
+    written.assign(frames.size(), 0);
     std::string& run = m_run;
     std::vector<std::size_t>& ends = m_ends; // where each record of the run ends
     std::size_t i = 0;
-    while (i < messages.size()) {
-        Stamp(messages[i].received);
+    while (i < frames.size()) {
+        Stamp(frames[i].received);
         std::string& path = m_runPath; // the run's day file, kept apart from the stamp's
         path = m_stampPath;
         run.clear();
         ends.clear();
         std::size_t j = i;
-        for (; j < messages.size(); ++j) {
-            Stamp(messages[j].received);
+        for (; j < frames.size(); ++j) {
+            const FrameBatch::Item& item = frames[j];
+            Stamp(item.received);
             if (m_stampPath != path)
                 break;
+            // The LogText of the item, made in place.
             run += m_stampHeader;
-            const FrameMessage& message = messages[j];
-            if (message.message == WM_FRAME_RECEIVED_HEX) {
-                AppendBody(run, LogText(message));
-            } else {
-                // The LogText of a frame, made in place: a frame has no line break left.
-                run += message.source.str();
-                run += ':';
-                AppendEscaped(run, message.data);
-                run += "\r\n";
-            }
+            run += frames.Source(item).str();
+            run += ':';
+            if (item.message == WM_FRAME_RECEIVED_HEX)
+                AppendLines(run, frames.Data(item)); // the dump's own line breaks
+            else
+                AppendEscaped(run, frames.Data(item)); // a frame has no line break left
+            run += "\r\n";
             ends.push_back(run.size());
         }
         if (Write(path, run)) {

@@ -3,6 +3,7 @@
 // frame after midnight opens the new day's file. Records are written whole, with CR LF.
 #pragma once
 
+#include "centre/log/FrameBatch.h"
 #include "centre/log/FrameMessage.h"
 #include "platform/system/AppendFile.h"
 
@@ -33,10 +34,10 @@ public:
     // Close(). False when the record could not be written whole; LastError() tells why.
     bool Append(const std::string& text, std::time_t when);
     bool Append(const FrameMessage& message, std::time_t when) { return Append(LogText(message), when); }
-    // Appends a record for each message at its own receive time, in order, with one write for
-    // each run of messages of the same day; a run whose write fails is tried record by record,
-    // so a full disk loses only what does not fit. written[i] tells whether message i is in.
-    void AppendAll(const std::vector<FrameMessage>& messages, std::vector<char>& written);
+    // Appends a record for each item at its own receive time, in order, with one write for
+    // each run of items of the same day; a run whose write fails is tried record by record,
+    // so a full disk loses only what does not fit. written[i] tells whether item i is in.
+    void AppendAll(const FrameBatch& frames, std::vector<char>& written);
     void Close();
 
     const std::string& LastPath() const { return m_lastPath; }

@@ -48,9 +48,8 @@ void FrameLogWriter::Enqueue(LogRound& round) {
         if (wasEmpty) {
             std::swap(m_queue, round);
         } else {
-            const std::size_t base = m_queue.messages.size();
-            for (auto& message : round.messages)
-                m_queue.messages.push_back(std::move(message));
+            const std::size_t base = m_queue.frames.size();
+            m_queue.frames.Append(round.frames);
             for (auto& read : round.reads) {
                 read.first += base;
                 m_queue.reads.push_back(std::move(read));
@@ -114,7 +113,7 @@ void FrameLogWriter::TakeFolder() {
 }
 
 void FrameLogWriter::Write(LogRound& round) {
-    m_log.AppendAll(round.messages, round.written);
+    m_log.AppendAll(round.frames, round.written);
     uint64_t logged = 0;
     uint64_t notLogged = 0;
     for (auto& read : round.reads) {
@@ -128,7 +127,7 @@ void FrameLogWriter::Write(LogRound& round) {
             // log nothing more of this read is answered.
             if (!in)
                 read.complete = false;
-            else if (read.complete && round.messages[i].answer)
+            else if (read.complete && round.frames[i].answer)
                 ++read.answers;
         }
     }
