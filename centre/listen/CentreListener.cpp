@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <thread>
 #include <unordered_map>
@@ -108,7 +109,11 @@ bool CentreListener::StartLoops() {
         });
         for (auto& loop : m_loops) {
             Loop* raw = loop.get();
-            if (!m_loopThreads.Start([raw] { raw->events.Run(); })) {
+            if (!m_loopThreads.Start([raw] {
+                    // Named for top -H and the benchmark's figures.
+                    ::pthread_setname_np(::pthread_self(), "centre loop");
+                    raw->events.Run();
+                })) {
                 started = false;
                 break;
             }

@@ -1,6 +1,7 @@
 #include "centre/log/FrameLogWriter.h"
 
 #include <algorithm>
+#include <pthread.h>
 
 namespace centre {
 
@@ -72,6 +73,7 @@ uint64_t FrameLogWriter::Logged() const {
 }
 
 void FrameLogWriter::Run() {
+    ::pthread_setname_np(::pthread_self(), "centre log");
     LogRound round;
     for (;;) {
         {

@@ -215,8 +215,8 @@ StoreStatus SqliteStore::WithReader(const std::function<StoreStatus(Connection&)
     return status;
 }
 
-StoreStatus SqliteStore::Append(const std::string& source, const std::vector<StoredRecord>& records,
-                                const LogPosition& upTo) {
+StoreStatus SqliteStore::AppendRecords(const std::string& source, std::span<const StoredRecord> records,
+                                       const LogPosition& upTo) {
     std::lock_guard lock(m_writeMutex);
     Connection& c = *m_writer;
     StoreStatus status = c.Exec("BEGIN IMMEDIATE");
@@ -231,8 +231,9 @@ StoreStatus SqliteStore::Append(const std::string& source, const std::vector<Sto
                                        status);
     if (!insert)
         return fail(status);
+    std::array<std::string, 4>& channels = m_packed; // bound while the statement runs
     for (const StoredRecord& r : records) {
-        const std::array<std::string, 4> channels = PackRecordChannels(r);
+        PackRecordChannels(r, channels);
         BindStatic(insert, 1, r.deviceId);
         BindStatic(insert, 2, r.uploadTime);
         BindStatic(insert, 3, r.arrivalTime);
