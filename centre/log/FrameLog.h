@@ -5,6 +5,7 @@
 
 #include "centre/log/FrameBatch.h"
 #include "centre/log/FrameMessage.h"
+#include "centre/log/RecordRuns.h"
 #include "platform/system/AppendFile.h"
 
 #include <ctime>
@@ -38,6 +39,8 @@ public:
     // each run of items of the same day; a run whose write fails is tried record by record,
     // so a full disk loses only what does not fit. written[i] tells whether item i is in.
     void AppendAll(const FrameBatch& frames, std::vector<char>& written);
+    // The same for records made beforehand (RecordRuns::Make), as the log writer does.
+    void AppendRuns(const RecordRuns& records, std::vector<char>& written);
     void Close();
 
     const std::string& LastPath() const { return m_lastPath; }
@@ -45,21 +48,16 @@ public:
 
 private:
     bool OpenFor(const std::string& path);
-    bool Write(const std::string& path, const std::string& bytes);
-    // The header and the path of a record at `when`, made once for each second.
-    void Stamp(std::time_t when);
+    bool Write(const std::string& path, std::string_view bytes);
+    bool Write(const RecordRuns::Run& run, std::string_view bytes);
 
     std::string m_folder;
     plat::AppendFile m_file;
     std::string m_lastPath;
     std::string m_lastError;
-    std::time_t m_stampTime = -1;
-    std::string m_stampHeader;
-    std::string m_stampPath;
-    // A write's text and where its records end, kept so a round allocates nothing.
-    std::string m_run;
+    RecordRuns m_records; // AppendAll's, kept so a round allocates nothing
+    int m_runDay = 0;     // the day whose file m_runPath names
     std::string m_runPath;
-    std::vector<std::size_t> m_ends;
 };
 
 } // namespace centre

@@ -94,10 +94,14 @@ void FrameLogWriter::Run() {
 void FrameLogWriter::WriteNow(LogRound& round) {
     if (round.empty())
         return;
+    // The records are made on the calling thread: the loops sharing the log hold it only
+    // while they write.
+    round.records.Make(round.frames);
     {
         std::lock_guard write(m_writeMutex);
         TakeFolder();
-        Write(round);
+        m_log.AppendRuns(round.records, round.written);
+        Count(round);
     }
     if (m_onWritten && std::find(round.written.begin(), round.written.end(), 1) != round.written.end())
         m_onWritten();
@@ -114,8 +118,7 @@ void FrameLogWriter::TakeFolder() {
     }
 }
 
-void FrameLogWriter::Write(LogRound& round) {
-    m_log.AppendAll(round.frames, round.written);
+void FrameLogWriter::Count(LogRound& round) {
     uint64_t logged = 0;
     uint64_t notLogged = 0;
     for (auto& read : round.reads) {

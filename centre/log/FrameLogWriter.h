@@ -9,6 +9,7 @@
 
 #include "centre/log/FrameBatch.h"
 #include "centre/log/FrameLog.h"
+#include "centre/log/RecordRuns.h"
 #include "platform/ui/WorkerSet.h"
 
 #include <condition_variable>
@@ -34,6 +35,7 @@ struct LogRound {
         bool complete = false;
     };
     FrameBatch frames;
+    RecordRuns records; // the frames' log records, made by the write
     std::vector<Read> reads;
     std::vector<char> written; // set by the write: written[i] tells whether item i is in
 
@@ -84,8 +86,8 @@ public:
 
 private:
     void Run();
-    // Under m_writeMutex.
-    void Write(LogRound& round);
+    // Under m_writeMutex: the round's answers and the log's figures from what was written.
+    void Count(LogRound& round);
     void TakeFolder();
 
     std::function<void(LogRound&)> m_onLogged;

@@ -19,12 +19,13 @@ std::unique_ptr<FrameBatch> ShowQueue::Spare() {
     return batch;
 }
 
-void ShowQueue::Keep(std::unique_ptr<FrameBatch> batch) {
-    batch->clear();
+std::unique_ptr<FrameBatch> ShowQueue::Keep(std::unique_ptr<FrameBatch> batch) {
+    // Kept as it is: whoever takes it next clears it, outside the lock.
     if (batch->Room() > BatchRoom || m_spareRoom + batch->Room() > SpareRoom)
-        return; // freed here
+        return batch; // to be freed, outside the lock too
     m_spareRoom += batch->Room();
     m_spare.push_back(std::move(batch));
+    return nullptr;
 }
 
 bool ShowQueue::Put(FrameBatch& batch) {
@@ -32,19 +33,26 @@ bool ShowQueue::Put(FrameBatch& batch) {
         batch.clear();
         return false;
     }
-    std::unique_ptr<FrameBatch> oldest;
-    std::lock_guard lock(m_mutex);
-    const bool wasEmpty = m_queue.empty();
-    std::unique_ptr<FrameBatch> kept = Spare();
-    kept->swap(batch);
-    m_count += kept->Shown();
-    m_queue.push_back(std::move(kept));
-    // Older frames than the newest `limit` would leave the window's lists at once.
-    while (m_queue.size() > 1 && m_count - m_queue.front()->Shown() >= m_limit) {
-        m_count -= m_queue.front()->Shown();
-        Keep(std::move(m_queue.front()));
-        m_queue.pop_front();
+    std::vector<std::unique_ptr<FrameBatch>> unkept; // rarely any
+    bool wasEmpty;
+    {
+        std::lock_guard lock(m_mutex);
+        wasEmpty = m_queue.empty();
+        std::unique_ptr<FrameBatch> kept = Spare();
+        kept->swap(batch);
+        m_count += kept->Shown();
+        m_queue.push_back(std::move(kept));
+        // Older frames than the newest `limit` would leave the window's lists at once.
+        while (m_queue.size() > 1 && m_count - m_queue.front()->Shown() >= m_limit) {
+            m_count -= m_queue.front()->Shown();
+            if (auto freed = Keep(std::move(m_queue.front())))
+                unkept.push_back(std::move(freed));
+            m_queue.pop_front();
+        }
     }
+    // What the spare batch held goes now, off the lock that the other loops wait for.
+    batch.clear();
+    unkept.clear();
     return wasEmpty;
 }
 
@@ -59,8 +67,9 @@ void ShowQueue::Take(std::vector<std::unique_ptr<FrameBatch>>& into) {
 void ShowQueue::GiveBack(std::unique_ptr<FrameBatch> batch) {
     if (!batch)
         return;
+    std::unique_ptr<FrameBatch> freed;
     std::lock_guard lock(m_mutex);
-    Keep(std::move(batch));
+    freed = Keep(std::move(batch));
 }
 
 std::size_t ShowQueue::Count() const {

@@ -32,9 +32,10 @@ public:
     std::size_t Count() const;
 
 private:
-    // Under m_mutex.
+    // Under m_mutex. A spare batch holds what it held when it was kept.
     std::unique_ptr<FrameBatch> Spare();
-    void Keep(std::unique_ptr<FrameBatch> batch);
+    // Keeps `batch` for use again; gives it back when it is not worth its room.
+    std::unique_ptr<FrameBatch> Keep(std::unique_ptr<FrameBatch> batch);
 
     const std::size_t m_limit;
     mutable std::mutex m_mutex;
