@@ -4,10 +4,13 @@
 #include "centre/store/LoggedRecords.h"
 #include "platform/system/System.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -111,6 +114,13 @@ FeederHealth StoreFeeder::Health() const {
 
 void StoreFeeder::Run() {
     ::pthread_setname_np(::pthread_self(), "centre store");
+    // The loggers' answers come first: the store is filled behind the log, so under load it
+    // yields the cores to the connections' loops and catches up when they have room.
+    const auto self = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, self, std::min(nice + 10, 19));
     for (;;) {
         std::string folder, source;
         uint64_t pokes;
