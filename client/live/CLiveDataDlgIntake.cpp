@@ -194,7 +194,8 @@ void CLiveDataDlg::StartAlarmSound(int seconds) {
 }
 
 void CLiveDataDlg::PlayAlarmWave() {
-    const std::string path = plat::JoinPath(plat::GetExeFolder(), "ALARM.WAV");
+    // The program folder's own sound first, else the one shipped with an installed program.
+    const std::string path = plat::FindProgramFile("ALARM.WAV");
     // A missing or unplayable file is silent; the count and the pictures go on all the same.
     if (!m_alarmWave.Open(path))
         return;
