@@ -13,20 +13,7 @@ src=$2
 out=$3
 mkdir -p "$out"
 source "$src/tests/support/xscreen.sh"
-work=$(mktemp -d)
-failures=0
-cleanup() {
-    xs_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-for tool in Xvfb openbox xdotool xwininfo xprop import desktop-file-validate dpkg-deb cpack; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps)"; exit 1; }
-done
+xs_begin Xvfb openbox xdotool xwininfo xprop import desktop-file-validate dpkg-deb cpack
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
@@ -105,8 +92,4 @@ if [ -n "$deb" ]; then
     if grep -q "tests/\|bench_\|corvane_make" <<<"$contents"; then fail "the package holds test or build programs"; fi
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failed; screenshots in $out"
-    exit 1
-fi
-echo "install test passed; screenshots in $out"
+xs_end "install test" "$out"

@@ -28,9 +28,9 @@ xs_start_xvfb() { # width height log
     xs_until test -s "$fdfile" || { rm -f "$fdfile"; return 1; }
     export DISPLAY=:$(head -1 "$fdfile")
     rm -f "$fdfile"
-    xs_until xdpyinfo_ok
+    xs_until _xs_answers
 }
-xdpyinfo_ok() { xprop -root >/dev/null 2>&1; }
+_xs_answers() { xprop -root >/dev/null 2>&1; }
 
 # Starts openbox and waits until it manages the screen.
 xs_start_openbox() { # log
@@ -43,6 +43,29 @@ xs_stop() {
     for p in "${xs_pids[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null; done
     wait 2>/dev/null
     xs_pids=()
+}
+
+# The frame of a test script: a work folder ($work), removed at the end with everything the
+# script started; fail() counts a fault (naming the run in $run, if any) and xs_end reports.
+xs_begin() { # tools the script calls...
+    work=$(mktemp -d)
+    failures=0
+    trap 'xs_stop; rm -rf "$work"' EXIT
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps)"; exit 1; }
+    done
+}
+fail() {
+    echo "FAIL${run:+ ($run)}: $*"
+    failures=$((failures + 1))
+}
+xs_end() { # what passed, where its screenshots are
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures failed; screenshots in $2"
+        exit 1
+    fi
+    echo "$1 passed; screenshots in $2"
 }
 
 # Absolute X Y W H of a window's inside.

@@ -13,21 +13,8 @@ src=$2
 out=$3
 mkdir -p "$out"
 source "$src/tests/support/xscreen.sh"
-work=$(mktemp -d)
-failures=0
-cleanup() {
-    xs_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL ($run): $*"
-    failures=$((failures + 1))
-}
-for tool in Xvfb openbox xdotool xwininfo xprop import; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps)"; exit 1; }
-done
+xs_begin Xvfb openbox xdotool xwininfo xprop import
+run=""
 
 # Three free ports in a row on loopback, for the simulated loggers.
 first_port=$(python3 "$src/scripts/free-ports" 3)
@@ -213,8 +200,4 @@ drive wm-1366x768 1366 768 openbox
 frames 1366 768
 xs_stop
 drive nowm-1920x1080 1920 1080 none
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failed; screenshots in $out"
-    exit 1
-fi
-echo "pointer run passed; screenshots in $out"
+xs_end "pointer run" "$out"

@@ -59,6 +59,18 @@ protected:
         return ok;
     }
 
+    // Someone adds a sheet of their own with a number, a formula and a true/false cell.
+    static void AddNotesSheet(const std::string& path) {
+        XlsxWorkbook book;
+        std::string error;
+        ASSERT_TRUE(book.Load(path, error)) << error;
+        using K = XlsxWorkbook::Cell::Kind;
+        book.Sheets().push_back({"Notes",
+                                 {{{K::Text, "total", {}}, {K::Number, "42.5", {}}},
+                                  {{K::FormulaNumber, "85", "B1*2"}, {K::Boolean, "1", {}}}}});
+        ASSERT_TRUE(book.Save(path, error)) << error;
+    }
+
     TempFolder m_dir;
 };
 
@@ -93,17 +105,7 @@ TEST_F(Worksheet, ASecondExportKeepsTheOldRowsBacksThemUpAndKeepsOtherSheets) {
     const std::string path = Path("records.xlsx");
     const Row header = {"Header", "Device ID"};
     ASSERT_TRUE(Export(path, "TimingData", header, {{"STA", "1"}, {"STA", "2"}}));
-    {
-        // Someone adds a sheet of their own with a number and a formula.
-        XlsxWorkbook book;
-        std::string error;
-        ASSERT_TRUE(book.Load(path, error)) << error;
-        using K = XlsxWorkbook::Cell::Kind;
-        book.Sheets().push_back({"Notes",
-                                 {{{K::Text, "total", {}}, {K::Number, "42.5", {}}},
-                                  {{K::FormulaNumber, "85", "B1*2"}, {K::Boolean, "1", {}}}}});
-        ASSERT_TRUE(book.Save(path, error)) << error;
-    }
+    ASSERT_NO_FATAL_FAILURE(AddNotesSheet(path));
 
     CWorksheetFile second(path, "TimingData", true);
     EXPECT_TRUE(second.Exists());
@@ -284,16 +286,7 @@ TEST_F(Worksheet, AnotherReaderOpensTheWorkbookCellByCell) {
     const std::string path = Path("open.xlsx");
     const Row header = {"Header", "Device ID", "A00", "Name"};
     ASSERT_TRUE(Export(path, "TimingData", header, {{"STA", "000123", "12.5", "Kessel \xc3\xa4"}}));
-    {
-        XlsxWorkbook book;
-        std::string error;
-        ASSERT_TRUE(book.Load(path, error)) << error;
-        using K = XlsxWorkbook::Cell::Kind;
-        book.Sheets().push_back({"Notes",
-                                 {{{K::Text, "total", {}}, {K::Number, "42.5", {}}},
-                                  {{K::FormulaNumber, "85", "B1*2"}, {K::Boolean, "1", {}}}}});
-        ASSERT_TRUE(book.Save(path, error)) << error;
-    }
+    ASSERT_NO_FATAL_FAILURE(AddNotesSheet(path));
     CWorksheetFile second(path, "TimingData", true);
     second.SetDeferredCommit(true);
     ASSERT_TRUE(second.AddRow({"STH", "000124", ""}));
