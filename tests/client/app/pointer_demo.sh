@@ -39,8 +39,10 @@ wait_dialog() {
     echo "$w"
 }
 # Escape to the window, as a person presses it there.
+# (--sync waits for the focus without end: bounded by the time-out.)
 escape() {
-    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null
+    timeout "$XS_TIMEOUT" xdotool windowactivate --sync "$1" 2>/dev/null ||
+        timeout "$XS_TIMEOUT" xdotool windowfocus --sync "$1" 2>/dev/null
     xdotool key Escape
 }
 # The window, once placed: inside the screen with its frame, and where it was a look before.
