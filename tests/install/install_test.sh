@@ -54,6 +54,7 @@ for p in "${programs[@]}"; do
     xs_pids+=($pid)
     if ! w=$(xs_wait_window "$pid" framed); then
         fail "$p (started as \"$exec_line\") showed no window"
+        xs_report "$pid" "$work/$p.log"
         continue
     fi
     import -display "$DISPLAY" -window root "$out/installed-$p.png"

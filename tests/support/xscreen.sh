@@ -34,6 +34,7 @@ _xs_answers() { xprop -root >/dev/null 2>&1; }
 
 # Starts openbox and waits until it manages the screen.
 xs_start_openbox() { # log
+    xs_wm_log=$1
     openbox >"$1" 2>&1 &
     xs_pids+=($!)
     xs_until eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window'
@@ -137,4 +138,15 @@ xs_settled() {
     }
     xs_until _xs_rest "$@" || return 1
     echo "$now"
+}
+
+# What a failed wait for a program's window prints: the program's state and last words, the
+# window manager, and the windows on the screen.
+xs_report() { # pid log
+    echo "  process: $(ps -o stat=,etime=,cmd= -p "$1" 2>/dev/null || echo gone)"
+    echo "  its output: $(tail -5 "$2" 2>/dev/null | tr '\n' '|')"
+    echo "  window manager: $(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1); its output:" \
+        "$(tail -5 "${xs_wm_log:-/dev/null}" 2>/dev/null | tr '\n' '|')"
+    echo "  windows on $DISPLAY:"
+    xwininfo -root -tree 2>&1 | grep -E '^ +0x' | head -20 | sed 's/^/  /'
 }

@@ -186,6 +186,7 @@ frames() { # width height
         xs_pids+=($pid)
         if ! w=$(xs_wait_window "$pid" framed); then
             fail "$program showed no window"
+            xs_report "$pid" "$work/$program.log"
         else
             if ! xs_until xs_inside "$w" "$width" "$height"; then
                 read -r x y ww wh < <(xs_geometry "$w")
