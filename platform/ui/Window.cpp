@@ -460,11 +460,25 @@ void Dialog::BeginRun() {
             CentreOnOwner();
         if (isWindow()) {
             KeepFrameOnScreen();
-            // The frame comes when the window manager has taken the window.
-            for (int ms : {150, 600})
-                QTimer::singleShot(ms, this, [this] { KeepFrameOnScreen(); });
+            WatchForFrame(kFrameLooks);
         }
     }
+}
+
+void Dialog::WatchForFrame(int looksLeft) {
+    // Only an X window manager adds a frame; the offscreen platform has none to wait for.
+    if (looksLeft <= 0 || !isVisible() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    QTimer::singleShot(kFrameLookMs, this, [this, looksLeft] {
+        KeepFrameOnScreen();
+        if (frameGeometry().size() == size()) {
+            WatchForFrame(looksLeft - 1);
+            return;
+        }
+        // Framed: a few looks more while the manager places it.
+        for (int k = 1; k <= 3; ++k)
+            QTimer::singleShot(k * 2 * kFrameLookMs, this, [this] { KeepFrameOnScreen(); });
+    });
 }
 
 void Dialog::KeepFrameOnScreen() {

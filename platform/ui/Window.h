@@ -181,6 +181,12 @@ private:
     // A window manager adds its frame only once the window is shown: a window placed at its
     // screen's edge would have its title bar or bottom edge off the screen.
     void KeepFrameOnScreen();
+    // A window manager frames a window some time after it shows, seconds later on a loaded
+    // machine: the window looks for its frame every kFrameLookMs until it has one (for 30 s at
+    // the most: without a window manager none comes) and keeps it on the screen then.
+    void WatchForFrame(int looksLeft);
+    static constexpr int kFrameLookMs = 100;
+    static constexpr int kFrameLooks = 300;
     bool m_running = false;
     bool m_modal = false;
     int m_result = IDCANCEL;
