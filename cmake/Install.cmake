@@ -22,11 +22,18 @@ foreach(program ${CORVANE_WINDOW_PROGRAMS})
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
   endforeach()
 endforeach()
-# Tollmere's service, where the tree has its unit.
+# Tollmere's service unit, its ExecStart naming the program where this install puts it (the
+# tree's unit names /usr/local/bin; the package installs into /usr).
 file(GLOB corvane_units ${CMAKE_SOURCE_DIR}/centre/*.service ${CMAKE_SOURCE_DIR}/centre/*/*.service)
-if(corvane_units)
-  install(FILES ${corvane_units} DESTINATION lib/systemd/system)
-endif()
+foreach(unit ${corvane_units})
+  get_filename_component(unit_name ${unit} NAME)
+  install(CODE "
+    set(unit_file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system/${unit_name}\")
+    message(STATUS \"Installing: \${unit_file}\")
+    file(READ \"${unit}\" unit_text)
+    string(REPLACE \"/usr/local/bin/\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\" unit_text \"\${unit_text}\")
+    file(WRITE \"\${unit_file}\" \"\${unit_text}\")")
+endforeach()
 
 # The Debian package: `cpack -G DEB` in the build folder. The libraries it needs are found by
 # dpkg-shlibdeps from the programs themselves; what they load by name is declared here.

@@ -27,6 +27,13 @@ for p in "${programs[@]}"; do
     for size in 16 24 32 48 64 128 256; do shipped+=("share/icons/hicolor/${size}x$size/apps/$name.png"); done
     desktop-file-validate "$prefix/share/applications/$name.desktop" || fail "$name.desktop is not a valid entry"
 done
+# Tollmere's service, where the tree has its unit, started from the install.
+for unit in "$src"/centre/*.service "$src"/centre/*/*.service; do
+    [ -f "$unit" ] || continue
+    shipped+=("lib/systemd/system/$(basename "$unit")")
+    grep -qx "ExecStart=$prefix/bin/Tollmere .*" "$prefix/lib/systemd/system/$(basename "$unit")" ||
+        fail "$(basename "$unit") does not start the installed Tollmere"
+done
 for f in "${shipped[@]}"; do [ -f "$prefix/$f" ] || fail "the install has no $f"; done
 bin_before=$(ls -A "$prefix/bin")
 
@@ -91,6 +98,11 @@ if [ -n "$deb" ]; then
         grep -qx "./usr/$f" <<<"$contents" || fail "the package has no /usr/$f"
     done
     if grep -q "tests/\|bench_\|corvane_make" <<<"$contents"; then fail "the package holds test or build programs"; fi
+    for unit in "$src"/centre/*.service "$src"/centre/*/*.service; do
+        [ -f "$unit" ] || continue
+        dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/lib/systemd/system/$(basename "$unit")" |
+            grep -qx "ExecStart=/usr/bin/Tollmere .*" || fail "the package's $(basename "$unit") does not start /usr/bin/Tollmere"
+    done
 fi
 
 xs_end "install test" "$out"

@@ -18,11 +18,13 @@ xs_until() {
 }
 
 # Starts Xvfb on a free display (it picks one itself) of WIDTH x HEIGHT and exports DISPLAY.
+# Without -noreset the server starts anew whenever its last client leaves (a probe, the last
+# program of a run), and a client connecting meanwhile is turned away.
 xs_start_xvfb() { # width height log
     local fdfile
     fdfile=$(mktemp)
     exec 5>"$fdfile"
-    Xvfb -displayfd 5 -screen 0 "${1}x${2}x24" -nolisten tcp >"$3" 2>&1 &
+    Xvfb -displayfd 5 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset >"$3" 2>&1 &
     xs_pids+=($!)
     exec 5>&-
     xs_until test -s "$fdfile" || { rm -f "$fdfile"; return 1; }
@@ -32,12 +34,22 @@ xs_start_xvfb() { # width height log
 }
 _xs_answers() { xprop -root >/dev/null 2>&1; }
 
-# Starts openbox and waits until it manages the screen.
+# Starts openbox and waits until it manages the screen; one that could not take the display
+# has ended, and is started again.
 xs_start_openbox() { # log
     xs_wm_log=$1
-    openbox >"$1" 2>&1 &
-    xs_pids+=($!)
-    xs_until eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window'
+    local try
+    _xs_wm_up() {
+        ! kill -0 "$xs_wm_pid" 2>/dev/null || xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window
+    }
+    for try in 1 2 3; do
+        openbox --sm-disable >>"$1" 2>&1 &
+        xs_wm_pid=$!
+        xs_pids+=($xs_wm_pid)
+        xs_until _xs_wm_up || return 1
+        kill -0 "$xs_wm_pid" 2>/dev/null && return 0
+    done
+    return 1
 }
 
 xs_stop() {
@@ -145,7 +157,8 @@ xs_settled() {
 xs_report() { # pid log
     echo "  process: $(ps -o stat=,etime=,cmd= -p "$1" 2>/dev/null || echo gone)"
     echo "  its output: $(tail -5 "$2" 2>/dev/null | tr '\n' '|')"
-    echo "  window manager: $(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1); its output:" \
+    echo "  window manager: $(kill -0 "${xs_wm_pid:-0}" 2>/dev/null && echo running || echo "not running")," \
+        "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1); its output:" \
         "$(tail -5 "${xs_wm_log:-/dev/null}" 2>/dev/null | tr '\n' '|')"
     echo "  windows on $DISPLAY:"
     xwininfo -root -tree 2>&1 | grep -E '^ +0x' | head -20 | sed 's/^/  /'
