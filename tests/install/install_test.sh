@@ -13,7 +13,7 @@ src=$2
 out=$3
 mkdir -p "$out"
 source "$src/tests/support/xscreen.sh"
-xs_begin Xvfb openbox xdotool xwininfo xprop import desktop-file-validate dpkg-deb cpack
+xs_begin Xvfb openbox xdotool xwininfo xprop import desktop-file-validate dpkg-deb cpack objdump
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
@@ -90,8 +90,12 @@ deb=$(ls "$work"/package/*.deb 2>/dev/null | head -1)
 if [ -n "$deb" ]; then
     depends=$(dpkg-deb -f "$deb" Depends)
     names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
-    for d in libqt6widgets6 libqt6gui6 libqt6core6 libssl3 libasound2 libc6 fonts-crosextra-carlito; do
-        grep -qx "$d" <<<"$names" || fail "the package does not depend on $d: $depends"
+    grep -qx fonts-crosextra-carlito <<<"$names" || fail "the package does not depend on Carlito: $depends"
+    # Every library a program links comes from a package the package depends on.
+    for lib in $(objdump -p "$prefix"/bin/* | awk '/NEEDED/{print $2}' | sort -u); do
+        owners=$(dpkg -S "*/$lib" 2>/dev/null | sed 's/: .*//; s/:[a-z0-9]*//g' | tr ', ' '\n\n' | sort -u)
+        [ -n "$owners" ] || { fail "no package holds $lib"; continue; }
+        grep -qxF -f <(echo "$owners") <<<"$names" || fail "the package does not depend on $(echo $owners) for $lib: $depends"
     done
     contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
     for f in "${shipped[@]}"; do
