@@ -28,8 +28,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -54,6 +57,37 @@ QScreen* OwnerScreen(const QWidget* widget) {
 QRect OwnerScreenRect(const QWidget* widget) {
     const QScreen* screen = OwnerScreen(widget);
     return screen ? screen->geometry() : QRect(0, 0, 942, 609);
+}
+
+QMargins ManagerFrame(QWidget& window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !window.isWindow() || !window.testAttribute(Qt::WA_WState_Created))
+        return QMargins();
+    xcb_connection_t* connection = x11->connection();
+    static const xcb_atom_t extents = [connection] {
+        const char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }();
+    if (extents == XCB_ATOM_NONE)
+        return QMargins();
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()),
+                                                extents, XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr);
+    QMargins frame;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        // Left, right, top, bottom.
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        frame = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                         static_cast<int>(v[3]));
+    }
+    std::free(reply);
+    return frame;
 }
 
 QSize FrameBorder(QWidget& window) {
@@ -470,11 +504,22 @@ void Dialog::WatchForFrame(int looksLeft) {
     if (looksLeft <= 0 || !isVisible() || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     QTimer::singleShot(kFrameLookMs, this, [this, looksLeft] {
-        KeepFrameOnScreen();
-        if (frameGeometry().size() == size()) {
+        const QMargins frame = ManagerFrame(*this);
+        if (frame.isNull()) {
+            KeepFrameOnScreen();
             WatchForFrame(looksLeft - 1);
             return;
         }
+        if (frameGeometry().size() == size()) {
+            // Qt takes the frame in only when the window moves or resizes, which it never does
+            // where the manager leaves it in place: a resize and back tells it, then it looks
+            // again.
+            resize(width(), height() + 1);
+            resize(width(), height() - 1);
+            WatchForFrame(looksLeft - 1);
+            return;
+        }
+        KeepFrameOnScreen();
         // Framed: a few looks more while the manager places it.
         for (int k = 1; k <= 3; ++k)
             QTimer::singleShot(k * 2 * kFrameLookMs, this, [this] { KeepFrameOnScreen(); });

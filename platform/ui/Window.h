@@ -38,6 +38,9 @@ QRect OwnerScreenRect(const QWidget* widget);
 // What the frame adds to the inside of the top-level `window`, as far as the window system
 // tells it: its native window is made for that, where the window is.
 QSize FrameBorder(QWidget& window);
+// The frame an X window manager has put round the shown top-level `window`, as the manager
+// tells it (_NET_FRAME_EXTENTS): none before it frames it, on another platform or without one.
+QMargins ManagerFrame(QWidget& window);
 
 // What a control reports to its window.
 enum class Notify { Clicked, DoubleClicked, SelChange, EditChange, KillFocus, SetFocus };
