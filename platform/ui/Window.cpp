@@ -60,10 +60,14 @@ QRect OwnerScreenRect(const QWidget* widget) {
 }
 
 QMargins ManagerFrame(QWidget& window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !window.isWindow() || !window.testAttribute(Qt::WA_WState_Created))
+    // Only on X itself: the offscreen platform offers the interface without a connection.
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb") || !window.isWindow() ||
+        !window.testAttribute(Qt::WA_WState_Created))
         return QMargins();
-    xcb_connection_t* connection = x11->connection();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return QMargins();
     static const xcb_atom_t extents = [connection] {
         const char name[] = "_NET_FRAME_EXTENTS";
         xcb_intern_atom_reply_t* reply =
@@ -97,7 +101,31 @@ QSize FrameBorder(QWidget& window) {
     window.setAttribute(Qt::WA_Moved);
     window.winId();
     window.setAttribute(Qt::WA_Moved, moved);
-    return window.frameGeometry().size() - window.size();
+    return FrameGeometry(window).size() - window.size();
+}
+
+namespace {
+
+// Qt takes a window manager's frame in only when the window moves or resizes: a window the
+// manager framed where it stood shows no frame to Qt.
+bool QtMissesTheFrame(QWidget& window, const QMargins& frame) {
+    return !frame.isNull() && window.frameGeometry().size() == window.size();
+}
+
+} // namespace
+
+QRect FrameGeometry(QWidget& window) {
+    const QMargins frame = ManagerFrame(window);
+    return QtMissesTheFrame(window, frame) ? window.geometry().marginsAdded(frame) : window.frameGeometry();
+}
+
+void MoveFrame(QWidget& window, const QPoint& topLeft) {
+    const QMargins frame = ManagerFrame(window);
+    if (QtMissesTheFrame(window, frame))
+        // Qt would take the point for the inside: the inside goes where the frame leaves it.
+        window.setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), window.size()));
+    else
+        window.move(topLeft);
 }
 
 double g_LayoutScaleX = 1.0;
@@ -504,22 +532,11 @@ void Dialog::WatchForFrame(int looksLeft) {
     if (looksLeft <= 0 || !isVisible() || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     QTimer::singleShot(kFrameLookMs, this, [this, looksLeft] {
-        const QMargins frame = ManagerFrame(*this);
-        if (frame.isNull()) {
-            KeepFrameOnScreen();
-            WatchForFrame(looksLeft - 1);
-            return;
-        }
-        if (frameGeometry().size() == size()) {
-            // Qt takes the frame in only when the window moves or resizes, which it never does
-            // where the manager leaves it in place: a resize and back tells it, then it looks
-            // again.
-            resize(width(), height() + 1);
-            resize(width(), height() - 1);
-            WatchForFrame(looksLeft - 1);
-            return;
-        }
         KeepFrameOnScreen();
+        if (ManagerFrame(*this).isNull()) {
+            WatchForFrame(looksLeft - 1);
+            return;
+        }
         // Framed: a few looks more while the manager places it.
         for (int k = 1; k <= 3; ++k)
             QTimer::singleShot(k * 2 * kFrameLookMs, this, [this] { KeepFrameOnScreen(); });
@@ -533,21 +550,21 @@ void Dialog::KeepFrameOnScreen() {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    if (!area.contains(frameGeometry()))
+    if (!area.contains(FrameGeometry(*this)))
         OnFrameOffScreen(area);
 }
 
 void Dialog::OnFrameOffScreen(const QRect& area) {
-    QRect frame = frameGeometry();
+    QRect frame = FrameGeometry(*this);
     const QSize border = frame.size() - size();
     const QSize inside = size().boundedTo(area.size() - border).expandedTo(minimumSize());
     if (inside != size()) {
         resize(inside);
-        frame = frameGeometry();
+        frame = FrameGeometry(*this);
     }
     const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
     const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
-    move(x, y);
+    MoveFrame(*this, QPoint(x, y));
 }
 
 void Dialog::CentreOnOwner() {

@@ -41,6 +41,10 @@ QSize FrameBorder(QWidget& window);
 // The frame an X window manager has put round the shown top-level `window`, as the manager
 // tells it (_NET_FRAME_EXTENTS): none before it frames it, on another platform or without one.
 QMargins ManagerFrame(QWidget& window);
+// The window with its frame, and a move that puts the frame's top left corner at `topLeft`:
+// both with the manager's frame where Qt has not taken it in yet.
+QRect FrameGeometry(QWidget& window);
+void MoveFrame(QWidget& window, const QPoint& topLeft);
 
 // What a control reports to its window.
 enum class Notify { Clicked, DoubleClicked, SelChange, EditChange, KillFocus, SetFocus };
