@@ -46,6 +46,18 @@ void CDatalogClientDlg::ShowPage(int page) {
         break;
     }
     case 2:
+        // In server run mode the view's records come from the data service, not from a link.
+        if (g_Settings.RunMode == 0) {
+            if (!m_centre.LoggedIn()) {
+                plat::MessageBox(this, "Please login to access the operation.");
+                return;
+            }
+            m_sheet.SetCurSel(2);
+            g_CurrentPage = 2;
+            SetPageButtonImages(2);
+            m_historyView.SendMessage(WM_HISTORY_COMMAND, 0, 2);
+            break;
+        }
         if (g_Settings.LinkMode != 1) {
             plat::MessageBox(this, "History is only supported in active mode.");
             return;
@@ -59,9 +71,15 @@ void CDatalogClientDlg::ShowPage(int page) {
         SetPageButtonImages(2);
         m_historyView.SendMessage(WM_HISTORY_COMMAND, 0, 2);
         break;
-    case 3:
+    case 3: {
+        const int runMode = g_Settings.RunMode;
         if (!RunStartupDialog())
             return;
+        if (g_Settings.RunMode == 0)
+            CreateProfileFolders(0);
+        // The service's loggers name the pages of server run mode.
+        if (g_Settings.RunMode == 0 && runMode != 0 && !m_centre.LoggedIn())
+            LogInStored();
         SetLinkModeLabel(g_Settings.LinkMode);
         m_configPage.SendMessage(WM_CONFIG_MODE, 0, 0);
         ProfileModeCounts.fill(0);
@@ -78,6 +96,18 @@ void CDatalogClientDlg::ShowPage(int page) {
             ShowPage(0);
             ConnectStoredMode();
         }
+        break;
+    }
+    case 4:
+        if (!m_dataPagesAdded) {
+            m_sheet.AddPage(&m_dataInfo, CLHDataInfoDlg::IDD);
+            m_dataPagesAdded = true;
+            if (!m_centreStatus.empty())
+                m_dataInfo.SetupPage().ShowServiceStatus(m_centreStatus);
+        }
+        m_sheet.SetCurSel(kDataTab);
+        g_CurrentPage = kDataTab;
+        SetPageButtonImages(kDataTab);
         break;
     default:
         break;
@@ -173,6 +203,11 @@ void CDatalogClientDlg::OnExit() {
     // Also a link that is still binding its port is stopped, so no listener outlives the
     // window; stopping joins every link thread, so nothing is left to wait for afterwards.
     SendMessage(WM_LINK_STOP, 0, 0);
+    // The data service stops admitting this machine's address now rather than minutes later.
+    if (m_centre.LoggedIn()) {
+        m_centre.LogOut();
+        plat::WaitPumping([this] { return !m_centre.Client().ExchangeBusy(); }, 3000);
+    }
     EndDialog(plat::IDOK);
 }
 

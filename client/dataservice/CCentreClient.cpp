@@ -6,6 +6,7 @@
 #include "platform/system/System.h"
 #include "platform/ui/MessagePort.h"
 #include "platform/ui/Window.h"
+#include "shared/protocol/CentreRequests.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -224,20 +225,24 @@ void CCentreClient::QueryVersion() {
     plat::WaitPumping([this] { return StartTransfer(VersionKind, "T517T20$0$"); }, -1);
 }
 
-void CCentreClient::QueryLatest(const std::string& text) {
-    StartTransfer(LatestKind, "T517T21$" + text + "$");
+bool CCentreClient::QueryDeviceList() {
+    return StartTransfer(DeviceListKind, std::string(centreproto::kDeviceListRequest));
 }
 
-void CCentreClient::QueryCount(const std::string& text) {
-    StartTransfer(CountKind, "T517T21$" + text + "$");
+bool CCentreClient::QueryLatest(const std::string& text) {
+    return StartTransfer(LatestKind, "T517T21$" + text + "$");
 }
 
-void CCentreClient::QueryRecords(const std::string& text) {
-    StartTransfer(RecordsKind, "T517T01$" + text + "$");
+bool CCentreClient::QueryCount(const std::string& text) {
+    return StartTransfer(CountKind, "T517T21$" + text + "$");
 }
 
-void CCentreClient::QueryHistoryValues(const std::string& text) {
-    StartTransfer(HistoryValuesKind, "T517T21$" + text + "$");
+bool CCentreClient::QueryRecords(const std::string& text) {
+    return StartTransfer(RecordsKind, "T517T01$" + text + "$");
+}
+
+bool CCentreClient::QueryHistoryValues(const std::string& text) {
+    return StartTransfer(HistoryValuesKind, "T517T21$" + text + "$");
 }
 
 void CCentreClient::StopTransfer() {
@@ -291,6 +296,12 @@ void CCentreClient::ExchangeThread(Request request) {
         m_exchangeBusy = false;
         return;
     }
+    Exchange(connection, request);
+    Untrack(&connection);
+    Report(WM_CENTRE_DONE, request.kind, std::string());
+}
+
+void CCentreClient::Exchange(plat::TcpConnection& connection, const Request& request) {
     if (ConnectAndSend(connection, request)) {
         connection.SetReceiveTimeout(m_receiveTimeoutMs.load());
         std::string piece;
@@ -319,7 +330,6 @@ void CCentreClient::ExchangeThread(Request request) {
         }
         m_exchangeBusy = false;
     }
-    Untrack(&connection);
 }
 
 void CCentreClient::TransferThread(Request request) {
@@ -338,6 +348,7 @@ void CCentreClient::TransferThread(Request request) {
         ++m_transfersEnded;
         ++g_CentreTransfersEnded;
         m_transferBusy = false;
+        Report(WM_CENTRE_DONE, kind, std::string());
     };
     if (!Track(&connection)) {
         end();

@@ -112,6 +112,8 @@ CHistorySortDataDlg::CHistorySortDataDlg(QWidget* parent) : plat::Dialog(parent)
     m_recordList = AddControl(IDC_RECORD_LIST, MakeList(RecordColumns()), Dlu(190, 0, 520, 488));
     for (int id : {IDC_PROTOCOL_GROUP, IDC_TIME_GROUP, IDC_DEVICE_GROUP, IDC_TIP_GROUP})
         Item(id)->lower();
+    // The template's size, from which the page scales to where it is placed.
+    resize(Dlu(0, 0, 717, 488).size());
 
     OnCommand(IDC_NET, [this] {
         if (IsChecked(IDC_NET))
@@ -157,10 +159,19 @@ bool CHistorySortDataDlg::OnInitDialog() {
 
 void CHistorySortDataDlg::showEvent(QShowEvent* event) {
     plat::Dialog::showEvent(event);
-    const QRect group = ItemRect(IDC_TIME_GROUP);
-    const QRect list(group.width() + 20, 0, std::max(10, width() - group.width() - 20), height());
-    MoveItem(IDC_RECORD_LIST, list);
-    m_layout.SetBase(m_recordList, list);
+    // The record list fills what the left column leaves, in the page's recorded layout, so
+    // that the page's scaling places it with the rest.
+    if (m_layout.Recorded()) {
+        const QRect group = m_layout.Base(Item(IDC_TIME_GROUP));
+        const QSize base = m_layout.BaseSize();
+        m_layout.SetBase(m_recordList, QRect(group.width() + 20, 0,
+                                             std::max(10, base.width() - group.width() - 20), base.height()));
+        m_layout.Apply(*this);
+    }
+    FillDeviceList();
+}
+
+void CHistorySortDataDlg::FillDeviceList() {
     m_deviceList->setRowCount(0);
     for (const DeviceInfo& info : g_NetDeviceList) {
         const int row = m_deviceList->rowCount();

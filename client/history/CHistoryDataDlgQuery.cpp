@@ -75,6 +75,12 @@ bool CHistoryDataDlg::SendDownload() {
 }
 
 void CHistoryDataDlg::OnQuery() {
+    const int mode = ProfileDisplayModes[static_cast<std::size_t>(CurrentHistoryProfile.load())];
+    if (g_Settings.RunMode == 0) {
+        if (mode == ModeSplit || mode == ModeChart || mode == ModeListing)
+            QueryCentre(mode);
+        return;
+    }
     switch (ProfileDisplayModes[static_cast<std::size_t>(CurrentHistoryProfile.load())]) {
     case ModeSplit:
         QuerySplitScreen();

@@ -185,7 +185,8 @@ TEST_F(CentreService, RecordsAndHistoryValuesTellTheirPages) {
     FileReady(CCentreClient::HistoryValuesKind, "dataqs.xml");
     HistoryQueryKind = 1;
     FileReady(CCentreClient::HistoryValuesKind, "dataqs.xml");
-    EXPECT_EQ(m_history.seen, (std::vector<std::pair<plat::WPARAM, plat::LPARAM>>{{2, 5}, {2, 4}}));
+    // A chart that took its values is refreshed, as after a download.
+    EXPECT_EQ(m_history.seen, (std::vector<std::pair<plat::WPARAM, plat::LPARAM>>{{2, 5}, {0, 3}, {2, 4}}));
 }
 
 TEST_F(CentreService, ARecordsRequestRunsToTheRecordListPage) {
