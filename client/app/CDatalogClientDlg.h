@@ -79,7 +79,7 @@ public:
     static constexpr unsigned kPollTimer = 20;
     // Logs in again while logged in, so the data service keeps admitting this program.
     static constexpr unsigned kCentreTimer = 21;
-    static constexpr unsigned kCentreRefreshMs = 60000;
+    static constexpr unsigned kCentreRefreshMs = 240000; // well inside the service's idle time
     // The tab of the data pages' host, added when "Data" is first pressed.
     static constexpr int kDataTab = 3;
     // The layout the positions are given for.

@@ -75,8 +75,6 @@ void CDatalogClientDlg::ShowPage(int page) {
         const int runMode = g_Settings.RunMode;
         if (!RunStartupDialog())
             return;
-        if (g_Settings.RunMode == 0)
-            CreateProfileFolders(0);
         // The service's loggers name the pages of server run mode.
         if (g_Settings.RunMode == 0 && runMode != 0 && !m_centre.LoggedIn())
             LogInStored();
@@ -133,6 +131,9 @@ bool CDatalogClientDlg::RunStartupDialog() {
     g_Settings.AutoLogin = m_login.AutoLogin;
     ProfileDisplayModes[PageProfileEntry] = m_login.PageProfile;
     WriteSystemSettings(GetExeFolder());
+    // Server run mode keeps its pages in a tree of its own.
+    if (g_Settings.RunMode == 0)
+        CreateProfileFolders(0);
     return true;
 }
 
@@ -205,6 +206,8 @@ void CDatalogClientDlg::OnExit() {
     SendMessage(WM_LINK_STOP, 0, 0);
     // The data service stops admitting this machine's address now rather than minutes later.
     if (m_centre.LoggedIn()) {
+        // A transfer still running is not waited for.
+        m_centre.Client().StopTransfer();
         m_centre.LogOut();
         plat::WaitPumping([this] { return !m_centre.Client().ExchangeBusy(); }, 3000);
     }

@@ -156,6 +156,8 @@ void CCentreService::LogIn(bool silent) {
 void CCentreService::LogOut() {
     g_CentreLoggedIn = false;
     m_client.SetReportWindow(m_main.Port());
+    // As a log-in, it waits for a running transfer, which the client would not go beside.
+    WaitTransferFree();
     m_client.LogOut();
 }
 
