@@ -52,17 +52,10 @@ void CDatalogClientDlg::ShowPage(int page) {
                 plat::MessageBox(this, "Please login to access the operation.");
                 return;
             }
-            m_sheet.SetCurSel(2);
-            g_CurrentPage = 2;
-            SetPageButtonImages(2);
-            m_historyView.SendMessage(WM_HISTORY_COMMAND, 0, 2);
-            break;
-        }
-        if (g_Settings.LinkMode != 1) {
+        } else if (g_Settings.LinkMode != 1) {
             plat::MessageBox(this, "History is only supported in active mode.");
             return;
-        }
-        if (!LinkRuns()) {
+        } else if (!LinkRuns()) {
             plat::MessageBox(this, "Please login to access the operation.");
             return;
         }

@@ -1,6 +1,7 @@
 #include "client/dataservice/CCentreClient.h"
 
 #include "client/dataservice/DataServiceGlobals.h"
+#include "client/dataservice/ServerSettings.h"
 #include "client/records/ClientMessages.h"
 #include "platform/net/TcpConnection.h"
 #include "platform/system/System.h"
@@ -37,18 +38,6 @@ std::string Resolve(const std::string& name) {
     inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
     freeaddrinfo(found);
     return text;
-}
-
-uint16_t PortNumber(const std::string& text) {
-    if (text.empty() || text.size() > 5)
-        return 0;
-    unsigned value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return 0;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    return value <= 65535 ? static_cast<uint16_t>(value) : 0;
 }
 
 // The count of a count reply: the text between the quotes after "DataCount="; -1 when absent.
@@ -269,7 +258,7 @@ bool CCentreClient::ConnectAndSend(plat::TcpConnection& connection, const Reques
     std::string host = request.host;
     if (request.hostIsName == 1)
         host = Resolve(host);
-    const uint16_t port = PortNumber(request.port);
+    const auto port = static_cast<uint16_t>(CentrePortNumber(request.port));
     // An empty address would reach this machine: it is no address at all here.
     const bool connected = !host.empty() && port != 0 &&
                            connection.Connect(host, port, kConnectTimeoutMs) == plat::NetStatus::Ok;

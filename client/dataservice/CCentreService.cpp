@@ -313,15 +313,20 @@ void CCentreService::ReadLatestValues(const std::string& path) {
             if (!dropped)
                 records.push_back(std::move(record));
         }
-        const int profile = CurrentHistoryProfile.load();
-        if (profile >= 0 && profile < static_cast<int>(g_RecvMsgLists.size())) {
-            std::lock_guard lock(g_RecvMsgListsMutex);
-            auto& list = g_RecvMsgLists[static_cast<std::size_t>(profile)];
-            list.insert(list.end(), records.begin(), records.end());
-        }
+        AppendToHistoryProfile(records);
     }
     SendHistoryCommand(0, 0);
     g_CentreBusy = false;
+}
+
+void CCentreService::AppendToHistoryProfile(const std::vector<RecvMsgStruct>& records) {
+    // The list of the history view's current profile is not emptied first.
+    const int profile = CurrentHistoryProfile.load();
+    if (profile < 0 || profile >= static_cast<int>(g_RecvMsgLists.size()))
+        return;
+    std::lock_guard lock(g_RecvMsgListsMutex);
+    auto& list = g_RecvMsgLists[static_cast<std::size_t>(profile)];
+    list.insert(list.end(), records.begin(), records.end());
 }
 
 void CCentreService::ReadRecordValues(const std::string& path) {
@@ -350,12 +355,7 @@ void CCentreService::ReadRecordValues(const std::string& path) {
             records.push_back(std::move(record));
         }
     }
-    const int profile = CurrentHistoryProfile.load();
-    if (profile >= 0 && profile < static_cast<int>(g_RecvMsgLists.size())) {
-        std::lock_guard lock(g_RecvMsgListsMutex);
-        auto& list = g_RecvMsgLists[static_cast<std::size_t>(profile)];
-        list.insert(list.end(), records.begin(), records.end());
-    }
+    AppendToHistoryProfile(records);
     SendHistoryCommand(0, 0);
 }
 

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace plat {
 class Window;
@@ -92,6 +93,7 @@ private:
     // Waits for a running transfer; false when it still runs.
     bool WaitTransferFree();
     void ReadRecordValues(const std::string& path);
+    void AppendToHistoryProfile(const std::vector<RecvMsgStruct>& records);
     plat::LRESULT OnUdpSend(const std::string& text, plat::LPARAM show);
     void ReadLatestValues(const std::string& path);
     void DeviceListThread();
