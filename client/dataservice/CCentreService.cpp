@@ -178,8 +178,9 @@ void CCentreService::OnDone(int kind) {
         const bool was = g_CentreLoggedIn.exchange(refusal.empty());
         if (onLogIn && (!refusal.empty() || !m_logIn.silent))
             onLogIn(refusal.empty(), refusal.empty() ? std::string(kLoggedInText) : refusal);
-        // A new admission brings the service's loggers; a refresh keeps the ones we have.
-        if (refusal.empty() && (!was || !m_logIn.silent) && WaitTransferFree())
+        // A new admission brings the service's loggers; a refresh brings loggers that joined
+        // since, when no transfer is under way.
+        if (refusal.empty() && (!was || !m_logIn.silent ? WaitTransferFree() : !m_client.TransferBusy()))
             m_client.QueryDeviceList();
     } else if (kind == CCentreClient::LogOutKind) {
         g_CentreLoggedIn = false;
@@ -201,6 +202,10 @@ plat::LRESULT CCentreService::OnReply(int kind, const std::string& text) {
     }
     if (kind == CCentreClient::LogOutKind || kind == CCentreClient::VersionKind)
         return 0; // versions are replies, not failures
+    // A service that no longer admits us (it was restarted, or we were idle too long) is asked
+    // again at once, so the next request goes; this one's failure is still told.
+    if (text.compare(0, 13, "T517T00003000") == 0 && g_CentreLoggedIn.load())
+        LogIn(true);
     if (kind == CCentreClient::LatestKind)
         g_CentreBusy = false;
     const std::string message = QueryReplyText(text);

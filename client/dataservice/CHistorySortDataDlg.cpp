@@ -172,6 +172,10 @@ void CHistorySortDataDlg::showEvent(QShowEvent* event) {
 }
 
 void CHistorySortDataDlg::FillDeviceList() {
+    // A list that arrives again keeps the logger the user had chosen.
+    const auto selected = m_deviceList->selectionModel()->selectedRows();
+    const std::string chosen =
+        selected.isEmpty() ? std::string() : Cell(m_deviceList, selected.front().row(), 0);
     m_deviceList->setRowCount(0);
     for (const DeviceInfo& info : g_NetDeviceList) {
         const int row = m_deviceList->rowCount();
@@ -179,6 +183,8 @@ void CHistorySortDataDlg::FillDeviceList() {
         SetCell(m_deviceList, row, 0, info.GSM_ID);
         SetCell(m_deviceList, row, 1, info.GSM_NAME);
         SetCell(m_deviceList, row, 2, info.GSM_TYPE);
+        if (!chosen.empty() && info.GSM_ID == chosen)
+            m_deviceList->selectRow(row);
     }
 }
 

@@ -186,9 +186,13 @@ TEST_F(CentreLogIn, AnAcceptedLogInBringsTheLoggersAndTheirTypes) {
               (std::vector<std::string>{"T517T00$00:operator,s3cret$", "T517T02$0$", "T517T03$1:KelmarA$"}));
     EXPECT_TRUE(m_prompts.Texts().empty());
 
-    // A refresh that goes well says nothing and fetches nothing again; a log-out ends it.
+    // A refresh that goes well says nothing; it brings the list again (loggers may have joined),
+    // the cached type not again. A log-out ends the admission.
     m_service->LogIn(true);
-    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 4 && !m_service->LogInRunning(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return server.Requests().size() == 5 && !m_service->Client().TransferBusy(); }));
+    m_service->JoinDeviceList();
+    EXPECT_EQ(server.Requests()[4], "T517T02$0$");
     EXPECT_EQ(told.size(), 1u);
     m_service->LogOut();
     ASSERT_TRUE(WaitTold(2));

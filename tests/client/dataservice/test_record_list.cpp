@@ -230,6 +230,18 @@ TEST_F(RecordList, TypesNamedTarvexLShiftTheirDigitalInputs) {
     EXPECT_EQ(Cell(0, 44), "null") << "the last one falls off";
 }
 
+TEST_F(RecordList, ADeviceListThatArrivesAgainKeepsTheChosenLogger) {
+    ASSERT_EQ(m_page->DeviceList()->rowCount(), 2);
+    SelectDevice(1);
+    g_NetDeviceList = {
+        {"000099", "New", "Tarvex-S"}, {"000123", "Pump", "Tarvex-S"}, {"000124", "Tank", "Tarvex-L"}};
+    m_page->FillDeviceList();
+    ASSERT_EQ(m_page->DeviceList()->rowCount(), 3);
+    const auto selected = m_page->DeviceList()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 2);
+}
+
 TEST_F(RecordList, TheHostShowsBothPages) {
     CLHDataInfoDlg host;
     host.SetScreenRect(QRect(0, 0, 1280, 800));
