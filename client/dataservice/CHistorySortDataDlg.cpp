@@ -81,6 +81,10 @@ CHistorySortDataDlg::CHistorySortDataDlg(QWidget* parent) : plat::Dialog(parent)
     font.setPointSize(10);
     setFont(font);
     SetBackground(kPageColour);
+    // Black static texts on the light page, whatever the dark window that holds it gives.
+    QPalette texts = palette();
+    texts.setColor(QPalette::WindowText, Qt::black);
+    setPalette(texts);
 
     AddControl(IDC_PROTOCOL_GROUP, new QGroupBox(QStringLiteral("Data Upload Protocol")), Dlu(5, 5, 180, 30));
     AddControl(IDC_NET, new QCheckBox(QStringLiteral("Net")), Dlu(15, 18, 50, 10));

@@ -117,6 +117,10 @@ CLiveSortDataDlg::CLiveSortDataDlg(QWidget* parent)
     font.setPointSize(10);
     setFont(font);
     SetBackground(kPageColour);
+    // Black static texts on the light page, whatever the dark window that holds it gives.
+    QPalette texts = palette();
+    texts.setColor(QPalette::WindowText, Qt::black);
+    setPalette(texts);
     BuildServiceControls();
     BuildChannelControls();
     BuildMailControls();

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
+#include <cstdlib>
 #include <set>
 #include <typeinfo>
 
@@ -50,7 +51,12 @@ protected:
         QCoreApplication::processEvents();
         const QRect area = m_screen->geometry();
         int seen = 0;
+        const int background = page.palette().color(QPalette::Window).lightness();
         for (QWidget* w : page.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            // Texts on the page itself (labels, group titles, box captions) stand out from it.
+            const int ink = w->palette().color(QPalette::WindowText).lightness();
+            if (w->isVisible() && std::abs(ink - background) < 100)
+                m_faults.insert(where + ": " + screens::Describe(w) + " has its text in the page's colour");
             const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
                                  qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w) ||
                                  qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QDateTimeEdit*>(w);
@@ -80,7 +86,8 @@ protected:
     bool Tick(plat::Window& window, int id) {
         QCoreApplication::processEvents();
         QWidget* control = window.Item(id);
-        return control && control->isVisible() && screens::ClickAt(*control, QPoint(7, control->height() / 2));
+        return control && control->isVisible() &&
+               screens::ClickAt(*control, QPoint(7, control->height() / 2));
     }
     std::string Report() const {
         return screens::Join(std::vector<std::string>(m_faults.begin(), m_faults.end()));
