@@ -9,9 +9,9 @@
 #pragma once
 
 #include "client/link/DeviceFrame.h"
-#include "client/records/tagdatastruct.h"
 #include "platform/net/NetStatus.h"
 #include "shared/protocol/FrameJoiner.h"
+#include "shared/protocol/tagdatastruct.h"
 
 #include <atomic>
 #include <chrono>
