@@ -36,6 +36,7 @@
 
 class QTableWidget;
 class CChartChInfoDisplay;
+class CHistorySetupDlg;
 class CDrawChartEx;
 
 namespace plat {
@@ -191,6 +192,13 @@ private:
     bool QueryCanStart();
     void QuerySplitScreen();
     void QueryDevices(int mode);
+    // The time-range dialog as the query of a display mode opens it.
+    void SetUpQueryDialog(CHistorySetupDlg& dialog, int mode) const;
+    // What a counted pane of a pane query asks for.
+    enum class PaneAsk { Nothing, Unsupported, Logger };
+    // The pane query's choices taken: range, style and data analysis, the profile's records and
+    // pane lists emptied, each counted pane's style set.
+    void ApplyPaneQuery(const CHistorySetupDlg& dialog, const std::vector<PaneAsk>& asks);
     // The query of server run mode: the data service instead of the loggers.
     void QueryCentre(int mode);
     void ShowChartEnlarged(bool enlarged);

@@ -101,54 +101,21 @@ void CHistoryDataDlg::QueryCentre(int mode) {
     }
 
     CHistorySetupDlg dialog(this);
-    dialog.m_startText = HistoryQueryStart;
-    dialog.m_endText = HistoryQueryEnd;
-    if (mode == ModeSplit) {
-        dialog.m_queryKind = 0;
-        dialog.m_dataAnalysis = HistoryDataAnalysis[pi];
-        dialog.m_style = m_paneStyle[pi];
-        if (SplitStyleTable[pi] != "1") {
-            dialog.m_showDataAnalysis = 0;
-            dialog.m_layoutMode = 4;
-        } else {
-            dialog.m_layoutMode = 7;
-        }
-    } else {
-        dialog.m_showDataAnalysis = 0;
-        dialog.m_layoutMode = 6;
-        if (mode == ModeChart) {
-            dialog.m_queryKind = 2;
-            dialog.m_chartGrouping = m_chart->Block(p).m_grouping;
-            dialog.m_style = m_chartDrawStyle[pi];
-        }
-    }
+    SetUpQueryDialog(dialog, mode);
     if (dialog.DoModal() != plat::IDOK)
         return;
 
     HistoryQueryStart = dialog.m_startText;
     HistoryQueryEnd = dialog.m_endText;
     if (mode == ModeSplit) {
-        HistoryDataAnalysis[pi] = dialog.m_dataAnalysis;
-        m_paneStyle[pi] = dialog.m_style;
-        m_panes[0].m_showStatistics = HistoryDataAnalysis[pi];
-        {
-            std::lock_guard lock(g_RecvMsgListsMutex);
-            g_RecvMsgLists[pi].clear();
-        }
-        {
-            std::lock_guard lock(LiveDataMutex);
-            for (int i = 0; i < count; ++i)
-                HistoryPaneData[pi][static_cast<std::size_t>(i)].clear();
-        }
+        std::vector<PaneAsk> asks;
         for (int i = 0; i < count; ++i) {
-            ChartWindow& pane = m_panes[static_cast<std::size_t>(i)];
-            if (pane.m_setting.m_secondChannelId != "NULL") {
-                m_paneStyleOfPane[static_cast<std::size_t>(i)] = 0;
-                pane.m_setting.m_chartStyle = 0;
-            } else if (NamesLogger(pane.m_setting.m_deviceId)) {
-                pane.m_setting.m_chartStyle = m_paneStyle[pi];
-            }
+            const ChartPaneSetting& setting = m_panes[static_cast<std::size_t>(i)].m_setting;
+            asks.push_back(setting.m_secondChannelId != "NULL" ? PaneAsk::Unsupported
+                           : NamesLogger(setting.m_deviceId)   ? PaneAsk::Logger
+                                                               : PaneAsk::Nothing);
         }
+        ApplyPaneQuery(dialog, asks);
         HistoryQueryKind = 5;
     } else if (mode == ModeChart) {
         HistoryQueryIds = queryIds;
