@@ -121,8 +121,11 @@ public:
     void DeleteAllListRows();
 
     // ---- panes and chart
+    // Fills the point lists of the panes that draw (pane style not 0): the styles are decided first.
     void LoadPaneRecords();
     void PreparePanes();
+    // The nine panes' settings read and the style each draws with decided, as a paint will use it.
+    void DecidePaneStyles();
     void LoadChartFromQueryFile();
     // Adds record lines to the current profile's chart series by its grouping.
     void FillChartFromRecords(const std::vector<std::string>& lines);

@@ -390,7 +390,25 @@ TEST_F(Intake, AMissingAlarmSoundIsSilentAndTheCountRunsOn) {
     EXPECT_EQ(AlarmSoundCount, 2);
     EXPECT_EQ(plat::SoundPlaysStarted(), plays);
     EXPECT_FALSE(page.AlarmWaveOpen());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(Intake, WithoutASoundDeviceTheViewSaysOnceThatAlarmSoundsCannotBePlayed) {
+    plat::SetSoundDeviceForTest("hw:99,0"); // no such card
+    ASSERT_TRUE(plat::WriteFileAtomic(plat::JoinPath(m_folder, "ALARM.WAV"),
+                                      ReadFile(std::string(CORVANE_BIN_DIR) + "/ALARM.WAV")));
+    SplitPane(0, 0, "100001", "A01", 10, 0, 101, 3);
+    CLiveDataDlg& page = Page();
+    Send(Record("100001", "05-03-2024", "10:15:00", {"50"}));
+    page.OnTimer(CLiveDataDlg::kAlarmSoundTimer);
+    page.OnTimer(CLiveDataDlg::kAlarmSoundTimer);
+    Send(Record("100001", "05-03-2024", "10:16:00", {"50"}));
+    page.OnTimer(CLiveDataDlg::kAlarmSoundTimer);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"Alarm sounds cannot be played: no sound device could be opened."});
+    EXPECT_EQ(AlarmSoundCount, 2) << "the alarm's count and pictures go on";
 }
 
 TEST_F(Intake, ListingTakesChosenLoggersNewestOnTopAtMost501Rows) {
