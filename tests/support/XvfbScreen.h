@@ -18,6 +18,9 @@ namespace xvfb {
 class Server {
 public:
     Server(int width, int height) {
+        // The build lists a test program's cases by running it: no screen is needed for that.
+        if (ListingOnly())
+            return;
         int fds[2];
         if (::pipe(fds) != 0)
             return;
@@ -62,6 +65,16 @@ public:
     const std::string& Display() const { return m_display; }
 
 private:
+    static bool ListingOnly() {
+        std::string line;
+        if (FILE* f = std::fopen("/proc/self/cmdline", "rb")) {
+            for (int c; (c = std::fgetc(f)) != EOF;)
+                line += static_cast<char>(c == 0 ? ' ' : c);
+            std::fclose(f);
+        }
+        return line.find("--gtest_list_tests") != std::string::npos;
+    }
+
     pid_t m_pid = -1;
     std::string m_display;
 };
