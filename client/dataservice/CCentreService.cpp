@@ -113,10 +113,20 @@ plat::LRESULT CCentreService::OnRequest(int kind, const std::string& text) {
         return WaitTransferFree() && m_client.QueryDeviceList() ? 1 : 0;
     case CCentreClient::LatestKind:
         return WaitTransferFree() && m_client.QueryLatest(text) ? 1 : 0;
-    case CCentreClient::CountKind:
-        return WaitTransferFree() && m_client.QueryCount(text) ? 1 : 0;
+    case CCentreClient::CountKind: {
+        // Answered with the number the transfers-ended count reaches when this one has ended,
+        // so that the page is not misled by a transfer that ended while this one waited.
+        if (!WaitTransferFree())
+            return 0;
+        const unsigned ended = g_CentreTransfersEnded.load();
+        return m_client.QueryCount(text) ? static_cast<plat::LRESULT>(ended) + 1 : 0;
+    }
     case CCentreClient::RecordsKind:
-        return WaitTransferFree() && m_client.QueryRecords(text) ? 1 : 0;
+        // Its page waits on the busy flag, which a transfer that ended meanwhile has cleared.
+        if (!WaitTransferFree())
+            return 0;
+        g_CentreBusy = true;
+        return m_client.QueryRecords(text) ? 1 : 0;
     case CCentreClient::HistoryValuesKind: {
         // Its reply clears the busy flag, as the record list page's records do.
         if (!WaitTransferFree())

@@ -271,12 +271,12 @@ void CHistorySortDataDlg::StatusFromWorker(const std::string& text, bool onlyWhe
 void CHistorySortDataDlg::RecordQueryThread(std::string countRequest, std::string recordsRequest) {
     auto main = m_mainWindow ? m_mainWindow->Port() : nullptr;
     auto pause = [this] { std::this_thread::sleep_for(std::chrono::milliseconds(m_pollMs.load())); };
-    const unsigned before = g_CentreTransfersEnded.load();
-    if (main)
-        main->Send(WM_CENTRE_REQUEST, 15, reinterpret_cast<plat::LPARAM>(&countRequest));
-    // The count arrives with the end of its transfer; a transfer that ended without one (or a
-    // request that was never sent) ends the query.
-    while (!m_stop && g_CentreRecordCount.load() == -1 && g_CentreTransfersEnded.load() == before && main)
+    // The answer is the transfers-ended count at which the count transfer has ended (0: it was
+    // not sent). The count arrives with that end; an end without one ends the query.
+    const plat::LRESULT ended =
+        main ? main->Send(WM_CENTRE_REQUEST, 15, reinterpret_cast<plat::LPARAM>(&countRequest)) : 0;
+    while (!m_stop && ended > 0 && g_CentreRecordCount.load() == -1 &&
+           static_cast<plat::LRESULT>(g_CentreTransfersEnded.load()) < ended)
         pause();
     const int count = g_CentreRecordCount.exchange(-1);
     if (count >= 2000) {
