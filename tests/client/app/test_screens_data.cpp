@@ -16,7 +16,6 @@
 
 #include <cstdlib>
 #include <set>
-#include <typeinfo>
 
 namespace {
 
@@ -31,11 +30,8 @@ protected:
         ASSERT_GT(QGuiApplication::screens().size(), static_cast<qsizetype>(GetParam()));
         m_screen = QGuiApplication::screens()[GetParam()];
         m_prompts->everyModal = [this](plat::Dialog& d) {
-            QCoreApplication::processEvents();
-            for (const std::string& f : screens::Faults(d))
-                m_faults.insert(std::string(typeid(d).name()) + ": " + f);
-            if (d.screen() != m_screen)
-                m_faults.insert(std::string(typeid(d).name()) + ": opens on another screen");
+            for (const std::string& f : screens::DialogFaults(d, m_screen))
+                m_faults.insert(f);
         };
         g_NetDeviceList = {{"100001", "Boiler house", "KelmarA"}, {"100002", "Cold store", "KelmarA"}};
         g_CentreBusy = false;
