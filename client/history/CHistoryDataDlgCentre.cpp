@@ -49,8 +49,12 @@ std::string CHistoryDataDlg::CentreValuesText(const std::vector<std::string>& id
                                               const std::vector<std::string>& codes, const std::string& start,
                                               const std::string& end, int protocol) {
     std::string joined;
-    for (const std::string& id : ids)
+    for (const std::string& id : ids) {
+        // A text holding the request's own separators is no logger ID and would shift its fields.
+        if (id.find_first_of(",|$") != std::string::npos)
+            continue;
         joined += (joined.empty() ? "" : "|") + id;
+    }
     return centreproto::HistoryValuesText(protocol, joined, CentreFieldMask(codes), start, end);
 }
 

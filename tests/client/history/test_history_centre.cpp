@@ -40,6 +40,9 @@ TEST(HistoryCentreQuery, OneRequestNamesEveryLogger) {
                                                 "20260308000000", 0),
               "02031:100001|100002," + Mask({1}) + ",20260301000000,20260308000000");
     EXPECT_EQ(CHistoryDataDlg::CentreValuesText({"7"}, {}, "a", "b", 1), "12031:7," + Mask({}) + ",a,b");
+    // Texts in a profile's files that hold the request's separators name no logger.
+    EXPECT_EQ(CHistoryDataDlg::CentreValuesText({"1,0", "100001", "2|3", "4$"}, {}, "a", "b", 0),
+              "02031:100001," + Mask({}) + ",a,b");
 }
 
 } // namespace
