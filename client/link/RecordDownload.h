@@ -3,7 +3,7 @@
 // reply to Tmp_Query.txt in the program folder; at the end it tells the history view to load
 // the file.
 //
-// Each logger is asked one request at a time, but up to 32 loggers are read at once, so that a
+// Each logger is asked one request at a time, but up to 64 loggers are read at once, so that a
 // query of many loggers takes about the time of one. The file still holds the loggers one after
 // another in the map's order, each logger's records as they came (OrderedQueryFile), and the bar
 // shows the records of all of them (DownloadProgress). When the active link stops, every read
@@ -152,7 +152,7 @@ public:
 
     // Loggers read at once, and the bytes of records that loggers after the first unfinished
     // one may hold in memory until they can go to the file (beyond it, a file of their own).
-    static constexpr int kReadsAtOnce = 32;
+    static constexpr int kReadsAtOnce = 64;
     static constexpr std::size_t kMemoryBudget = 8u << 20;
 
     // Tests only: the receive (and connect) time-out, 5000 ms, and the pause before each
