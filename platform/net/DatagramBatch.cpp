@@ -4,6 +4,7 @@ namespace plat {
 
 DatagramBatch::DatagramBatch(std::size_t slots, std::size_t slotSize)
     : m_slotSize(slotSize), m_buffer(slots * slotSize), m_from(slots), m_vectors(slots), m_headers(slots) {
+    m_answers.reserve(slots);
     Prepare();
 }
 

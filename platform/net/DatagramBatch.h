@@ -13,6 +13,7 @@ namespace plat {
 class DatagramBatch {
 public:
     explicit DatagramBatch(std::size_t slots = 64, std::size_t slotSize = 8192);
+    std::size_t SlotSize() const { return m_slotSize; }
     DatagramBatch(const DatagramBatch&) = delete;
     DatagramBatch& operator=(const DatagramBatch&) = delete;
 
@@ -32,6 +33,7 @@ private:
     std::vector<sockaddr_in> m_from;
     std::vector<iovec> m_vectors;
     std::vector<mmsghdr> m_headers;
+    std::vector<mmsghdr> m_answers; // AnswerEach's, kept so that answering allocates nothing
     std::size_t m_count = 0;
 };
 

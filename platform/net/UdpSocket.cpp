@@ -2,7 +2,9 @@
 
 #include "platform/net/SocketAddress.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -118,14 +120,17 @@ NetStatus UdpSocket::ReceiveFrom(std::string& out, std::string& fromIp, uint16_t
     }
 }
 
-NetStatus UdpSocket::ReceiveBatch(DatagramBatch& batch) {
+NetStatus UdpSocket::ReceiveBatch(DatagramBatch& batch, std::size_t most) {
     batch.m_count = 0;
     if (!m_handle.IsOpen())
         return NetStatus::NotOpen;
+    most = std::min(most, batch.Slots());
+    if (most == 0)
+        return NetStatus::Ok;
     batch.Prepare();
     for (;;) {
-        int n = ::recvmmsg(m_handle.Fd(), batch.m_headers.data(), static_cast<unsigned>(batch.Slots()),
-                           MSG_DONTWAIT, nullptr);
+        int n = ::recvmmsg(m_handle.Fd(), batch.m_headers.data(), static_cast<unsigned>(most), MSG_DONTWAIT,
+                           nullptr);
         if (n >= 0) {
             batch.m_count = static_cast<std::size_t>(n);
             return NetStatus::Ok;
@@ -140,9 +145,9 @@ NetStatus UdpSocket::ReceiveBatch(DatagramBatch& batch) {
     }
 }
 
-std::size_t UdpSocket::AnswerEach(std::string_view bytes, const DatagramBatch& batch) {
-    std::vector<mmsghdr> headers;
-    headers.reserve(batch.Count());
+std::size_t UdpSocket::AnswerEach(std::string_view bytes, DatagramBatch& batch) {
+    std::vector<mmsghdr>& headers = batch.m_answers;
+    headers.clear();
     iovec vector{const_cast<char*>(bytes.data()), bytes.size()};
     for (std::size_t i = 0; i < batch.Count(); ++i) {
         if (batch.m_headers[i].msg_len == 0)
@@ -186,6 +191,15 @@ int UdpSocket::SetReceiveBuffer(int bytes) {
     socklen_t length = sizeof granted;
     ::getsockopt(m_handle.Fd(), SOL_SOCKET, SO_RCVBUF, &granted, &length);
     return granted;
+}
+
+uint32_t UdpSocket::Drops() const {
+    uint32_t info[SK_MEMINFO_VARS] = {};
+    socklen_t length = sizeof info;
+    if (!m_handle.IsOpen() || ::getsockopt(m_handle.Fd(), SOL_SOCKET, SO_MEMINFO, info, &length) != 0 ||
+        length < (SK_MEMINFO_DROPS + 1) * sizeof(uint32_t))
+        return 0;
+    return info[SK_MEMINFO_DROPS];
 }
 
 uint16_t UdpSocket::LocalPort() const {

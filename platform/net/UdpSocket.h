@@ -6,6 +6,7 @@
 #include "platform/net/NetStatus.h"
 #include "platform/net/SocketHandle.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,12 +31,15 @@ public:
     NetStatus ReceiveFrom(std::string& out, std::string& fromIp, uint16_t& fromPort,
                           std::size_t maxBytes = 8192);
 
-    // For an event loop: every datagram waiting now, up to the batch's slots, without waiting.
-    // Ok with batch.Count() datagrams (0 when none waits), or Error.
-    NetStatus ReceiveBatch(DatagramBatch& batch);
+    // For an event loop: every datagram waiting now, up to `most` and the batch's slots, without
+    // waiting. Ok with batch.Count() datagrams (0 when none waits), or Error.
+    NetStatus ReceiveBatch(DatagramBatch& batch, std::size_t most = SIZE_MAX);
     // Sends `bytes` to the sender of every datagram of the batch that held at least one byte.
     // Returns how many were sent.
-    std::size_t AnswerEach(std::string_view bytes, const DatagramBatch& batch);
+    std::size_t AnswerEach(std::string_view bytes, DatagramBatch& batch);
+    // Datagrams the system dropped for this socket since it was opened, mostly because its
+    // receive buffer was full (a count that wraps at 2^32; 0 where the system does not tell).
+    uint32_t Drops() const;
     // Asks for a receive buffer of `bytes` (beyond the system's usual cap where the process
     // may); returns the size granted.
     int SetReceiveBuffer(int bytes);
