@@ -116,6 +116,7 @@ struct Loggers::State {
         std::vector<epoll_event> events(512);
         char buffer[4096];
         Clock::time_point drainEnd{};
+        Clock::time_point nextScan{};
         for (;;) {
             const Clock::time_point now = Clock::now();
             const bool sending = now < end;
@@ -138,9 +139,13 @@ struct Loggers::State {
                     cursor = (cursor + 1) % share.size();
                 }
             }
-            if (udp) {
+            if (udp && now >= nextScan) {
                 // A datagram unanswered in time is lost; the logger goes on with its next frame.
                 // One the system did not take (a full send buffer) goes out on the next pass.
+                // Looked at once a millisecond, not at every wake-up: the time-out is 200 ms,
+                // and a scan of every logger at 150,000 answers a second would be most of what
+                // this process does.
+                nextScan = now + std::chrono::milliseconds(1);
                 for (Peer* p : share) {
                     if (!p->waiting.empty() && now - p->waiting.front() > timeout) {
                         p->waiting.pop_front();
@@ -150,11 +155,13 @@ struct Loggers::State {
                         Send(*p, t);
                 }
             }
+            // Steady: what falls due is sent a millisecond at a time, at the latest a
+            // millisecond late; a wait of 0 until the next logger's moment (microseconds
+            // away at a high rate) would spin a core for every worker.
             int wait = 10;
             if (steady && sending)
                 wait = static_cast<int>(std::clamp<long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(share[cursor]->due - now).count(),
-                    0, 10));
+                    std::chrono::ceil<std::chrono::milliseconds>(share[cursor]->due - now).count(), 1, 10));
             int n = ::epoll_wait(ep, events.data(), static_cast<int>(events.size()), wait);
             for (int i = 0; i < n; ++i) {
                 Peer& p = *static_cast<Peer*>(events[static_cast<std::size_t>(i)].data.ptr);

@@ -18,6 +18,10 @@ constexpr std::size_t kReadSize = 8192;
 constexpr int kSilentRounds = 17; // receive time-outs in a row that end a connection
 // Datagram batches taken in one wake-up before the loop looks at its other work.
 constexpr int kDatagramRounds = 16;
+// How often the UDP link hands the frames it kept to the window: no logger waits for that (each
+// was answered when its frame was kept), and a hand-over a round would cost two wake-ups of
+// threads for every few datagrams.
+constexpr int kDatagramHandOverMs = 5;
 // The most a read can leave in a batch: its frames (each at least "#ST#", four bytes, and a
 // closing zero byte) come from the read and, over TCP, from a frame begun before (which the
 // joiner keeps to the read size).
@@ -102,8 +106,13 @@ plat::NetStatus PassiveLinkServer::Bind() {
             return plat::NetStatus::CreateFailed;
         m_boundPort = m_listener->LocalPort();
     }
-    m_loop->SetTicker(std::clamp(m_setup.receiveTimeoutMs / 4, 5, 100), [this] { Tick(); });
-    m_loop->SetAfterRound([this] { HandOver(false); });
+    if (m_udp) {
+        m_loop->SetTicker(kDatagramHandOverMs, [this] { Tick(); });
+    } else {
+        m_loop->SetTicker(std::clamp(m_setup.receiveTimeoutMs / 4, 5, 100), [this] { Tick(); });
+        // A logger whose frames a batch holds waits for the window: no round is lost.
+        m_loop->SetAfterRound([this] { HandOver(false); });
+    }
     return plat::NetStatus::Ok;
 }
 
@@ -377,6 +386,7 @@ void PassiveLinkServer::NoteLosses(Clock::time_point now) {
 void PassiveLinkServer::Tick() {
     const Clock::time_point now = Clock::now();
     if (m_udp) {
+        HandOver(false);
         NoteLosses(now);
         return;
     }

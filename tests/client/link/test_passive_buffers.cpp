@@ -169,7 +169,6 @@ TEST(PassiveBuffers, AStalledWindowAnswersOnlyWhatWasKeptAndTheRestIsCounted) {
     setup.batches = 2;
     setup.batchBytes = 0; // the least the link takes
     setup.receiveBuffer = 128 * 1024;
-    setup.receiveTimeoutMs = 40; // a tick every 10 ms
     constexpr int Sent = 5000;
     std::vector<std::string> frames;
     std::size_t answered = 0, keptWhileStalled = 0;
