@@ -2,6 +2,7 @@
 
 #include "platform/net/DatagramBatch.h"
 #include "platform/net/EventLoop.h"
+#include "platform/net/ReplySender.h"
 #include "platform/net/StreamAcceptor.h"
 #include "platform/net/StreamConnection.h"
 #include "platform/net/StreamListener.h"
@@ -22,6 +23,9 @@ constexpr int kDatagramRounds = 16;
 // was answered when its frame was kept), and a hand-over a round would cost two wake-ups of
 // threads for every few datagrams.
 constexpr int kDatagramHandOverMs = 5;
+// Senders each answering thread may have waiting: a tenth of a second at 150,000 datagrams a
+// second over two threads.
+constexpr std::size_t kAnswersWaiting = 8192;
 // The most a read can leave in a batch: its frames (each at least "#ST#", four bytes, and a
 // closing zero byte) come from the read and, over TCP, from a frame begun before (which the
 // joiner keeps to the read size).
@@ -91,6 +95,10 @@ plat::NetStatus PassiveLinkServer::Bind() {
             return status;
         m_receiveBuffer = m_udp->SetReceiveBuffer(m_setup.receiveBuffer);
         m_datagrams = std::make_unique<plat::DatagramBatch>(64, kReadSize);
+        m_answers = std::make_unique<plat::ReplySender>(*m_udp, std::string(linkword::Acknowledgement),
+                                                        m_setup.answerThreads, kAnswersWaiting);
+        // Dropped once the loop has stopped: it reads nothing more then anyway.
+        m_answers->SetOnRoom([this] { m_loop->Post([this] { PauseDatagrams(false); }); });
         m_udpHandler = std::make_unique<Datagrams>(*this);
         if (!m_loop->Watch(m_udp->Fd(), EPOLLIN, m_udpHandler.get()))
             return plat::NetStatus::CreateFailed;
@@ -130,6 +138,8 @@ void PassiveLinkServer::Run() {
     if (m_listener)
         m_listener->Close();
     if (m_udp) {
+        // Every frame kept is answered before the socket closes.
+        m_answers->Stop();
         NoteLosses(Clock::now());
         m_udp->Close();
     }
@@ -270,13 +280,14 @@ void PassiveLinkServer::OnDatagrams() {
 
 void PassiveLinkServer::ReadDatagrams() {
     for (int round = 0; round < kDatagramRounds; ++round) {
-        // No more is taken from the socket than can be kept: what the window has no room for
-        // waits in the receive buffer.
-        if (!MakeRoom(kDatagramWorst)) {
+        // No more is taken from the socket than can be kept and answered: what the window or the
+        // answering threads have no room for waits in the receive buffer.
+        const std::size_t answers = m_answers->Room(m_datagrams->Slots());
+        if (answers == 0 || !MakeRoom(kDatagramWorst)) {
             PauseDatagrams(true);
             return;
         }
-        const std::size_t most = std::min(m_datagrams->Slots(), m_batches.Room() / kDatagramWorst);
+        const std::size_t most = std::min({m_datagrams->Slots(), answers, m_batches.Room() / kDatagramWorst});
         if (m_udp->ReceiveBatch(*m_datagrams, most) != plat::NetStatus::Ok || m_datagrams->Count() == 0)
             return;
         // Each datagram is parsed on its own: frames are never joined across datagrams.
@@ -286,7 +297,7 @@ void PassiveLinkServer::ReadDatagrams() {
                 Parsed(data);
         }
         // Every datagram of at least one byte is answered, once its frames are kept.
-        m_udp->AnswerEach(linkword::Acknowledgement, *m_datagrams);
+        m_answers->Queue(*m_datagrams);
         if (m_datagrams->Count() < most)
             return;
     }

@@ -5,11 +5,12 @@
 // their records on its own thread, while the loop goes on receiving, answering and filling the
 // next batch. A TCP connection is not read again until the window has taken what it sent before
 // (a logger's next frame waits as it would for the window to take the one before); UDP datagrams
-// are read on while the window parses, up to the room of the batches. When the window holds them
-// all, the loop reads nothing more until it gives one back: datagrams wait meanwhile in the
-// receive buffer, and those it has no room for are lost there, counted and told (SetOnTrouble).
-// Connections are watched edge-triggered, so holding one back and letting it go costs no system
-// call.
+// are read on while the window parses, up to the room of the batches, and answered by two
+// threads of their own (a reply costs several receives). When the window (or the answering)
+// holds all the room, the loop reads nothing more until some comes back: datagrams wait
+// meanwhile in the receive buffer, and those it has no room for are lost there, counted and
+// told (SetOnTrouble). Connections are watched edge-triggered, so holding one back and letting
+// it go costs no system call.
 #pragma once
 
 #include "client/link/DeviceFrame.h"
@@ -33,6 +34,7 @@
 namespace plat {
 class DatagramBatch;
 class EventLoop;
+class ReplySender;
 class StreamAcceptor;
 class StreamListener;
 class UdpSocket;
@@ -52,6 +54,8 @@ public:
         // Asked of the system for the UDP socket, for bursts of thousands of loggers (Linux
         // grants twice this, its own bookkeeping included).
         int receiveBuffer = 4 * 1024 * 1024;
+        // Threads that send the UDP link's answers, so that the loop goes on receiving.
+        std::size_t answerThreads = 2;
     };
     using Records = std::vector<tagdatastruct>;
     // Parses one received text, handing each record to the sink.
@@ -149,6 +153,7 @@ private:
     std::shared_ptr<plat::StreamListener> m_listener;
     std::shared_ptr<plat::StreamAcceptor> m_acceptor;
     std::unique_ptr<plat::UdpSocket> m_udp;
+    std::unique_ptr<plat::ReplySender> m_answers; // ends before the socket it sends through
     std::unique_ptr<plat::DatagramBatch> m_datagrams;
     std::unique_ptr<Datagrams> m_udpHandler;
     std::unordered_map<Session*, std::shared_ptr<Session>> m_sessions;

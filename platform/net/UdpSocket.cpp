@@ -146,23 +146,26 @@ NetStatus UdpSocket::ReceiveBatch(DatagramBatch& batch, std::size_t most) {
 }
 
 std::size_t UdpSocket::AnswerEach(std::string_view bytes, DatagramBatch& batch) {
-    std::vector<mmsghdr>& headers = batch.m_answers;
-    headers.clear();
+    batch.m_senders.clear();
+    batch.AppendSenders(batch.m_senders);
+    return SendEach(bytes, batch.m_senders.data(), batch.m_senders.size(), batch.m_answers);
+}
+
+std::size_t UdpSocket::SendEach(std::string_view bytes, const sockaddr_in* to, std::size_t count,
+                                std::vector<mmsghdr>& headers) {
     iovec vector{const_cast<char*>(bytes.data()), bytes.size()};
-    for (std::size_t i = 0; i < batch.Count(); ++i) {
-        if (batch.m_headers[i].msg_len == 0)
-            continue;
-        mmsghdr header{};
-        header.msg_hdr.msg_name = const_cast<sockaddr_in*>(&batch.m_from[i]);
-        header.msg_hdr.msg_namelen = sizeof(sockaddr_in);
-        header.msg_hdr.msg_iov = &vector;
-        header.msg_hdr.msg_iovlen = 1;
-        headers.push_back(header);
+    headers.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        headers[i] = {};
+        headers[i].msg_hdr.msg_name = const_cast<sockaddr_in*>(&to[i]);
+        headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+        headers[i].msg_hdr.msg_iov = &vector;
+        headers[i].msg_hdr.msg_iovlen = 1;
     }
     std::size_t sent = 0;
     std::size_t answered = 0;
-    while (sent < headers.size()) {
-        int n = ::sendmmsg(m_handle.Fd(), headers.data() + sent, static_cast<unsigned>(headers.size() - sent),
+    while (sent < count) {
+        int n = ::sendmmsg(m_handle.Fd(), headers.data() + sent, static_cast<unsigned>(count - sent),
                            MSG_NOSIGNAL);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
@@ -177,7 +180,6 @@ std::size_t UdpSocket::AnswerEach(std::string_view bytes, DatagramBatch& batch) 
         }
         // A sender that cannot be answered (gone, unreachable) is passed over.
         ++sent;
-        m_lastError = errno;
     }
     return answered;
 }

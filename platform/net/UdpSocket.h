@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -37,6 +38,11 @@ public:
     // Sends `bytes` to the sender of every datagram of the batch that held at least one byte.
     // Returns how many were sent.
     std::size_t AnswerEach(std::string_view bytes, DatagramBatch& batch);
+    // Sends `bytes` to each of `count` addresses, passing over those that cannot be reached;
+    // returns how many were sent. `headers` is room the caller keeps. Several threads may send
+    // at once, each with its own room.
+    std::size_t SendEach(std::string_view bytes, const sockaddr_in* to, std::size_t count,
+                         std::vector<mmsghdr>& headers);
     // Datagrams the system dropped for this socket since it was opened, mostly because its
     // receive buffer was full (a count that wraps at 2^32; 0 where the system does not tell).
     uint32_t Drops() const;

@@ -1,0 +1,106 @@
+#include "platform/net/ReplySender.h"
+
+#include <algorithm>
+
+namespace plat {
+
+ReplySender::ReplySender(UdpSocket& socket, std::string reply, std::size_t threads, std::size_t room)
+    : m_socket(socket), m_reply(std::move(reply)), m_room(room) {
+    m_senders.reserve(room);
+    for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i) {
+        m_lanes.push_back(std::make_unique<Lane>());
+        Lane& lane = *m_lanes.back();
+        lane.queued.reserve(room);
+        lane.thread = std::thread([this, &lane] { Send(lane); });
+    }
+}
+
+ReplySender::~ReplySender() {
+    Stop();
+}
+
+std::size_t ReplySender::RoomOf(Lane& lane) {
+    std::lock_guard lock(lane.mutex);
+    const std::size_t used = lane.queued.size() + lane.sending;
+    return used < m_room ? m_room - used : 0;
+}
+
+std::size_t ReplySender::Room(std::size_t wanted) {
+    std::size_t most = 0;
+    for (auto& lane : m_lanes)
+        most = std::max(most, RoomOf(*lane));
+    if (most < wanted) {
+        m_wantRoom = true;
+        // A lane may have emptied between the look and the flag: look once more.
+        for (auto& lane : m_lanes)
+            most = std::max(most, RoomOf(*lane));
+    }
+    return most;
+}
+
+bool ReplySender::Queue(const DatagramBatch& batch) {
+    m_senders.clear();
+    batch.AppendSenders(m_senders);
+    if (m_senders.empty())
+        return true;
+    Lane* best = nullptr;
+    std::size_t bestRoom = 0;
+    for (auto& lane : m_lanes) {
+        const std::size_t room = RoomOf(*lane);
+        if (room > bestRoom) {
+            best = lane.get();
+            bestRoom = room;
+        }
+    }
+    if (!best || bestRoom < m_senders.size())
+        return false;
+    bool wake;
+    {
+        std::lock_guard lock(best->mutex);
+        wake = best->queued.empty();
+        best->queued.insert(best->queued.end(), m_senders.begin(), m_senders.end());
+    }
+    if (wake)
+        best->wake.notify_one();
+    return true;
+}
+
+void ReplySender::Send(Lane& lane) {
+    std::vector<mmsghdr> headers;
+    headers.reserve(m_room);
+    std::vector<sockaddr_in> sending;
+    sending.reserve(m_room);
+    for (;;) {
+        {
+            std::unique_lock lock(lane.mutex);
+            lane.wake.wait(lock, [&] { return !lane.queued.empty() || lane.stop; });
+            if (lane.queued.empty())
+                return; // stopped, and all sent
+            sending.swap(lane.queued);
+            lane.sending = sending.size();
+        }
+        m_sent += m_socket.SendEach(m_reply, sending.data(), sending.size(), headers);
+        sending.clear();
+        {
+            std::lock_guard lock(lane.mutex);
+            lane.sending = 0;
+        }
+        if (m_wantRoom.exchange(false) && m_onRoom)
+            m_onRoom();
+    }
+}
+
+void ReplySender::Stop() {
+    for (auto& lane : m_lanes) {
+        {
+            std::lock_guard lock(lane->mutex);
+            lane->stop = true;
+        }
+        lane->wake.notify_one();
+    }
+    for (auto& lane : m_lanes)
+        if (lane->thread.joinable())
+            lane->thread.join();
+}
+
+} // namespace plat
