@@ -34,6 +34,7 @@ constexpr std::size_t kReadWorst = 2 * kReadSize * 5 / 4;
 // Accepting that fails this long shows as a failure of the link; losses of datagrams show at
 // once and until this long after the last.
 constexpr auto kLastingFailure = std::chrono::seconds(1);
+constexpr auto kLossToldEvery = std::chrono::milliseconds(250);
 // Edge-triggered, so that holding a connection back costs no epoll_ctl: an edge that comes while
 // it is held is noted, and the release reads on.
 constexpr uint32_t kReadEvents = EPOLLIN | EPOLLRDHUP | EPOLLET;
@@ -384,10 +385,17 @@ void PassiveLinkServer::NoteLosses(Clock::time_point now) {
     if (lost > 0) {
         m_lost += lost;
         m_lastLoss = now;
+        m_lossUntold = true;
+    }
+    // Told at once, then again now and then while losses go on (the window may be why they
+    // happen), the last count included.
+    if (m_lossUntold && (!m_troubleShown || now - m_lossTold >= kLossToldEvery)) {
         m_troubleShown = true;
+        m_lossUntold = false;
+        m_lossTold = now;
         if (m_onTrouble)
             m_onTrouble(true);
-    } else if (m_troubleShown && now - m_lastLoss >= kLastingFailure) {
+    } else if (!m_lossUntold && m_troubleShown && now - m_lastLoss >= kLastingFailure) {
         m_troubleShown = false;
         if (m_onTrouble)
             m_onTrouble(false);

@@ -72,7 +72,8 @@ public:
     void SetOnBatches(std::function<void()> onBatches) { m_onBatches = std::move(onBatches); }
     // On the loop's thread: true while the link is in trouble (TCP: accepting has failed for a
     // while, loggers are being refused; UDP: datagrams were lost in the receive buffer within
-    // the last second, told again as more are lost), false once it is over.
+    // the last second, told again every quarter of a second while more are lost), false once
+    // it is over.
     void SetOnTrouble(std::function<void(bool failing)> onTrouble) { m_onTrouble = std::move(onTrouble); }
 
     // The loop's thread: binds the socket. CreateFailed when no socket (or loop) can be made,
@@ -167,4 +168,6 @@ private:
     bool m_datagramsPaused = false;                          // no EPOLLIN on the UDP socket
     uint32_t m_dropsSeen = 0;                                // the system's count, as last read
     Clock::time_point m_lastLoss{};
+    Clock::time_point m_lossTold{};
+    bool m_lossUntold = false; // lost since the count was last told
 };

@@ -4,6 +4,12 @@
 
 namespace plat {
 
+namespace {
+// Senders a thread may have waiting before the next thread is woken for more: a millisecond
+// of replies.
+constexpr std::size_t kBehind = 128;
+} // namespace
+
 ReplySender::ReplySender(UdpSocket& socket, std::string reply, std::size_t threads, std::size_t room)
     : m_socket(socket), m_reply(std::move(reply)), m_room(room) {
     m_senders.reserve(room);
@@ -19,9 +25,8 @@ ReplySender::~ReplySender() {
     Stop();
 }
 
-std::size_t ReplySender::RoomOf(Lane& lane) {
-    std::lock_guard lock(lane.mutex);
-    const std::size_t used = lane.queued.size() + lane.sending;
+std::size_t ReplySender::RoomOf(const Lane& lane) const {
+    const std::size_t used = lane.load.load();
     return used < m_room ? m_room - used : 0;
 }
 
@@ -43,10 +48,17 @@ bool ReplySender::Queue(const DatagramBatch& batch) {
     batch.AppendSenders(m_senders);
     if (m_senders.empty())
         return true;
+    // The first lane that is not behind, else the one with the most room. Only this thread
+    // adds, so the room seen stays at least that until the insert.
     Lane* best = nullptr;
     std::size_t bestRoom = 0;
     for (auto& lane : m_lanes) {
         const std::size_t room = RoomOf(*lane);
+        if (lane->load.load() < kBehind && room >= m_senders.size()) {
+            best = lane.get();
+            bestRoom = room;
+            break;
+        }
         if (room > bestRoom) {
             best = lane.get();
             bestRoom = room;
@@ -59,6 +71,7 @@ bool ReplySender::Queue(const DatagramBatch& batch) {
         std::lock_guard lock(best->mutex);
         wake = best->queued.empty();
         best->queued.insert(best->queued.end(), m_senders.begin(), m_senders.end());
+        best->load += m_senders.size();
     }
     if (wake)
         best->wake.notify_one();
@@ -77,14 +90,13 @@ void ReplySender::Send(Lane& lane) {
             if (lane.queued.empty())
                 return; // stopped, and all sent
             sending.swap(lane.queued);
-            lane.sending = sending.size();
         }
         m_sent += m_socket.SendEach(m_reply, sending.data(), sending.size(), headers);
-        sending.clear();
         {
             std::lock_guard lock(lane.mutex);
-            lane.sending = 0;
+            lane.load -= sending.size();
         }
+        sending.clear();
         if (m_wantRoom.exchange(false) && m_onRoom)
             m_onRoom();
     }

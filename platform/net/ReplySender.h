@@ -2,8 +2,11 @@
 // the thread that receives goes on receiving: a reply costs several receives (on loopback the
 // sender pays for the delivery of its reply too). Each thread sends from a queue of its own;
 // the queues are bounded, and senders that do not fit are refused, so the receiver reads no
-// more until room comes back (SetOnRoom). Replies go out in the order queued on each thread;
-// between threads there is no order, which a reply that is always the same does not need.
+// more until room comes back (SetOnRoom). The first thread takes every batch until it falls
+// behind, the next only then: a thread that is busy takes what came meanwhile without being
+// woken, and a wake-up costs more than a reply. Replies go out in the order queued on each
+// thread; between threads there is no order, which a reply that is always the same does not
+// need.
 #pragma once
 
 #include "platform/net/DatagramBatch.h"
@@ -48,12 +51,13 @@ private:
         std::mutex mutex;
         std::condition_variable wake;
         std::vector<sockaddr_in> queued;
-        std::size_t sending = 0; // taken from the queue, being sent
         bool stop = false;
+        // Queued and being sent, written under the lock: the receiver reads it without.
+        std::atomic<std::size_t> load{0};
         std::thread thread;
     };
     void Send(Lane& lane);
-    std::size_t RoomOf(Lane& lane);
+    std::size_t RoomOf(const Lane& lane) const;
 
     UdpSocket& m_socket;
     const std::string m_reply;
