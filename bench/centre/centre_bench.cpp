@@ -1,7 +1,9 @@
 // The data centre under load: Tollmere's own window (CTollmarkDlg under the offscreen platform,
-// with its listener, event loops, log writer and lists) against a bare epoll server in the same
-// run, with the loggers in a process of their own. Prints the figures and fails (exit code 1)
-// when the log does not hold every answered frame exactly once.
+// with its listener, event loops, log writer, store and lists) against a bare epoll server in
+// the same run, the same window without its store in turns with it, and the headless program
+// holding 10,000 loggers; the loggers run in a process of their own. Prints the figures and fails
+// (exit code 1) when the log does not hold every answered frame exactly once, or the store does
+// not hold every logged frame exactly once.
 #include "bench/support/BareServers.h"
 #include "bench/support/LoadGenerator.h"
 #include "bench/support/ProcessFigures.h"
@@ -9,10 +11,13 @@
 #include "bench/support/StretchWatch.h"
 #include "bench/support/Turns.h"
 #include "bench/support/UiWait.h"
-#include "centre/CTollmarkDlg.h"
+#include "centre/store/SqliteStore.h"
+#include "centre/store/StoreOpening.h"
+#include "centre/window/CTollmarkDlg.h"
 #include "platform/net/DescriptorLimit.h"
 #include "platform/system/System.h"
 #include "platform/ui/ScriptedPrompts.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -135,6 +140,8 @@ LogCheck CheckLog(const std::string& folder, const std::map<int, int>& expected)
     LogCheck c;
     std::map<std::pair<int, int>, int> seen;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("Data_logs_", 0) != 0)
+            continue; // the store's file
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
@@ -168,6 +175,51 @@ LogCheck CheckLog(const std::string& folder, const std::map<int, int>& expected)
     return c;
 }
 
+// Records in the SQLite store of a log folder: what the device list counts.
+uint64_t StoredRecords(const std::string& logFolder) {
+    centre::StoreStatus status;
+    auto store = centre::SqliteStore::Open(plat::JoinPath(logFolder, centre::kDefaultStoreFile), status);
+    std::vector<centre::StoredDevice> devices;
+    if (!store || !store->Devices(devices))
+        return 0;
+    uint64_t records = 0;
+    for (const auto& d : devices)
+        records += static_cast<uint64_t>(d.records);
+    return records;
+}
+
+// The established connections to `port` on this machine, as the kernel lists them; looked at
+// every 50 ms at most, as a wait asks for it every 2 ms.
+std::size_t ConnectionsTo(uint16_t port) {
+    static auto last = Clock::now() - std::chrono::seconds(1);
+    static std::size_t count = 0;
+    if (Clock::now() - last < std::chrono::milliseconds(50))
+        return count;
+    last = Clock::now();
+    char local[16];
+    std::snprintf(local, sizeof local, ":%04X ", port);
+    count = 0;
+    std::ifstream tcp("/proc/net/tcp");
+    std::string line;
+    while (std::getline(tcp, line)) {
+        // "sl local_address rem_address st ...": the local address's port, and state 01.
+        const std::size_t at = line.find(':', line.find(':') + 1);
+        if (at != std::string::npos && line.compare(at, 6, local) == 0 && line.size() > at + 21 &&
+            line.compare(at + 20, 2, "01") == 0)
+            ++count;
+    }
+    return count;
+}
+
+double ResidentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -194,7 +246,12 @@ int main(int argc, char** argv) {
     std::printf("%s; descriptor limit %ld\n\n", bench::MachineLoad().c_str(), descriptors);
 
     Figures centre, bare;
-    bench::Turns freeTurns, pinnedTurns;
+    bench::Turns freeTurns, pinnedTurns, storeTurns;
+    std::map<int, int> expectedPlain; // the frames of the window without a store
+    LogCheck plainLog;
+    uint64_t stored = 0;
+    double catchUpMs = -1;
+    const std::string plainFolder = folder + "/LogsOnly";
     std::map<int, int> expected;
     double clearMs = -1, disconnectMs = -1, stallMs = 0;
     unsigned loops = 0;
@@ -267,6 +324,47 @@ int main(int argc, char** argv) {
             };
             freeTurns = turns(false);
             pinnedTurns = turns(true);
+
+            // The same window without its store, in turns with the one that has it: what the
+            // store costs the closed loop.
+            centre::CTollmarkDlg plain;
+            centre::CentreSettings logsOnly;
+            logsOnly.database = centre::kNoStore;
+            logsOnly.logFolder = plainFolder;
+            plain.SetSettings(logsOnly);
+            plain.SetBindAddressForTest("127.0.0.1");
+            plain.Create(nullptr);
+            const uint16_t plainPort = bench::FreePort(SOCK_STREAM);
+            plain.SetItemText(centre::IDC_PORT, std::to_string(plainPort));
+            plain.Fire(centre::IDC_CONNECT);
+            if (!plain.IsListening()) {
+                std::printf("Tollmere without a store: cannot listen on port %u\n", plainPort);
+                return 1;
+            }
+            std::map<int, int> expectedMain;
+            expectedMain.swap(expected);
+            storeTurns = bench::Alternate(
+                LoopTurns,
+                [&] {
+                    const double perSecond = fresh(port, held, false, true);
+                    expectedMain.insert(expected.begin(), expected.end());
+                    expected.clear();
+                    return perSecond;
+                },
+                [&] {
+                    const double perSecond = fresh(
+                        plainPort, [&] { return plain.Listener().ServedConnections(); }, false, true);
+                    expectedPlain.insert(expected.begin(), expected.end());
+                    expected.clear();
+                    return perSecond;
+                });
+            expected.swap(expectedMain);
+            plain.close();
+            plainLog = CheckLog(plainFolder, expectedPlain);
+            // How long the store takes to hold what the log holds, once the load has ended.
+            const auto waitStart = Clock::now();
+            if (window.Centre().WaitStored(120000))
+                catchUpMs = std::chrono::duration<double, std::milli>(Clock::now() - waitStart).count();
         }
 
         // "Disconnect" under load: every logger is dropped at its next frame, which is still
@@ -285,8 +383,31 @@ int main(int argc, char** argv) {
         Load(loggers, Request(bench::LoadRequest::Close, 0), &answered);
         for (std::size_t i = 0; i < answered.size(); ++i)
             expected[300000 + static_cast<int>(i)] = answered[i];
-        window.close(); // the window's close box: the listener ends, what waits is logged
+        window.close(); // the window's close box: the listener ends, what waits is logged and stored
         log = CheckLog(folder + "/DataLog", expected);
+        stored = StoredRecords(folder + "/DataLog");
+    }
+
+    // The program without a window: 10,000 loggers at a frame a second, as the window held them.
+    bench::ManyFigures headless;
+    double headlessKiB = 0;
+    if (many) {
+        const uint16_t port = bench::FreePort(SOCK_STREAM);
+        ChildProcess program(std::string(CORVANE_BIN_DIR) + "/Tollmere",
+                             {"--headless", "--settings", folder + "/none.ini", "--port",
+                              std::to_string(port), "--log-folder", folder + "/Headless"},
+                             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+        if (program.WaitForLine("listening for loggers").empty()) {
+            std::printf("headless Tollmere: did not start\n");
+            return 1;
+        }
+        const double before = ResidentKiB(program.Pid());
+        std::vector<int32_t> answered;
+        headless = bench::RunManyLoggers(
+            loggers, port, 500000, [&] { return ConnectionsTo(port); }, answered);
+        headlessKiB = (ResidentKiB(program.Pid()) - before) / bench::ManyLoggers;
+        program.Signal(SIGTERM);
+        program.Wait(120000);
     }
 
     {
@@ -319,13 +440,38 @@ int main(int argc, char** argv) {
     Row("memory per idle connection, 1,000: heap of the server process (KiB)",
         Num(centre.kbPerIdleConnection, "%.2f"), Num(bare.kbPerIdleConnection, "%.2f"));
     bench::PrintManyLoggers(many, centre.many, bare.many, descriptors);
+    if (many) {
+        bench::RowHeader("headless Tollmere", "the window");
+        Row("10,000 loggers, a frame a second each: send to \"@888\" p50 / p99 (ms)",
+            bench::Latency(headless.p50Us, headless.p99Us),
+            bench::Latency(centre.many.p50Us, centre.many.p99Us));
+        Row("  frames answered of frames sent (connections closed meanwhile)",
+            Num(static_cast<double>(headless.answered)) + " / " + Num(static_cast<double>(headless.sent)) +
+                " (" + Num(headless.closed) + ")",
+            "-");
+        Row("  opening 10,000 connections one after another (s)", Num(headless.openSeconds, "%.3f"),
+            Num(centre.many.openSeconds, "%.3f"));
+        Row("  resident memory per connection of the program's process (KiB)", Num(headlessKiB, "%.2f"), "-");
+    }
+    bench::RowHeader("Tollmere with its store", "without a store");
+    bench::PrintTurns("1,000 loggers, closed loop: frames answered / s", storeTurns);
+    Row("the store holds what the log holds, after the load ended, in (ms)", Num(catchUpMs, "%.0f"), "-");
     Row("\"Buffer Clear\" / \"Disconnect\" under load (ms)",
         Num(clearMs, "%.1f") + " / " + Num(disconnectMs, "%.1f"), "-");
     Row("longest wait of the window's thread under load (ms)", Num(stallMs, "%.0f"), "-");
     std::printf("  (%u event loops each; the window keeps the newest %zu frames)\n\n", loops,
                 centre::CTollmarkDlg::DisplayedFrames);
 
-    const bool equal = log.broken == 0 && log.missing == 0 && log.duplicates == 0;
+    const bool storeEqual = stored == log.records - log.broken;
+    std::printf("store records %llu against frames logged %llu: %s\n",
+                static_cast<unsigned long long>(stored),
+                static_cast<unsigned long long>(log.records - log.broken),
+                storeEqual ? "every logged frame stored once" : "NOT EQUAL");
+    const bool plainEqual = plainLog.broken == 0 && plainLog.missing == 0 && plainLog.duplicates == 0;
+    std::printf("without the store, log records %llu: %s\n",
+                static_cast<unsigned long long>(plainLog.records),
+                plainEqual ? "every answered frame logged once" : "NOT EQUAL");
+    const bool equal = log.broken == 0 && log.missing == 0 && log.duplicates == 0 && storeEqual && plainEqual;
     std::printf("log records %llu against frames answered %llu: %s\n",
                 static_cast<unsigned long long>(log.records), static_cast<unsigned long long>(answeredTotal),
                 equal && log.records == answeredTotal + log.unanswered ? "every answered frame logged once"

@@ -8,10 +8,10 @@
 
 #include "client/records/ClientMessages.h"
 #include "client/records/PointLists.h"
-#include "client/records/tagdatastruct.h"
 #include "platform/system/System.h"
 #include "platform/system/WavePlayer.h"
 #include "platform/ui/Window.h"
+#include "shared/protocol/tagdatastruct.h"
 
 #include "client/live/ListingRowsModel.h"
 #include <QApplication>

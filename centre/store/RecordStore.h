@@ -34,11 +34,25 @@ public:
     virtual ~RecordStore() = default;
 
     // Stores `records` and moves the catch-up position of log source `source` (one per
-    // centre and log folder) to `upTo`, in one transaction: either both or neither.
+    // centre and log folder) in the day file `upTo.file` to `upTo`, in one transaction: either
+    // both or neither.
     virtual StoreStatus Append(const std::string& source, const std::vector<StoredRecord>& records,
                                const LogPosition& upTo) = 0;
-    // Where `source` has caught up to; unset when it has stored nothing yet.
+    // The position `source` moved last; unset when it has stored nothing yet.
     virtual StoreStatus Position(const std::string& source, std::optional<LogPosition>& position) = 0;
+    // The position of `source` in each day file it has stored from; a store that keeps one
+    // position only gives that one.
+    virtual StoreStatus Positions(const std::string& source, std::vector<LogPosition>& positions) {
+        std::optional<LogPosition> last;
+        StoreStatus status = Position(source, last);
+        positions.clear();
+        if (status && last)
+            positions.push_back(*last);
+        return status;
+    }
+    // What the store is, for status lines: "SQLite <file>" or "PostgreSQL <host>/<database>"
+    // (never a password).
+    virtual std::string Describe() const { return "record store"; }
 
     // Every logger with records, by device ID.
     virtual StoreStatus Devices(std::vector<StoredDevice>& devices) = 0;

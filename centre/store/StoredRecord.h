@@ -21,12 +21,14 @@ struct StoredRecord {
     std::array<std::string, 9> o;  // O00..O08, one character each
 };
 
-// Where in the daily logs the store has caught up to: the end of the last record it holds,
-// as a day file of the log folder and the byte offset in it.
+// How far the store has caught up in one day file of a log folder: the end of the last record
+// it holds. Day files are only ever appended to, so each has its own position; a name comes
+// back each year, and the time of a file's first record tells the file apart from an earlier
+// one of the same name.
 struct LogPosition {
     std::string file;     // "Data_logs_MMDD.txt", or empty before the first record
     uint64_t offset = 0;  // bytes of that file that are stored
-    int64_t fileTime = 0; // the day the file belongs to (time_t of its first record's day)
+    int64_t fileTime = 0; // time_t of the file's first record
 };
 
 // A logger the store holds records of.

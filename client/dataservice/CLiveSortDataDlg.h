@@ -11,10 +11,10 @@
 
 #include "client/dataservice/ProportionalLayout.h"
 #include "client/records/ClientMessages.h"
-#include "client/records/tagdatastruct.h"
 #include "platform/ui/TextCodec.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WorkerSet.h"
+#include "shared/protocol/tagdatastruct.h"
 
 #include <QRect>
 

@@ -12,9 +12,9 @@
 #pragma once
 
 #include "client/records/ClientMessages.h"
-#include "client/records/tagdatastruct.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WorkerSet.h"
+#include "shared/protocol/tagdatastruct.h"
 
 #include <atomic>
 #include <cstdint>

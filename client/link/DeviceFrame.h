@@ -1,9 +1,11 @@
-// The logger frame parser. A live frame ("#STA", "#STH", "#STG") becomes one record, a batch
-// frame ("#STB") one record per stored sample; each goes to the live view in WM_LIVE_RECORD.
+// The client's side of the logger frame parser: frames of address-book loggers only, no live
+// frames while a record download runs, the live check told of each "#STA"; the records (the
+// shared parser's) go to the live view in WM_LIVE_RECORD.
 #pragma once
 
 #include "client/records/ClientMessages.h"
-#include "client/records/tagdatastruct.h"
+#include "shared/protocol/FrameRecords.h"
+#include "shared/protocol/tagdatastruct.h"
 
 #include <ctime>
 #include <functional>
@@ -19,9 +21,6 @@ class MessagePort;
 bool IsBookDevice(const std::string& deviceId);
 // The address book's own test, defined with the address book.
 bool DeviceBookHoldsId(const std::string& deviceId);
-
-// The 15-character display code ("ABC-DEF-GHI-JKL") of a logger's three-digit code.
-std::string DeviceDisplayCode(std::string_view code);
 
 // Called with the device ID of each "#STA" frame that arrives while a Live Check runs.
 using LiveCheckAnswer = std::function<void(const std::string& deviceId)>;

@@ -2,6 +2,8 @@
 // count from 0; every search is exact and case-sensitive.
 #pragma once
 
+#include "shared/protocol/LinkText.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -32,11 +34,3 @@ std::string ExtractFrameId(std::string_view text);
 // The highest NN for which "<letter>NN:" stands in the text, scanning upwards from 0 and
 // stopping at the first absent NN above 28; 0 when none is present.
 int HighestChannelIndex(std::string_view text, std::string_view letter);
-
-namespace frametext {
-// View forms for the parser's hot path; the views point into `text` (the key value is
-// ValueAfterKey of the shared link text rules).
-std::string_view Between(std::string_view text, std::string_view startMark, std::string_view endMark,
-                         std::size_t from = 0);
-std::string_view FrameId(std::string_view text);
-} // namespace frametext

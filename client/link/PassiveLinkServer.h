@@ -15,9 +15,9 @@
 
 #include "client/link/DeviceFrame.h"
 #include "client/link/FrameBatches.h"
-#include "client/records/tagdatastruct.h"
 #include "platform/net/NetStatus.h"
 #include "shared/protocol/FrameJoiner.h"
+#include "shared/protocol/tagdatastruct.h"
 
 #include <atomic>
 #include <chrono>

@@ -23,11 +23,11 @@
 #include "client/live/LedCellConfig.h"
 #include "client/live/LiveGlobals.h"
 #include "client/records/ClientMessages.h"
-#include "client/records/tagdatastruct.h"
 #include "client/settings/CIniFile.h"
 #include "platform/gdi/Rect.h"
 #include "platform/system/WavePlayer.h"
 #include "platform/ui/Window.h"
+#include "shared/protocol/tagdatastruct.h"
 
 #include <QImage>
 #include <QPoint>

@@ -10,7 +10,7 @@
 // "%25", "%3B", "%0D", "%0A", so no field can shift the others.
 #pragma once
 
-#include "client/records/tagdatastruct.h"
+#include "shared/protocol/tagdatastruct.h"
 
 #include <atomic>
 #include <string>

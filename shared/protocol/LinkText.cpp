@@ -32,3 +32,30 @@ std::optional<uint16_t> ParsePortText(std::string_view text) {
         return std::nullopt;
     return static_cast<uint16_t>(value);
 }
+
+namespace frametext {
+
+std::string_view Between(std::string_view text, std::string_view startMark, std::string_view endMark,
+                         std::size_t from) {
+    // One-character marks (as the frame's code has) by the character search.
+    std::size_t s = startMark.size() == 1 ? text.find(startMark[0], from) : text.find(startMark, from);
+    std::size_t e = endMark.size() == 1 ? text.find(endMark[0], from) : text.find(endMark, from);
+    if (s == std::string_view::npos || e == std::string_view::npos)
+        return {};
+    std::size_t begin = s + startMark.size();
+    if (e < begin)
+        return {};
+    return text.substr(begin, e - begin);
+}
+
+std::string_view FrameId(std::string_view text) {
+    std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
+        return {};
+    std::size_t comma = text.find(',', colon + 1);
+    if (comma == std::string_view::npos)
+        return {};
+    return text.substr(colon + 1, comma - colon - 1);
+}
+
+} // namespace frametext

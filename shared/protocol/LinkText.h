@@ -17,3 +17,12 @@ std::string_view TextUpToZero(std::string_view bytes);
 // zeros too), 1 to 65535. nullopt for anything else, so "abc" never means port 0 nor "70000"
 // port 4464.
 std::optional<uint16_t> ParsePortText(std::string_view text);
+
+namespace frametext {
+// The frame parser's extractors as views into `text`: the text between the first `startMark`
+// and the first `endMark` from `from` (empty when either is missing or the end comes first), and
+// the text between the first ":" and the first "," after it.
+std::string_view Between(std::string_view text, std::string_view startMark, std::string_view endMark,
+                         std::size_t from = 0);
+std::string_view FrameId(std::string_view text);
+} // namespace frametext

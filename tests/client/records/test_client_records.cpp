@@ -1,6 +1,6 @@
 // The client records, the guarded globals and the data-centre analog-name look-up.
 #include "client/records/ClientGlobals.h"
-#include "client/records/tagdatastruct.h"
+#include "shared/protocol/tagdatastruct.h"
 
 #include <gtest/gtest.h>
 
