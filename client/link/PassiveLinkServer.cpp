@@ -8,7 +8,6 @@
 #include "platform/net/StreamListener.h"
 #include "platform/net/UdpSocket.h"
 #include "shared/protocol/FrameJoiner.h"
-#include "shared/protocol/LinkText.h"
 #include "shared/protocol/LinkWords.h"
 
 #include <algorithm>
@@ -23,8 +22,8 @@ constexpr int kDatagramRounds = 16;
 // was answered when its frame was kept), and a hand-over a round would cost two wake-ups of
 // threads for every few datagrams.
 constexpr int kDatagramHandOverMs = 5;
-// Senders each answering thread may have waiting: a tenth of a second at 150,000 datagrams a
-// second over two threads.
+// Senders each answering thread may have waiting (a tenth of a second at 150,000 datagrams a
+// second over two threads); beyond, the loop answers itself.
 constexpr std::size_t kAnswersWaiting = 8192;
 // The most a read can leave in a batch: its frames (each at least "#ST#", four bytes, and a
 // closing zero byte) come from the read and, over TCP, from a frame begun before (which the
@@ -98,8 +97,6 @@ plat::NetStatus PassiveLinkServer::Bind() {
         m_datagrams = std::make_unique<plat::DatagramBatch>(64, kReadSize);
         m_answers = std::make_unique<plat::ReplySender>(*m_udp, std::string(linkword::Acknowledgement),
                                                         m_setup.answerThreads, kAnswersWaiting);
-        // Dropped once the loop has stopped: it reads nothing more then anyway.
-        m_answers->SetOnRoom([this] { m_loop->Post([this] { PauseDatagrams(false); }); });
         m_udpHandler = std::make_unique<Datagrams>(*this);
         if (!m_loop->Watch(m_udp->Fd(), EPOLLIN, m_udpHandler.get()))
             return plat::NetStatus::CreateFailed;
@@ -281,14 +278,13 @@ void PassiveLinkServer::OnDatagrams() {
 
 void PassiveLinkServer::ReadDatagrams() {
     for (int round = 0; round < kDatagramRounds; ++round) {
-        // No more is taken from the socket than can be kept and answered: what the window or the
-        // answering threads have no room for waits in the receive buffer.
-        const std::size_t answers = m_answers->Room(m_datagrams->Slots());
-        if (answers == 0 || !MakeRoom(kDatagramWorst)) {
+        // No more is taken from the socket than can be kept: what the window has no room for
+        // waits in the receive buffer.
+        if (!MakeRoom(kDatagramWorst)) {
             PauseDatagrams(true);
             return;
         }
-        const std::size_t most = std::min({m_datagrams->Slots(), answers, m_batches.Room() / kDatagramWorst});
+        const std::size_t most = std::min(m_datagrams->Slots(), m_batches.Room() / kDatagramWorst);
         if (m_udp->ReceiveBatch(*m_datagrams, most) != plat::NetStatus::Ok || m_datagrams->Count() == 0)
             return;
         // Each datagram is parsed on its own: frames are never joined across datagrams.
@@ -297,8 +293,11 @@ void PassiveLinkServer::ReadDatagrams() {
             if (!data.empty())
                 Parsed(data);
         }
-        // Every datagram of at least one byte is answered, once its frames are kept.
-        m_answers->Queue(*m_datagrams);
+        // Every datagram of at least one byte is answered, once its frames are kept: here while
+        // the loop keeps up, by the answering threads when more already wait (a full read), so
+        // that the loop goes on reading them.
+        if (m_datagrams->Count() < m_datagrams->Slots() || !m_answers->Queue(*m_datagrams))
+            m_udp->AnswerEach(linkword::Acknowledgement, *m_datagrams);
         if (m_datagrams->Count() < most)
             return;
     }

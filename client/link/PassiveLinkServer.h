@@ -5,12 +5,12 @@
 // their records on its own thread, while the loop goes on receiving, answering and filling the
 // next batch. A TCP connection is not read again until the window has taken what it sent before
 // (a logger's next frame waits as it would for the window to take the one before); UDP datagrams
-// are read on while the window parses, up to the room of the batches, and answered by two
-// threads of their own (a reply costs several receives). When the window (or the answering)
-// holds all the room, the loop reads nothing more until some comes back: datagrams wait
-// meanwhile in the receive buffer, and those it has no room for are lost there, counted and
-// told (SetOnTrouble). Connections are watched edge-triggered, so holding one back and letting
-// it go costs no system call.
+// are read on while the window parses, up to the room of the batches, and answered on the loop
+// while it keeps up, by two threads of their own once datagrams wait (a reply costs several
+// receives). When the window holds all the room, the loop reads nothing more until it gives a
+// batch back: datagrams wait meanwhile in the receive buffer, and those it has no room for are
+// lost there, counted and told (SetOnTrouble). Connections are watched edge-triggered, so
+// holding one back and letting it go costs no system call.
 #pragma once
 
 #include "client/link/DeviceFrame.h"
@@ -54,7 +54,8 @@ public:
         // Asked of the system for the UDP socket, for bursts of thousands of loggers (Linux
         // grants twice this, its own bookkeeping included).
         int receiveBuffer = 4 * 1024 * 1024;
-        // Threads that send the UDP link's answers, so that the loop goes on receiving.
+        // Threads that send the UDP link's answers when datagrams wait, so that the loop goes on
+        // receiving.
         std::size_t answerThreads = 2;
     };
     using Records = std::vector<tagdatastruct>;

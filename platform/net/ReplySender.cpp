@@ -30,19 +30,6 @@ std::size_t ReplySender::RoomOf(const Lane& lane) const {
     return used < m_room ? m_room - used : 0;
 }
 
-std::size_t ReplySender::Room(std::size_t wanted) {
-    std::size_t most = 0;
-    for (auto& lane : m_lanes)
-        most = std::max(most, RoomOf(*lane));
-    if (most < wanted) {
-        m_wantRoom = true;
-        // A lane may have emptied between the look and the flag: look once more.
-        for (auto& lane : m_lanes)
-            most = std::max(most, RoomOf(*lane));
-    }
-    return most;
-}
-
 bool ReplySender::Queue(const DatagramBatch& batch) {
     m_senders.clear();
     batch.AppendSenders(m_senders);
@@ -97,8 +84,6 @@ void ReplySender::Send(Lane& lane) {
             lane.load -= sending.size();
         }
         sending.clear();
-        if (m_wantRoom.exchange(false) && m_onRoom)
-            m_onRoom();
     }
 }
 

@@ -1,13 +1,11 @@
 // Replies from threads of their own: every sender queued is answered once (a datagram without a
-// byte is not), a queue that is full refuses a batch whole and calls back once room is there
-// again, and Stop sends what is still queued.
+// byte is not), a queue that is full refuses a batch whole, and Stop sends what is still queued.
 #include "platform/net/ReplySender.h"
 #include "platform/net/UdpSocket.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -85,25 +83,19 @@ TEST(ReplySender, EverySenderOfABatchIsAnsweredOnce) {
     EXPECT_EQ(empty.Answers(200), std::vector<std::string>(3, ""));
 }
 
-TEST(ReplySender, AFullQueueRefusesTheBatchWholeAndCallsBackWithRoom) {
+TEST(ReplySender, AFullQueueRefusesTheBatchWhole) {
     Senders senders(10);
     DatagramBatch batch(64);
-    ReplySender replies(senders.receiver, "@888", 1, 8);
-    std::atomic<int> roomAgain{0};
-    replies.SetOnRoom([&] { ++roomAgain; });
+    ReplySender replies(senders.receiver, "@888", 2, 8);
     senders.SendAll("#STA:1;#", batch);
-    EXPECT_EQ(replies.Room(64), 8u);
     EXPECT_FALSE(replies.Queue(batch)); // ten do not fit in eight
     EXPECT_EQ(senders.Answers(200), std::vector<std::string>(10, ""));
+    EXPECT_EQ(replies.Sent(), 0u);
 
     Senders few(5);
     few.SendAll("#STA:2;#", batch);
     ASSERT_TRUE(replies.Queue(batch));
     EXPECT_EQ(few.Answers(), std::vector<std::string>(5, "@888"));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (roomAgain.load() == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(roomAgain.load(), 1);
 }
 
 TEST(ReplySender, StopSendsWhatIsQueued) {
