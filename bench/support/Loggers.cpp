@@ -155,14 +155,13 @@ struct Loggers::State {
                         Send(*p, t);
                 }
             }
-            // Steady: what falls due is sent a millisecond at a time, at the latest a
-            // millisecond late; a wait of 0 until the next logger's moment (microseconds
-            // away at a high rate) would spin a core for every worker.
-            int wait = 10;
+            // Steady: the wait ends at the next logger's moment, to the microsecond (a wait of
+            // 0 until then would spin a core for every worker).
+            auto wait = std::chrono::nanoseconds(std::chrono::milliseconds(10));
             if (steady && sending)
-                wait = static_cast<int>(std::clamp<long>(
-                    std::chrono::ceil<std::chrono::milliseconds>(share[cursor]->due - now).count(), 1, 10));
-            int n = ::epoll_wait(ep, events.data(), static_cast<int>(events.size()), wait);
+                wait = std::clamp<Clock::duration>(share[cursor]->due - now, Clock::duration::zero(), wait);
+            const timespec until{0, static_cast<long>(wait.count())};
+            int n = ::epoll_pwait2(ep, events.data(), static_cast<int>(events.size()), &until, nullptr);
             for (int i = 0; i < n; ++i) {
                 Peer& p = *static_cast<Peer*>(events[static_cast<std::size_t>(i)].data.ptr);
                 ssize_t got = ::recv(p.fd, buffer, sizeof buffer, MSG_DONTWAIT);

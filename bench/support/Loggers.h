@@ -1,9 +1,8 @@
 // The loggers of a benchmark, run in a process of their own so that the server's process holds
 // only the server: plain sockets on loopback, a few threads with an epoll loop each. TCP
 // loggers send their next frame as soon as the last one was answered "@888" (closed loop) or
-// at a steady rate whatever comes back (open loop; what falls due is sent a millisecond at a
-// time); UDP loggers the same, and a datagram not answered in time is counted as unanswered
-// and never sent again.
+// at a steady rate whatever comes back (open loop); UDP loggers the same, and a datagram not
+// answered in time is counted as unanswered and never sent again.
 #pragma once
 
 #include <cstdint>

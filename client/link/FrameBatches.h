@@ -6,8 +6,8 @@
 // Frames lie end to end in a batch, each closed by a zero byte (a kept frame holds none: it ends
 // at its first, as the loggers' C strings do).
 //
-// The loop's thread fills, the window's thread takes; handing over and giving back are the only
-// steps that take the lock.
+// The loop's thread fills, the window's thread takes; only the steps from one to the other
+// (handing over, giving back, taking an empty batch) take the lock, once a batch.
 #pragma once
 
 #include <atomic>
