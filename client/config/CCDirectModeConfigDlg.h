@@ -13,6 +13,7 @@
 //   WM_LINK_START (0, 0) after a successful Connect, WM_LINK_STOP (0, 0) on Disconnect.
 #pragma once
 
+#include "client/book/AddressBook.h"
 #include "client/records/ClientMessages.h"
 #include "client/records/TextTriple.h"
 #include "client/settings/Settings.h"
@@ -274,6 +275,7 @@ private:
     std::string m_unopenedId;
     std::string m_unopenedSetup;
     std::string m_unopenedEnquiry;
+    std::vector<DeviceBookRowProblem> m_bookRowProblems; // as last told
 
     QTableWidget* m_deviceList = nullptr;
     CEditListCtrl* m_channelLists[4] = {};
