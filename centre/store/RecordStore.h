@@ -1,7 +1,8 @@
 // The data centre's store: an index of what the daily logs hold, one record per logged frame
 // (or batch sample), filled in batches by the log writer's side and read by the data service.
 // Two backends: SQLite (one file in the log folder) and PostgreSQL (several centres, one store).
-// Every statement binds its values; no SQL text is ever built from outside input.
+// Every statement binds its values; no SQL text is ever built from outside input. Every call
+// may come from several threads at once (the feeder and the data service's workers).
 #pragma once
 
 #include "centre/store/StoredRecord.h"

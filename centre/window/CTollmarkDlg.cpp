@@ -201,7 +201,7 @@ bool CTollmarkDlg::OnInitDialog() {
     m_centre.OpenStore(m_settings);
     if (std::optional<uint16_t> dataPort = ParsePortText(m_settings.dataPort)) {
         std::string why;
-        if (!m_centre.StartDataService(*dataPort, why))
+        if (!m_centre.StartDataService(*dataPort, m_settings.folder, why))
             m_dataServiceError = "Data service not started: " + why;
     }
     m_LogPath = plat::JoinPath(folder, FrameLog::FileNameFor(m_clock()));

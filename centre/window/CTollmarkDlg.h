@@ -74,7 +74,10 @@ public:
 
     // Tests: a fixed clock, and the loopback address in place of every interface.
     void SetClock(std::function<std::time_t()> clock);
-    void SetBindAddressForTest(const std::string& address) { m_centre.Listener().SetBindAddress(address); }
+    void SetBindAddressForTest(const std::string& address) {
+        m_centre.Listener().SetBindAddress(address);
+        m_centre.SetDataServiceBindAddress(address);
+    }
     // The settings file's values with the command line's overrides; without a call before
     // OnInitDialog, the settings file of the program folder.
     void SetSettings(const CentreSettings& settings) {

@@ -2,6 +2,8 @@
 
 #include "platform/system/System.h"
 
+#include <filesystem>
+
 namespace centre {
 
 namespace {
@@ -19,6 +21,9 @@ std::string CentreSettings::DefaultPath() {
 
 CentreSettings CentreSettings::Read(const std::string& path) {
     CentreSettings s;
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(path, error);
+    s.folder = error ? plat::GetExeFolder() : file.parent_path().string();
     s.port = Value(kCentre, "Port", path);
     s.dataPort = Value(kCentre, "DataPort", path);
     s.logFolder = Value(kCentre, "LogFolder", path);

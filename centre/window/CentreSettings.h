@@ -21,6 +21,9 @@ struct CentreSettings {
     std::string database;
     std::string password; // opened
     std::string sourceName;
+    // The settings file's folder, which also holds the data service's Accounts.txt, Devices.ini
+    // and Types/.
+    std::string folder;
 
     static std::string DefaultPath(); // <program folder>/Tollmere.ini
     // A missing file gives the defaults. A plain password found in it is written back sealed.

@@ -16,6 +16,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
         {"--log-folder", &line.logFolder, &line.hasLogFolder},
         {"--database", &line.database, &line.hasDatabase},
         {"--settings", &line.settingsFile, &settingsGiven},
+        {"--add-user", &line.addUser, &line.hasAddUser},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
@@ -68,6 +69,9 @@ std::string CommandLine::HelpText() {
            "is\n"
            "                      Tollmere.db in the log folder; \"none\" keeps the daily logs only\n"
            "  --settings FILE     the settings file (default: Tollmere.ini in the program folder)\n"
+           "  --add-user NAME     make the data service's account NAME, or give it a new password, in\n"
+           "                      Accounts.txt beside the settings file; the password is typed twice\n"
+           "                      without echo (or read as one line from a pipe), and the program ends\n"
            "  --help              this text\n"
            "\n"
            "The options override the settings file's [Centre] Port, DataPort, LogFolder and [Store]\n"

@@ -12,6 +12,8 @@ namespace centre {
 struct CommandLine {
     bool headless = false;
     bool help = false;
+    std::string addUser; // --add-user NAME: make or change that data-service account, and end
+    bool hasAddUser = false;
     std::string settingsFile;                        // --settings; empty: the default
     std::string port, dataPort, logFolder, database; // set: overrides the file
     bool hasPort = false, hasDataPort = false, hasLogFolder = false, hasDatabase = false;

@@ -55,10 +55,29 @@ bool DataCentre::WaitStored(int ms) {
     return m_feeder && m_feeder->WaitCaughtUp(ms);
 }
 
-bool DataCentre::StartDataService(uint16_t port, std::string& why) {
-    // The data service (centre/service) starts here, on the store opened above.
-    (void)port;
-    why = "the data service is not part of this build";
+bool DataCentre::StartDataService(uint16_t port, const std::string& folder, std::string& why,
+                                  std::function<void(const std::string&)> onEvent) {
+    if (m_dataService && m_dataService->IsRunning())
+        return true;
+    m_dataService = std::make_unique<DataService>(m_store.get(), folder);
+    m_dataService->SetBindAddress(m_dataBindAddress);
+    m_dataService->SetOnEvent(std::move(onEvent));
+    switch (m_dataService->Start(port)) {
+    case DataService::StartResult::Started:
+    case DataService::StartResult::AlreadyRunning:
+        m_dataPort = m_dataService->LocalPort();
+        return true;
+    case DataService::StartResult::Occupied:
+        why = "TCP port " + std::to_string(port) + " is occupied";
+        break;
+    case DataService::StartResult::BindFailed:
+        why = "port " + std::to_string(port) + " cannot be bound";
+        break;
+    case DataService::StartResult::ListenFailed:
+        why = "port " + std::to_string(port) + " cannot be listened on";
+        break;
+    }
+    m_dataService.reset();
     return false;
 }
 
@@ -74,9 +93,12 @@ std::string DataCentre::StatusText() const {
         if (health.failing)
             text += " (store failing: " + health.errorText + ")";
     }
-    if (m_dataPort != 0)
+    if (m_dataPort != 0 && m_dataService) {
         text +=
             (text.empty() ? "" : "     ") + std::string("Data service on port ") + std::to_string(m_dataPort);
+        if (const std::size_t admitted = m_dataService->Answers().Admitted().Count(Admissions::Clock::now()))
+            text += ", logged in: " + std::to_string(admitted);
+    }
     return text;
 }
 
@@ -84,6 +106,9 @@ void DataCentre::Shutdown() {
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // The data service asks the store: it ends first.
+    if (m_dataService)
+        m_dataService->Stop();
     m_listener.Shutdown();
     if (m_feeder) {
         m_feeder->Stop();

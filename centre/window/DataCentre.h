@@ -4,6 +4,7 @@
 #pragma once
 
 #include "centre/listen/CentreListener.h"
+#include "centre/service/DataService.h"
 #include "centre/store/LazyStore.h"
 #include "centre/store/StoreFeeder.h"
 #include "centre/window/CentreSettings.h"
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,8 +45,14 @@ public:
     // Waits until the store holds what the log holds now; false after `ms` (or without a store).
     bool WaitStored(int ms);
 
-    // The data service on `port` (from the settings' DataPort or --data-port).
-    bool StartDataService(uint16_t port, std::string& why);
+    // The data service on `port` (from the settings' DataPort or --data-port), with the accounts,
+    // Devices.ini and Types/ of `folder`, answering from the store (while it is not open: the
+    // database errors). Its log-ins and refusals go to `onEvent`, on its own threads.
+    bool StartDataService(uint16_t port, const std::string& folder, std::string& why,
+                          std::function<void(const std::string&)> onEvent = {});
+    DataService* Service() { return m_dataService.get(); }
+    // Tests: the data service binds the loopback address only.
+    void SetDataServiceBindAddress(const std::string& address) { m_dataBindAddress = address; }
     bool DataServiceRunning() const { return m_dataPort != 0; }
     uint16_t DataPort() const { return m_dataPort; }
 
@@ -60,6 +68,8 @@ private:
     std::unique_ptr<StoreFeeder> m_feeder;
     std::atomic<StoreFeeder*> m_poked{nullptr}; // the log writer's threads tell it
     WorkerSet m_feederThread;
+    std::unique_ptr<DataService> m_dataService; // asks m_store: declared after it, ended before it
+    std::string m_dataBindAddress;
     uint16_t m_dataPort = 0;
     bool m_shutDown = false;
 };

@@ -118,7 +118,8 @@ int HeadlessCentre::Run() {
     }
     if (dataPort) {
         std::string why;
-        if (centre.StartDataService(*dataPort, why))
+        if (centre.StartDataService(*dataPort, m_settings.folder, why,
+                                    [this](const std::string& line) { Status(line); }))
             Status("data service on port " + std::to_string(centre.DataPort()));
         else
             Status("data service not started: " + why);

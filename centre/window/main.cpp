@@ -1,3 +1,4 @@
+#include "centre/service/AccountCommand.h"
 #include "centre/window/CTollmarkApp.h"
 #include "centre/window/CommandLine.h"
 #include "centre/window/HeadlessCentre.h"
@@ -8,6 +9,8 @@
 
 #include <clocale>
 #include <cstdio>
+#include <iostream>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     // A descriptor for each logger connection: thousands of them, not the usual 1,024.
@@ -21,6 +24,13 @@ int main(int argc, char** argv) {
     if (line.help) {
         std::fputs(centre::CommandLine::HelpText().c_str(), stdout);
         return 0;
+    }
+    if (line.hasAddUser) {
+        // Beside the settings in force, where the data service looks for it.
+        const std::string settings =
+            line.settingsFile.empty() ? centre::CentreSettings::DefaultPath() : line.settingsFile;
+        return centre::AccountCommand::AddUser(line.addUser, centre::CentreSettings::Read(settings).folder,
+                                               STDIN_FILENO, std::cerr);
     }
     if (line.headless) {
         // No Qt application at all: nothing here needs a display or an event loop of Qt's.

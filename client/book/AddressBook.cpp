@@ -251,6 +251,40 @@ std::string DeviceBookReadProblem() {
     return std::string();
 }
 
+std::vector<DeviceBookRowProblem> DeviceBookRowProblems() {
+    std::vector<DeviceBookRowProblem> problems;
+    int row = 0;
+    WalkRecords(PathOf(g_DeviceBookPath), [&](CXmlDocument& doc) {
+        ++row;
+        DeviceBookRowProblem p{row, AttributeAt(doc, 0), AttributeAt(doc, 1), std::string()};
+        const std::size_t bad = p.id.find_first_of(":,#; \t\r\n");
+        if (p.id.empty()) {
+            p.why = "no device ID";
+        } else if (bad != std::string::npos) {
+            const char c = p.id[bad];
+            const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+            p.why = "the device ID \"" + p.id.substr(0, 40) + "\" holds " +
+                    (blank ? std::string("a blank") : "\"" + std::string(1, c) + "\"") +
+                    ", which a frame cannot carry";
+        }
+        if (!p.why.empty())
+            problems.push_back(std::move(p));
+        return true;
+    });
+    return problems;
+}
+
+std::string DeviceBookRowProblemText(const std::vector<DeviceBookRowProblem>& problems) {
+    if (problems.empty())
+        return std::string();
+    std::string text = "The address book " + PathOf(g_DeviceBookPath) +
+                       " has rows that no logger's frames can match; they stay in the file as they are:";
+    for (const DeviceBookRowProblem& p : problems)
+        text += "\nrow " + std::to_string(p.row) +
+                (p.name.empty() ? std::string() : " (\"" + p.name.substr(0, 40) + "\")") + ": " + p.why;
+    return text;
+}
+
 bool DeviceBookHasId(const std::string& id) {
     return FileHasId(PathOf(g_DeviceBookPath), id);
 }

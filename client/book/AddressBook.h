@@ -61,6 +61,19 @@ bool ModifyDeviceBookEntry(const std::string& id, const std::string& name, const
 // parser's words and where it stopped, or the missing root). Empty when the file loads, or holds
 // nothing yet and an Add would start it.
 std::string DeviceBookReadProblem();
+// A row of addressbook.xml that no logger's frames can match: an empty ID, or one holding a
+// character a frame cannot carry (":", ",", "#", ";", a blank). Such rows stay in the file as
+// they are; those without an ID are not in the table.
+struct DeviceBookRowProblem {
+    int row = 0; // 1 for the first Records element
+    std::string id;
+    std::string name;
+    std::string why;
+    bool operator==(const DeviceBookRowProblem&) const = default;
+};
+std::vector<DeviceBookRowProblem> DeviceBookRowProblems();
+// What the person is told of them; empty when there are none.
+std::string DeviceBookRowProblemText(const std::vector<DeviceBookRowProblem>& problems);
 bool DeleteDeviceBookEntry(const std::string& id, const std::string& name, const std::string& dataType,
                            const std::string& setupPassword, const std::string& enquiryPassword,
                            const std::string& ip, const std::string& port);

@@ -327,6 +327,19 @@ std::string CCDirectModeConfigDlg::MaskedPassword(const std::string& password) {
 void CCDirectModeConfigDlg::RefreshDeviceList() {
     LoadDeviceBook();
     LoadChannelBook();
+    // A row the list cannot show or no frame can match is named once, not at every showing (nor
+    // again when another row moves it).
+    std::vector<DeviceBookRowProblem> rowProblems = DeviceBookRowProblems();
+    auto same = [](std::vector<DeviceBookRowProblem> a, std::vector<DeviceBookRowProblem> b) {
+        for (auto* list : {&a, &b})
+            for (DeviceBookRowProblem& p : *list)
+                p.row = 0;
+        return a == b;
+    };
+    if (!rowProblems.empty() && !same(rowProblems, m_bookRowProblems))
+        plat::MessageBoxAsync(DeviceBookRowProblemText(rowProblems), std::string(),
+                              plat::MB_OK | plat::MB_ICONWARNING);
+    m_bookRowProblems = std::move(rowProblems);
     const DeviceBook book = CopyDeviceBook();
     const plat::TextEncoding encoding = DeviceBookEncoding();
     // The fields hold texts of the file: they are shown and typed in its encoding.

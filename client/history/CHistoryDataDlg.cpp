@@ -339,6 +339,8 @@ plat::LRESULT CHistoryDataDlg::OnHistoryCommand(plat::WPARAM wParam, plat::LPARA
     switch (lParam) {
     case 0:
         CofactorDisplayEnabled = 0;
+        // The styles first: until the panes were prepared once they are 0, which loads nothing.
+        DecidePaneStyles();
         LoadPaneRecords();
         PreparePanes();
         update();

@@ -22,6 +22,8 @@
 #include "platform/system/System.h"
 #include "platform/ui/Prompt.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kLineEnd = "\r\r\n";
@@ -29,6 +31,29 @@ constexpr const char* kWrongFile = "File format is error!";
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
+}
+
+// The header an export of the kind writes: "ID: <id>;" per logger ("L"), "ID:<id>;CH:...;"
+// ("CS"), "CH:<code>;ID:...;" ("CM").
+bool IsLogHeader(const std::string& kind, const std::string& header) {
+    if (kind == "L") {
+        std::size_t at = 0;
+        while (at < header.size()) {
+            const std::size_t end = header.find(';', at);
+            if (end == std::string::npos || header.compare(at, 4, "ID: ") != 0)
+                return false;
+            at = end + 1;
+        }
+        return true;
+    }
+    const bool sameId = kind == "CS";
+    return StartsWith(header, sameId ? "ID:" : "CH:") &&
+           header.find(sameId ? ";CH:" : ";ID:") != std::string::npos;
+}
+
+// A record line of a log: a record reply as the download took it.
+bool IsLogRecord(const std::string& line) {
+    return line.empty() || (StartsWith(line, "#ST") && line.back() == '#');
 }
 
 } // namespace
@@ -111,6 +136,12 @@ void CHistoryDataDlg::OnImport() {
     }
     const std::string header = lines.front();
     lines.erase(lines.begin());
+    // Another file under a log's name would fill the chart or the list with garbage.
+    if (!IsLogHeader(wanted, header) || !std::all_of(lines.begin(), lines.end(), IsLogRecord)) {
+        plat::MessageBox(this, kWrongFile);
+        return;
+    }
+    lines.erase(std::remove(lines.begin(), lines.end(), std::string()), lines.end());
     if (mode == ModeChart) {
         ClearChartSeries(p);
         // Same ID: the logger and its channels; same channel: the channel and its loggers.

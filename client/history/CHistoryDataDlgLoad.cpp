@@ -97,10 +97,9 @@ void CHistoryDataDlg::LoadPaneRecords() {
     }
 }
 
-void CHistoryDataDlg::PreparePanes() {
+void CHistoryDataDlg::DecidePaneStyles() {
     const int p = CurrentHistoryProfile;
     const auto pi = static_cast<std::size_t>(p);
-    SetProfileButtonImages(p);
     const bool direct = g_Settings.RunMode == 1;
     for (int i = 0; i < 9; ++i) {
         ChartWindow& pane = m_panes[static_cast<std::size_t>(i)];
@@ -116,9 +115,17 @@ void CHistoryDataDlg::PreparePanes() {
         }
         pane.m_setting.m_gprsDevice = gprs ? 1 : 0;
         m_paneStyleOfPane[static_cast<std::size_t>(i)] = gprs || twoChannels ? 0 : m_paneStyle[pi];
+        // What every paint sets: the record loading judges the pane by the style it is drawn with.
+        pane.m_setting.m_chartStyle = m_paneStyleOfPane[static_cast<std::size_t>(i)];
         pane.m_setting.m_historyPane = 1;
-        pane.LoadHistoryPoints(i);
     }
+}
+
+void CHistoryDataDlg::PreparePanes() {
+    SetProfileButtonImages(CurrentHistoryProfile);
+    DecidePaneStyles();
+    for (int i = 0; i < 9; ++i)
+        m_panes[static_cast<std::size_t>(i)].LoadHistoryPoints(i);
     RedrawNow();
 }
 

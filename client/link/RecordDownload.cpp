@@ -3,8 +3,10 @@
 #include "client/book/AddressBook.h"
 #include "client/link/CDeviceLink.h"
 #include "client/link/DeviceFrame.h"
+#include "client/link/DownloadProgress.h"
 #include "client/link/FrameText.h"
 #include "client/link/LoggerReply.h"
+#include "client/link/OrderedQueryFile.h"
 #include "client/records/ClientGlobals.h"
 #include "platform/net/TcpConnection.h"
 #include "platform/system/LocalTime.h"
@@ -14,11 +16,13 @@
 #include "shared/protocol/LinkText.h"
 #include "shared/protocol/LinkWords.h"
 
-#include <iterator>
-#include <mutex>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -181,38 +185,66 @@ RedeemReply ParseRedeemReply(RedeemLogger& logger, const std::string& text, bool
     const int interval = IntervalCodeSeconds(ExtractKeyValue(text, ";D:"));
     if (interval == 0)
         return RedeemReply::Rejected;
-    logger.interval = interval;
-    logger.expected = static_cast<int>((logger.windowEnd - logger.windowStart) / interval + 1);
     // A record without a usable time ends this logger's records.
     std::optional<std::time_t> recordTime = QueryLocalTime(timeText);
     if (!recordTime || !IsDigits(timeText, 12, 2) || Number(timeText, 12, 2) > 59)
         return RedeemReply::Last;
-    // A late copy of a reply already taken: no reply to this try, so the record asked for is
-    // still waited for.
-    if (!logger.taken.insert(text).second)
-        return RedeemReply::Rejected;
-    // A record earlier than asked for (stored out of order, or before the window) is still one of
-    // the logger's: it is kept, and the request moves past the time asked for, never back to it.
-    std::time_t next = *recordTime + interval;
-    if (next <= logger.requestTime)
-        next = logger.requestTime + interval;
+    logger.asked.insert(logger.requestTime);
+    const std::time_t next = *recordTime + interval;
+    if (*recordTime >= logger.windowStart && logger.asked.count(next)) {
+        logger.refusedRecord = *recordTime;
+        return RedeemReply::Stale;
+    }
+    logger.interval = interval;
+    logger.expected = static_cast<int>((logger.windowEnd - logger.windowStart) / interval + 1);
+    ++logger.received;
+    write = keep;
+    if (*recordTime < logger.windowStart) {
+        // The request time would stay where it is and the same record come again.
+        logger.refusedRecord = *recordTime;
+        return RedeemReply::BeforeWindow;
+    }
+    // The next record is asked for from this one on, even when it is earlier than the time asked
+    // for (stored out of order): the logger answers with the first record at or after the time
+    // asked, so a record between the two still comes.
     logger.requestTime = next;
     logger.requestText = plat::FormatLocalTime("%Y%m%d%H%M", logger.requestTime);
     ++logger.done;
-    write = keep;
     return RedeemReply::Accepted;
 }
 
 std::string DownloadReportText(const std::vector<DownloadGap>& gaps, bool anyRecord) {
     std::string text;
-    // By DownloadGap::Why.
-    static constexpr const char* kWhy[] = {"it has no channel names", "no connection",
-                                           "no further record came", "a record without a time",
-                                           "the link was stopped"};
+    auto when = [](std::time_t t) { return plat::FormatLocalTime("%d/%m/%Y %H:%M", t); };
     for (const DownloadGap& gap : gaps) {
-        const char* why = kWhy[static_cast<int>(gap.why)];
-        text += "Logger " + gap.deviceId + " was not read from " +
-                plat::FormatLocalTime("%d/%m/%Y %H:%M", gap.from) + " on (" + why + ").\n";
+        std::string why;
+        switch (gap.why) {
+        case DownloadGap::Why::NoChannelNames:
+            why = "it has no channel names";
+            break;
+        case DownloadGap::Why::NoConnection:
+            why = "no connection";
+            break;
+        case DownloadGap::Why::NoAnswer:
+            why = "no answer";
+            break;
+        case DownloadGap::Why::Unreadable:
+            why = "a reply that could not be read";
+            break;
+        case DownloadGap::Why::NoTime:
+            why = "a record without a time";
+            break;
+        case DownloadGap::Why::NoProgress:
+            why = "it answered with its record of " + when(gap.record) + ", not a newer one";
+            break;
+        case DownloadGap::Why::BeforeWindow:
+            why = "it answered with a record of " + when(gap.record) + ", before the range";
+            break;
+        case DownloadGap::Why::LinkStopped:
+            why = "the link was stopped";
+            break;
+        }
+        text += "Logger " + gap.deviceId + " was not read from " + when(gap.from) + " on (" + why + ").\n";
     }
     if (!anyRecord)
         text += "The download brought no record.\n";
@@ -221,12 +253,28 @@ std::string DownloadReportText(const std::vector<DownloadGap>& gaps, bool anyRec
     return text;
 }
 
+struct CRecordDownload::Reading {
+    Reading(std::vector<RedeemLogger>& all, std::size_t memoryBudget)
+        : loggers(all), gaps(all.size()), whole(all.size(), 0),
+          file(QueryFilePath(), all.size(), memoryBudget), progress(all.size()) {}
+    std::vector<RedeemLogger>& loggers;
+    std::vector<DownloadGap> gaps; // each written by the reader of its logger
+    std::vector<char> whole;
+    OrderedQueryFile file;
+    DownloadProgress progress;
+    std::atomic<std::size_t> next{0};  // the next logger not yet begun
+    std::atomic<bool> linkDown{false}; // a reader found the link stopped: no logger begins any more
+    std::mutex doneMutex;              // guards readersDone
+    std::condition_variable doneCv;
+    std::size_t readersDone = 0;
+};
+
 CRecordDownload::~CRecordDownload() {
     {
         std::lock_guard lock(m_stopMutex);
         m_stopping = true;
-        if (m_connection)
-            m_connection->Stop();
+        for (plat::TcpConnection* connection : m_connections)
+            connection->Stop();
     }
     m_stopCv.notify_all();
     m_workers.JoinAll();
@@ -238,9 +286,33 @@ void CRecordDownload::Bar(DownloadBar code, long value) {
 }
 
 bool CRecordDownload::Pause() {
-    std::unique_lock lock(m_stopMutex);
-    return !m_stopCv.wait_for(lock, std::chrono::milliseconds(m_requestPauseMs.load()),
-                              [this] { return m_stopping; });
+    {
+        std::unique_lock lock(m_stopMutex);
+        if (m_stopCv.wait_for(lock, std::chrono::milliseconds(m_requestPauseMs.load()),
+                              [this] { return m_stopping || m_halted; }))
+            return false;
+    }
+    if (g_ActiveLinkRunning.load())
+        return true;
+    Halt();
+    return false;
+}
+
+void CRecordDownload::Halt() {
+    {
+        std::lock_guard lock(m_stopMutex);
+        if (m_halted)
+            return;
+        m_halted = true;
+        for (plat::TcpConnection* connection : m_connections)
+            connection->Stop();
+    }
+    m_stopCv.notify_all();
+}
+
+bool CRecordDownload::Halted() {
+    std::lock_guard lock(m_stopMutex);
+    return m_stopping || m_halted;
 }
 
 void CRecordDownload::StartDownload() {
@@ -283,8 +355,9 @@ void CRecordDownload::StartDownload() {
     }
 }
 
-bool CRecordDownload::ReadLogger(RedeemLogger& logger, DownloadGap::Why& why) {
-    why = DownloadGap::Why::NoConnection;
+bool CRecordDownload::ReadLogger(RedeemLogger& logger, std::size_t index, Reading& reading,
+                                 DownloadGap& gap) {
+    gap.why = DownloadGap::Why::NoConnection;
     uint16_t port = ParsePortText(logger.port).value_or(0);
     // A password this user's key could not open is never sent: the logger counts as unreachable.
     if (!port || IsUnopenedPassword(logger.enquiryPassword))
@@ -292,19 +365,27 @@ bool CRecordDownload::ReadLogger(RedeemLogger& logger, DownloadGap::Why& why) {
     plat::TcpConnection connection;
     {
         std::lock_guard lock(m_stopMutex);
-        if (m_stopping)
+        if (m_stopping || m_halted) {
+            gap.why = DownloadGap::Why::LinkStopped;
             return false;
-        m_connection = &connection;
+        }
+        m_connections.push_back(&connection);
     }
+    bool complete = false;
     const int timeoutMs = m_receiveTimeoutMs.load();
     if (connection.Connect(logger.ip, port, timeoutMs) == plat::NetStatus::Ok) {
-        why = DownloadGap::Why::NoAnswer;
+        complete = true;
         while (logger.windowStart <= logger.requestTime && logger.requestTime <= logger.windowEnd) {
             const std::string request = RedeemRequest(logger);
             RedeemReply outcome = RedeemReply::Rejected;
-            bool connectionLost = false;
-            for (int tries = 0; tries <= 3 && outcome == RedeemReply::Rejected; ++tries) {
-                if (!Pause() || connection.Send(request) != plat::NetStatus::Ok) {
+            bool connectionLost = false, unreadable = false, stale = false, interrupted = false;
+            for (int tries = 0;
+                 tries <= 3 && (outcome == RedeemReply::Rejected || outcome == RedeemReply::Stale); ++tries) {
+                if (!Pause()) {
+                    interrupted = true;
+                    break;
+                }
+                if (connection.Send(request) != plat::NetStatus::Ok) {
                     connectionLost = true; // a dead connection is never asked again
                     break;
                 }
@@ -312,54 +393,135 @@ bool CRecordDownload::ReadLogger(RedeemLogger& logger, DownloadGap::Why& why) {
                     connection.Send(linkword::Acknowledgement);
                     return true;
                 });
+                bool judged = false;
                 for (const std::string& frame : reply.frames) {
                     bool write = false;
                     outcome = ParseRedeemReply(logger, frame, write);
                     if (write)
-                        AppendQueryLine(frame);
-                    if (outcome == RedeemReply::Accepted) {
-                        m_anyRecord = true;
-                        Bar(DownloadBarRange, logger.expected & 0xFFFF);
-                        Bar(DownloadBarPosition, logger.done);
-                    }
-                    if (outcome != RedeemReply::Rejected)
+                        reading.file.Append(index, frame);
+                    stale = stale || outcome == RedeemReply::Stale;
+                    if (outcome == RedeemReply::Accepted)
+                        reading.progress.Advance(index, logger.expected, logger.done,
+                                                 [this](long range, long at) {
+                                                     Bar(DownloadBarRange, range);
+                                                     Bar(DownloadBarPosition, at);
+                                                 });
+                    if (outcome != RedeemReply::Rejected && outcome != RedeemReply::Stale) {
+                        judged = true;
                         break; // one reply per request
+                    }
                 }
+                // Bytes that held no record of this logger: junk, a frame too long to take, another's.
+                unreadable = unreadable || (reply.received && !judged && !stale);
             }
+            if (outcome == RedeemReply::Accepted)
+                continue;
+            complete = false;
             if (outcome == RedeemReply::Last)
-                why = DownloadGap::Why::NoTime;
-            if (connectionLost || outcome != RedeemReply::Accepted)
-                break;
+                gap.why = DownloadGap::Why::NoTime;
+            else if (outcome == RedeemReply::BeforeWindow)
+                gap.why = DownloadGap::Why::BeforeWindow;
+            else if (interrupted || connection.Stopped())
+                gap.why = DownloadGap::Why::LinkStopped; // also a reply cut off by the stop
+            else if (stale)
+                gap.why = DownloadGap::Why::NoProgress;
+            else if (unreadable)
+                gap.why = DownloadGap::Why::Unreadable;
+            else if (connectionLost)
+                gap.why = DownloadGap::Why::NoConnection;
+            else if (logger.received > 0)
+                complete = true; // silent after its records: it holds none at or after this time
+            else
+                gap.why = DownloadGap::Why::NoAnswer;
+            gap.record = logger.refusedRecord;
+            break;
         }
+    } else if (connection.Stopped()) {
+        gap.why = DownloadGap::Why::LinkStopped;
     }
     {
         std::lock_guard lock(m_stopMutex);
-        m_connection = nullptr;
+        m_connections.erase(std::find(m_connections.begin(), m_connections.end(), &connection));
     }
     connection.Close();
-    return logger.requestTime > logger.windowEnd;
+    return complete;
 }
 
-void CRecordDownload::RedeemThread(std::vector<RedeemLogger> loggers, int kind) {
-    m_anyRecord = false;
-    std::vector<DownloadGap> gaps;
-    bool stopped = false;
-    for (RedeemLogger& logger : loggers) {
-        DownloadGap::Why why = DownloadGap::Why::LinkStopped;
-        if (!stopped) {
-            std::lock_guard lock(m_stopMutex);
-            stopped = m_stopping;
-        }
-        stopped = stopped || !g_ActiveLinkRunning.load() || (activeProtocol ? activeProtocol() : 1) != 1;
-        if (!stopped) {
+void CRecordDownload::ReadLoggers(Reading& reading) {
+    for (;;) {
+        const std::size_t index = reading.next++;
+        if (index >= reading.loggers.size())
+            return;
+        RedeemLogger& logger = reading.loggers[index];
+        DownloadGap& gap = reading.gaps[index];
+        gap = {logger.deviceId, logger.requestTime, DownloadGap::Why::LinkStopped, 0};
+        // Once the link is found stopped no logger begins, as none would one after another.
+        bool stopped = reading.linkDown.load() || Halted() || !g_ActiveLinkRunning.load() ||
+                       (activeProtocol ? activeProtocol() : 1) != 1;
+        bool whole = false;
+        if (stopped) {
+            reading.linkDown = true;
+        } else {
             bool known =
                 channelBookHasId ? channelBookHasId(logger.deviceId) : ChannelBookHasId(logger.deviceId);
             if (!known)
-                why = DownloadGap::Why::NoChannelNames;
-            else if (ReadLogger(logger, why))
-                continue;
+                gap.why = DownloadGap::Why::NoChannelNames;
+            else
+                whole = ReadLogger(logger, index, reading, gap);
         }
-        gaps.push_back({logger.deviceId, logger.requestTime, why});
+        gap.from = logger.requestTime;
+        reading.whole[index] = whole;
+        reading.progress.Finish(index);
+        reading.file.Finish(index);
+    }
+}
+
+void CRecordDownload::RedeemThread(std::vector<RedeemLogger> loggers, int kind) {
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_halted = false;
+    }
+    Reading reading(loggers, m_memoryBudget.load());
+    const std::size_t want =
+        std::min<std::size_t>(static_cast<std::size_t>(m_readsAtOnce.load()), loggers.size());
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < want; ++i) {
+        try {
+            readers.emplace_back([this, &reading] {
+                ReadLoggers(reading);
+                std::lock_guard lock(reading.doneMutex);
+                ++reading.readersDone;
+                reading.doneCv.notify_all();
+            });
+        } catch (const std::system_error&) {
+            break; // as many readers as the system gives
+        }
+    }
+    if (readers.empty()) {
+        ReadLoggers(reading);
+    } else {
+        // A stopped link ends every read at once, also a reply being waited for.
+        std::unique_lock lock(reading.doneMutex);
+        while (!reading.doneCv.wait_for(lock, std::chrono::milliseconds(50),
+                                        [&] { return reading.readersDone == readers.size(); })) {
+            if (!g_ActiveLinkRunning.load()) {
+                lock.unlock();
+                Halt();
+                lock.lock();
+            }
+        }
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    m_peakHeld = reading.file.PeakHeldBytes();
+    m_spilled = reading.file.Spilled();
+
+    std::vector<DownloadGap> gaps;
+    bool anyRecord = false;
+    for (std::size_t i = 0; i < loggers.size(); ++i) {
+        anyRecord = anyRecord || loggers[i].received > 0;
+        if (!reading.whole[i])
+            gaps.push_back(reading.gaps[i]);
     }
     LiveFramesBlocked = false;
     Bar(DownloadBarHide, 0);
@@ -373,7 +535,7 @@ void CRecordDownload::RedeemThread(std::vector<RedeemLogger> loggers, int kind) 
         if (ViewExists(historyView))
             historyView->Send(WM_HISTORY_COMMAND, 0, 3);
         // Told after the records are drawn, so that the user sees which part is missing.
-        const std::string report = DownloadReportText(gaps, m_anyRecord);
+        const std::string report = DownloadReportText(gaps, anyRecord);
         if (!report.empty() && ViewExists(historyView))
             historyView->Send(WM_DOWNLOAD_REPORT, 0, reinterpret_cast<plat::LPARAM>(&report));
     }

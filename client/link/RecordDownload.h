@@ -3,6 +3,12 @@
 // reply to Tmp_Query.txt in the program folder; at the end it tells the history view to load
 // the file.
 //
+// Each logger is asked one request at a time, but up to 64 loggers are read at once, so that a
+// query of many loggers takes about the time of one. The file still holds the loggers one after
+// another in the map's order, each logger's records as they came (OrderedQueryFile), and the bar
+// shows the records of all of them (DownloadProgress). When the active link stops, every read
+// ends at once: no logger is asked again, and each is told as not read from its next record on.
+//
 // Request: enquiry password, "#REDEEM", YYMMDDHHMM of the wanted time, "01", "#". Each line of
 // Tmp_Query.txt is one reply exactly as received followed by CR CR LF (so a text-mode reader
 // gets the reply and one CR).
@@ -13,7 +19,9 @@
 //    (load the chart from the file), 1/4 (load the list), 0/0 (panes loaded into the record
 //    list), 0/3 (redraw).
 //  - WM_DOWNLOAD_REPORT to the history view after those, when a logger was left before its
-//    window end or no record came at all: lParam const std::string* (the text to show).
+//    window end with records still due, or no record came at all: lParam const std::string*
+//    (the text to show). A logger that falls silent after giving records holds no newer one
+//    (it answers with the first record at or after the time asked for): nothing to tell.
 // HistoryDownloadIdle stays clear until the view has been told everything, so no new download
 // can delete the file while the view still reads it.
 #pragma once
@@ -36,6 +44,8 @@ namespace plat {
 class MessagePort;
 class TcpConnection;
 } // namespace plat
+class DownloadProgress;
+class OrderedQueryFile;
 
 // wParam of WM_DOWNLOAD_PROGRESS.
 enum DownloadBar : unsigned {
@@ -77,31 +87,49 @@ struct RedeemLogger {
     std::string requestText; // YYYYMMDDHHMM
     int interval = 0;        // seconds, of the last accepted reply
     int expected = 0;
-    int done = 0;
-    std::set<std::string> taken; // replies accepted so far: a second copy is not a second record
+    int done = 0;     // replies that moved the request time on
+    int received = 0; // records taken, those from before the window included
+    // The request times asked so far. A record that leads back to one of them brings nothing new
+    // (a late copy, or a logger answering with the same record again); the download would
+    // otherwise go round for ever.
+    std::set<std::time_t> asked;
+    std::time_t refusedRecord = 0; // the record time of the last Stale or BeforeWindow reply
 };
 
 enum class RedeemReply {
-    Rejected, // not a record of this logger, or a copy of one taken: counts as no reply to this try
-    Accepted, // the request time moved on
-    Last,     // the record has no usable time: the logger is done
+    Rejected,     // not a record of this logger: counts as no reply to this try
+    Stale,        // a record that leads to a time asked already: no reply to this try either
+    Accepted,     // the request time moved on
+    BeforeWindow, // a record from before the window: kept, but the logger can be asked no further
+    Last,         // the record has no usable time: the logger is done
 };
 
 // Judges one reply for `logger` and moves its request time on. `write` tells whether the reply
-// goes to the query file (an accepted record without a "99999" reading).
+// goes to the query file (a taken record without a "99999" reading).
 RedeemReply ParseRedeemReply(RedeemLogger& logger, const std::string& text, bool& write);
 // The request for the logger's request time.
 std::string RedeemRequest(const RedeemLogger& logger);
 
 // A logger the download left before the end of its window.
 struct DownloadGap {
-    enum class Why { NoChannelNames, NoConnection, NoAnswer, NoTime, LinkStopped };
+    enum class Why {
+        NoChannelNames,
+        NoConnection,
+        NoAnswer,
+        Unreadable,
+        NoTime,
+        NoProgress,   // `record`: the record it kept answering with
+        BeforeWindow, // `record`: the record from before the window
+        LinkStopped,
+    };
     std::string deviceId;
     std::time_t from = 0; // the first record time not read
     Why why = Why::NoAnswer;
+    std::time_t record = 0;
 };
 // What the history view shows at the end of a download: one line per gap, and a line when no
-// record came at all; empty when every logger was read to its window end.
+// record came at all; empty when every logger gave its records to its window end or to its
+// newest one.
 std::string DownloadReportText(const std::vector<DownloadGap>& gaps, bool anyRecord);
 
 class CRecordDownload {
@@ -122,27 +150,52 @@ public:
     bool Running() const { return m_workers.Running() > 0; }
     void Join() { m_workers.JoinAll(); }
 
+    // Loggers read at once, and the bytes of records that loggers after the first unfinished
+    // one may hold in memory until they can go to the file (beyond it, a file of their own).
+    static constexpr int kReadsAtOnce = 64;
+    static constexpr std::size_t kMemoryBudget = 8u << 20;
+
     // Tests only: the receive (and connect) time-out, 5000 ms, and the pause before each
     // send, 500 ms.
     void SetTimingForTest(int receiveTimeoutMs, int requestPauseMs) {
         m_receiveTimeoutMs = receiveTimeoutMs;
         m_requestPauseMs = requestPauseMs;
     }
+    // Tests and benchmarks: loggers read at once, and the memory budget.
+    void SetReadsAtOnce(int loggers) { m_readsAtOnce = loggers < 1 ? 1 : loggers; }
+    void SetMemoryBudget(std::size_t bytes) { m_memoryBudget = bytes; }
+    // Of the last download: the most bytes held in memory apart, and the loggers whose records
+    // went to a file of their own.
+    std::size_t PeakHeldBytes() const { return m_peakHeld.load(); }
+    std::size_t LoggersSpilled() const { return m_spilled.load(); }
 
 private:
+    // What the readers of one download share.
+    struct Reading;
+
     void RedeemThread(std::vector<RedeemLogger> loggers, int kind);
-    // True when the logger was read to its window end; otherwise `why` says what stopped it.
-    bool ReadLogger(RedeemLogger& logger, DownloadGap::Why& why);
+    // Takes the next logger not yet begun until none is left.
+    void ReadLoggers(Reading& reading);
+    // True when the logger gave every record it holds in its window; otherwise `gap` says
+    // what stopped it.
+    bool ReadLogger(RedeemLogger& logger, std::size_t index, Reading& reading, DownloadGap& gap);
     void Bar(DownloadBar code, long value);
-    // Waits the pause before a send; false when the download is being stopped.
+    // Waits the pause before a send; false when the download is being stopped or the link was.
     bool Pause();
+    // The active link stopped: every read ends at once.
+    void Halt();
+    bool Halted();
 
     WorkerSet m_workers;
     std::atomic<int> m_receiveTimeoutMs{5000};
     std::atomic<int> m_requestPauseMs{500};
-    std::mutex m_stopMutex; // guards the two below
+    std::atomic<int> m_readsAtOnce{kReadsAtOnce};
+    std::atomic<std::size_t> m_memoryBudget{kMemoryBudget};
+    std::atomic<std::size_t> m_peakHeld{0};
+    std::atomic<std::size_t> m_spilled{0};
+    std::mutex m_stopMutex; // guards the three below
     std::condition_variable m_stopCv;
-    bool m_stopping = false;
-    plat::TcpConnection* m_connection = nullptr;
-    bool m_anyRecord = false; // download thread only
+    bool m_stopping = false; // the download is being destroyed
+    bool m_halted = false;   // the active link stopped during this download
+    std::vector<plat::TcpConnection*> m_connections;
 };

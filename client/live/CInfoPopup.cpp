@@ -3,6 +3,11 @@
 #include "client/live/LiveGlobals.h"
 #include "platform/ui/ImageButton.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
 CInfoPopup::CInfoPopup(QWidget* page, int widthDlu, int heightDlu, int closeId, const QRect& closeRect)
     : CLiveTemplateDlg(page, "", widthDlu, heightDlu) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
@@ -46,9 +51,32 @@ void CInfoPopup::Place() {
     const QWidget* page = parentWidget();
     const QPoint at = page ? page->mapToGlobal(m_click) : m_click;
     const int w = width(), h = height();
-    const bool left = m_corner == 0 || m_corner == 1;
-    const bool above = m_corner == 0 || m_corner == 2;
-    move(left ? at.x() - w + 10 : at.x() + 10, above ? at.y() - h - 10 : at.y() + 10);
+    bool left = m_corner == 0 || m_corner == 1;
+    bool above = m_corner == 0 || m_corner == 2;
+    // The corner comes from the page's edges; the page may reach past the screen's. A side
+    // without room on the screen gives way to the other, and the window stays on the screen.
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = page ? page->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    auto x = [&] { return left ? at.x() - w + 10 : at.x() + 10; };
+    auto y = [&] { return above ? at.y() - h - 10 : at.y() + 10; };
+    if (area.isValid()) {
+        if (!left && x() + w > area.right() + 1)
+            left = true;
+        else if (left && x() < area.left())
+            left = false;
+        if (!above && y() + h > area.bottom() + 1)
+            above = true;
+        else if (above && y() < area.top())
+            above = false;
+    }
+    QPoint topLeft(x(), y());
+    if (area.isValid()) {
+        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - w)));
+        topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - h)));
+    }
+    move(topLeft);
     raise();
 }
 

@@ -441,6 +441,7 @@ void CLiveDataDlg::LeaveMode(int oldMode) {
         ClearElementData(p);
         m_hmiEditor.ClearHmiBackground();
         m_hmiEditor.ClearHmiPage();
+        m_hmiEditor.HideAllHmiElements(); // and the editor's layer, which no other mode has
         break;
     case ModeChart:
         if (m_chart->Block(p).m_grouping == 0)
@@ -484,6 +485,8 @@ void CLiveDataDlg::SwitchToHmiPage() {
     ShowItem(IDC_CHART, false);
     ShowItem(IDC_LEGEND, false);
     RedrawNow();
+    // As when the profile is shown: the editor's layer with its hints and tracker comes up too.
+    m_hmiEditor.ShowHmiElements(CurrentLiveProfile, true);
 }
 
 void CLiveDataDlg::SwitchToChartGraphics() {

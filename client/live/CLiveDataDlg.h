@@ -345,6 +345,7 @@ private:
     std::uint32_t m_alarmWaveLength = 0;
     std::uint32_t m_alarmWaveEnd = 0;
     std::uint8_t m_alarmWaveOpen = 0;
+    bool m_toldNoSoundOutput = false;
     int m_ledRowHeight = 0;
     plat::Rect m_ledColumn;
     std::array<QImage, 15> m_ledBitmaps;

@@ -9,17 +9,23 @@
 #include "client/charts/TrendSeries.h"
 #include "client/records/ChartSlot.h"
 #include "client/records/ClientGlobals.h"
+#include "client/records/ExportBuffer.h"
 #include "client/records/PointLists.h"
 #include "client/records/ViewState.h"
 #include "client/settings/Settings.h"
 #include "platform/system/System.h"
 #include "platform/ui/ImageButton.h"
+#include "platform/ui/Prompt.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
 void CLiveDataDlg::OnLiveRecord(const tagdatastruct& record) {
+    // The timed export collects every record that arrives while it runs; a buffer that cannot
+    // be written loses no display work.
+    if (ExportCollecting.load())
+        WriteLiveRecordToBuffer(record);
     m_newDataFlag = 1;
     std::vector<std::string> alarms;
     for (int p = 0; p < 10; ++p) {
@@ -196,9 +202,16 @@ void CLiveDataDlg::StartAlarmSound(int seconds) {
 void CLiveDataDlg::PlayAlarmWave() {
     // The program folder's own sound first, else the one shipped with an installed program.
     const std::string path = plat::FindProgramFile("ALARM.WAV");
-    // A missing or unplayable file is silent; the count and the pictures go on all the same.
-    if (!m_alarmWave.Open(path))
+    // A missing or unplayable file is silent; the count and the pictures go on all the same. A
+    // machine without a sound output is told once, or the person would wait for a sound.
+    if (!m_alarmWave.Open(path)) {
+        if (m_alarmWave.NoSoundOutput() && !m_toldNoSoundOutput) {
+            m_toldNoSoundOutput = true;
+            plat::MessageBoxAsync("Alarm sounds cannot be played: no sound device could be opened.",
+                                  std::string(), plat::MB_OK | plat::MB_ICONWARNING);
+        }
         return;
+    }
     m_alarmWaveLength = QueryAlarmWave();
     m_alarmWaveEnd = m_alarmWaveLength & 0xFFFFFF;
     m_alarmWave.Play();

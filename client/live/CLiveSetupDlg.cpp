@@ -124,9 +124,10 @@ CLiveSetupDlg::CLiveSetupDlg(QWidget* parent) : CLiveTemplateDlg(parent, "Chart 
         {IDC_LOW_COLOUR_LABEL, IDC_LOW_COLOUR, "Low Alarm Color:", 381},
         {IDC_CHANNEL_COLOUR_LABEL, IDC_CHANNEL_COLOUR, "Normal Color:", 417}};
     for (const auto& [label, button, text, y] : colours) {
-        AddControl(label, new QLabel(QString::fromLatin1(text)), Scaled(480, y, 110, 24));
+        // The button is as wide as its text: "Click  to  setup  color " is shown whole.
+        AddControl(label, new QLabel(QString::fromLatin1(text)), Scaled(480, y, 100, 24));
         AddControl(button, new QPushButton(QStringLiteral("Click  to  setup  color ")),
-                   Scaled(595, y, 105, 24));
+                   Scaled(582, y, 118, 24));
         OnCommand(button, [this, id = button] { OnColour(id); });
     }
     AddControl(IDC_ALARM_TIME_LABEL, new QLabel(QStringLiteral("Alarm Buzzer Timer (seconds) : ")),

@@ -94,6 +94,7 @@ struct WavePlayer::Output {
 
 bool WavePlayer::Open(const std::string& path) {
     Close();
+    m_noOutput = false;
     std::string bytes;
     Sound sound;
     if (!ReadFile(path, bytes) || !ParseWave(bytes, sound))
@@ -104,12 +105,15 @@ bool WavePlayer::Open(const std::string& path) {
     // Non-blocking, so a busy device never holds the caller and a stop is seen at once.
     if (snd_pcm_open(&output->pcm, SoundDevice().c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
         output->pcm = nullptr;
+        m_noOutput = true;
         return false;
     }
     const snd_pcm_format_t format = sound.bits == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
     if (snd_pcm_set_params(output->pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, sound.channels, sound.rate, 1,
-                           100000) < 0)
+                           100000) < 0) {
+        m_noOutput = true;
         return false;
+    }
     m_output = std::move(output);
     m_sound = std::move(sound);
     m_open = true;
@@ -159,7 +163,9 @@ struct WavePlayer::Output {};
 
 bool WavePlayer::Open(const std::string& path) {
     Close();
-    (void)path;
+    std::string bytes;
+    Sound sound;
+    m_noOutput = ReadFile(path, bytes) && ParseWave(bytes, sound);
     return false;
 }
 

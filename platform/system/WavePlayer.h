@@ -23,6 +23,8 @@ public:
     // An open sound is closed first.
     bool Open(const std::string& path);
     bool IsOpen() const { return m_open; }
+    // The last Open read a playable sound but found no sound output to play it on.
+    bool NoSoundOutput() const { return m_noOutput; }
     // Length of the open sound in milliseconds; 0 when none is open.
     std::uint32_t LengthMs() const;
     // Plays the open sound from its beginning and returns at once; a play still running is cut
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<Output> m_output;
     Sound m_sound;
     bool m_open = false;
+    bool m_noOutput = false;
     std::thread m_writer;
     std::atomic<bool> m_stop{false};
 };

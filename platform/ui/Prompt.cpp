@@ -7,7 +7,10 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <condition_variable>
 #include <deque>
@@ -41,6 +44,25 @@ void FitText(QMessageBox& box, const QString& text, const QWidget* owner) {
     }
     if (shown < lines.size())
         box.setDetailedText(text);
+}
+
+// Places the box's frame centred on `anchor` (or the screen), inside that window's screen. Qt centres it
+// itself only where a window manager tells the frame; without one it guesses a title bar and
+// lands the box off the middle.
+void CentreBoxOn(QMessageBox& box, const QWidget* anchor) {
+    const QScreen* screen = anchor && anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = anchor && anchor->isVisible() ? anchor->frameGeometry() : screen->availableGeometry();
+    const QSize border = box.frameGeometry().size() - box.size();
+    QRect frame(QPoint(), (box.isVisible() ? box.size() : box.sizeHint().expandedTo(box.size())) + border);
+    frame.moveCenter(area.center());
+    const QRect bounds = screen->availableGeometry();
+    frame.moveRight(std::min(frame.right(), bounds.right()));
+    frame.moveBottom(std::min(frame.bottom(), bounds.bottom()));
+    frame.moveLeft(std::max(frame.left(), bounds.left()));
+    frame.moveTop(std::max(frame.top(), bounds.top()));
+    box.move(frame.topLeft());
 }
 
 class QtPrompts : public PromptService {
@@ -81,6 +103,21 @@ public:
             break;
         }
         FitText(box, Q(text), owner);
+        // Placed before it shows, and again whenever its size changes (it takes its final size
+        // once shown).
+        // Without an owner it is centred on the window in front as it comes up: the modal one (the
+        // program's main window or its dialog), else the active one.
+        QWidget* front = QApplication::activeModalWidget();
+        const QPointer<QWidget> anchor(owner   ? owner->window()
+                                       : front ? front
+                                               : QApplication::activeWindow());
+        const auto centre = [&box, anchor] { CentreBoxOn(box, anchor.data()); };
+        centre();
+        box.winId();
+        if (QWindow* window = box.windowHandle()) {
+            QObject::connect(window, &QWindow::widthChanged, &box, centre);
+            QObject::connect(window, &QWindow::heightChanged, &box, centre);
+        }
         switch (box.exec()) {
         case QMessageBox::Ok:
             return IDOK;

@@ -10,12 +10,15 @@
 namespace {
 constexpr const char* RootName = "DATALOG_SETUP";
 
-// Decimal digits, a leading "-" at most, and within an int: what the tools write with "%d".
+// Every command id of the tools is a positive number of at most five digits.
+constexpr int MaxCommandId = 99999;
+
+// Decimal digits naming a command id, as the tools write them with "%d".
 std::optional<int> ParseId(const std::string& text) {
     int value = 0;
     const char* end = text.data() + text.size();
     const auto [at, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || at != end)
+    if (text.empty() || error != std::errc() || at != end || value < 1 || value > MaxCommandId)
         return std::nullopt;
     return value;
 }

@@ -25,7 +25,7 @@ struct BatchCfgContents {
     std::string refusal;      // why a batch file was refused as a whole; empty otherwise
 };
 // False when the file does not load, is not well-formed or has no DATALOG_SETUP element, and
-// when a row's id is missing or no number an int holds (then `refusal` names the row and
+// when a row's id is missing or no command's (a number from 1 to 99999; then `refusal` names the row and
 // nothing is kept). A row's second attribute is its command and its third its id, whatever
 // their names.
 bool ReadBatchCfg(const std::string& path, BatchCfgContents& contents);

@@ -79,6 +79,12 @@ void CBatchList::SetStatus(int row, const std::string& status) {
         cell->setForeground(StatusColour(status));
 }
 
+void CBatchList::MarkUnsentRows() {
+    for (int row = 0; row < GetItemCount(); ++row)
+        if (Ticked(row) && Status(row) == "Ready")
+            SetStatus(row, "Not Sent");
+}
+
 bool CBatchList::Ticked(int row) const {
     const QTableWidgetItem* cell = item(row, ColNumber);
     return cell && cell->checkState() == Qt::Checked;

@@ -50,6 +50,8 @@ public:
 
     std::string Status(int row) const;
     void SetStatus(int row, const std::string& status);
+    // A run ended early: its ticked rows still "Ready" show that they were not sent.
+    void MarkUnsentRows();
     bool Ticked(int row) const;
     void SetTicked(int row, bool ticked);
     void TickAll(bool ticked);

@@ -80,5 +80,6 @@ bool AwaitsRestOfFrame(const std::string& reply) {
 }
 
 bool AwaitsRestOfRowReply(const std::string& reply) {
-    return !reply.empty() && reply.back() != '!' && reply.back() != '#';
+    return !reply.empty() && reply.back() != '!' && reply.back() != '#' &&
+           reply.find("fail") == std::string::npos;
 }

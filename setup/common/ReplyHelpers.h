@@ -34,5 +34,5 @@ std::string SixCharactersAfter(const std::string& text, const std::string& key, 
 // far may also be the frame's first one or two characters.
 bool AwaitsRestOfFrame(const std::string& reply);
 // A batch row's reply ends with the logger's "!" or a frame's "#": one cut short by a pause is
-// not yet its answer.
+// not yet its answer. A refusal ("... fail") is whole as it stands.
 bool AwaitsRestOfRowReply(const std::string& reply);

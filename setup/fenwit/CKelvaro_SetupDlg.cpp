@@ -729,9 +729,14 @@ bool CKelvaro_SetupDlg::RouteReply(int batchId, int headId, const std::string& t
         return (headId >= 12001 && headId <= 12004) || (headId >= 13001 && headId <= 13003) ||
                headId == 11015;
     case BATCH_QUERY_SETUP:
-        if (headId == CMD_GROUP1)
-            m_devicePages->SetupPage()->ParseGroup1Reply(text);
-        else if (headId == CMD_GROUP2)
+        if (headId == CMD_GROUP1) {
+            // As at connect: a torn identity would show garbage as the logger's ID and passwords.
+            if (!m_devicePages->SetupPage()->ParseGroup1Reply(text)) {
+                g_Batch.NoteDataError();
+                plat::MessageBox(this, IdentityRefusedText, std::string(),
+                                 plat::MB_OK | plat::MB_ICONWARNING);
+            }
+        } else if (headId == CMD_GROUP2)
             m_devicePages->SetupPage()->ParseGroup2Reply(text);
         else
             return false;

@@ -36,7 +36,7 @@ void CKelvaro_SetupDlg::OnBnClickedStop() {
     ShowCommandResult(3);
     g_BatchProgressShown = false;
     if (m_hooks.onStopped)
-        m_hooks.onStopped();
+        m_hooks.onStopped(CMD_BATCH);
 }
 
 bool CKelvaro_SetupDlg::MayStart(int id) const {
@@ -148,7 +148,8 @@ void CKelvaro_SetupDlg::ShowCommandResult(int transport) {
     bool success = false;
     if (transport == 3) {
         CommandRecord& record = m_comm.Record();
-        text = ResultText(record.m_resultCode, record.m_currentId);
+        const bool runGoesOn = m_hooks.runningCommand && m_hooks.runningCommand() == record.m_currentId;
+        text = ResultText(record.m_resultCode, record.m_currentId, runGoesOn);
         success = record.m_resultCode == RESULT_SUCCESS;
         record.m_keepWaiting = 0;
     }
@@ -185,6 +186,7 @@ void CKelvaro_SetupDlg::OnTimer(unsigned id) {
         m_stop || (record.m_keepWaiting == 0 && g_ChainedCommandCount == 0) || m_tickCount >= 90;
     if (ends && !batch) {
         const bool timedOut = m_tickCount >= 90;
+        const bool stopped = m_stop && !timedOut;
         if (timedOut) {
             record.m_resultCode = RESULT_TIME_OUT;
             if (AwaitsRestOfFrame(m_readReply))
@@ -192,9 +194,11 @@ void CKelvaro_SetupDlg::OnTimer(unsigned id) {
         }
         KillTimer(IDT_COMMAND_PROGRESS);
         ShowCommandResult(3);
-        // Whoever waits for this command's answer learns that none came.
+        // Whoever waits for this command's answer learns that none came, or that none is awaited.
         if (timedOut && m_hooks.onNoAnswer)
             m_hooks.onNoAnswer(record.m_currentId);
+        else if (stopped && m_hooks.onStopped)
+            m_hooks.onStopped(record.m_currentId);
         return;
     }
     if (ends && batch) {

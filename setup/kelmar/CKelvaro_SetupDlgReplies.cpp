@@ -263,6 +263,18 @@ void CKelvaro_SetupDlg::OnEnquiryReply(const std::string& text, int id, int tran
         return;
     }
 
+    if (id == CMD_GROUP1) {
+        // Read as at connect: a torn identity would show garbage as the logger's ID and passwords.
+        LoggerIdentity identity;
+        if (ReadIdentityReply(text, identity) && !identity.whole) {
+            record.m_resultCode = RESULT_DATA;
+            record.m_keepWaiting = 0;
+            ShowCommandResult(3);
+            g_ChainedCommandCount = 0;
+            plat::MessageBox(this, IdentityRefusedText, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
+            return;
+        }
+    }
     PageReply(id, text);
     const int tab = CurrentTab();
     int nextId = 0;
@@ -412,10 +424,11 @@ void CKelvaro_SetupDlg::OnRecordDataReply(const std::string& text, int id, int) 
         return;
     }
     record.m_resultCode = RESULT_FAIL;
-    ShowCommandResult(3);
-    // No record in the answer: the record page ends the run that waits for it.
+    // No record in the answer: the record page ends the run that waits for it, and the result
+    // line then shows the failure rather than a download in progress.
     if (id != CMD_STATUS)
         RecordReply(id, text);
+    ShowCommandResult(3);
 }
 
 void CKelvaro_SetupDlg::OnInitReply(const std::string& text, int id, int) {

@@ -1,12 +1,13 @@
 #include "setup/kelmar/KelmarCommands.h"
 
-std::string ResultText(int resultCode, int currentId) {
+std::string ResultText(int resultCode, int currentId, bool runGoesOn) {
     switch (resultCode) {
     case RESULT_SUCCESS:
         return "Command Success";
     case RESULT_FAIL:
-        return currentId == CMD_RECORD_QUERY || currentId == CMD_RECORD_RANGE ? "Command Progress..."
-                                                                              : "Command Fail ";
+        return runGoesOn && (currentId == CMD_RECORD_QUERY || currentId == CMD_RECORD_RANGE)
+                   ? "Command Progress..."
+                   : "Command Fail ";
     case RESULT_TIME_OUT:
         return "Command Time Out";
     case RESULT_PASSWORD:

@@ -55,8 +55,9 @@ enum KelmarResult : int {
     RESULT_SIM = 6,
 };
 
-// The result line for a code; "Command Progress..." stands for a failure of the record downloads.
-std::string ResultText(int resultCode, int currentId);
+// The result line for a code; "Command Progress..." stands for a failure of a record download or
+// query that goes on (`runGoesOn`); one that ended there shows the failure.
+std::string ResultText(int resultCode, int currentId, bool runGoesOn = true);
 
 // Ids of the Wi-Fi module texts (6022 excepted).
 bool IsWifiCommandId(int id);

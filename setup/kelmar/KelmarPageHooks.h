@@ -35,8 +35,9 @@ struct KelmarPageHooks {
     std::function<void()> onLinkLost;
     // The command under `commandId` got no answer in time (a batch row after its own limit).
     std::function<void(int commandId)> onNoAnswer;
-    // "Stop" was pressed: a batch waiting for its row's answer ends there.
-    std::function<void()> onStopped;
+    // "Stop" ended the command under `commandId` (a batch at once, any other at the next tick):
+    // whoever waits for its answer waits no more.
+    std::function<void(int commandId)> onStopped;
     // The command id of the run that holds the link (a record download or query, a batch), 0
     // when none: no other command may go out meanwhile.
     std::function<int()> runningCommand;

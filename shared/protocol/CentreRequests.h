@@ -16,7 +16,20 @@ inline constexpr std::string_view kHeaderBody = "T517T00000001";    // XML follo
 inline constexpr std::string_view kHeaderVersion = "T517T00000004"; // the version text follows
 inline constexpr std::string_view kHeaderNoContent = "T517T00000000";
 
-// Requests whose text the client has no Part-given form for.
+// Replies that refuse a request: the header alone, its characters 8-11 the reason.
+inline constexpr std::string_view kReplyUnknownError = "T517T00000100";    // "Unknown Error."
+inline constexpr std::string_view kReplyCommandError = "T517T00000200";    // "Command Error."
+inline constexpr std::string_view kReplyValueError = "T517T00000300";      // "Command value Error."
+inline constexpr std::string_view kReplyDatabaseError = "T517T00002000";   // "Database operation Error."
+inline constexpr std::string_view kReplyConnectionError = "T517T00002100"; // "Database Connection Error."
+inline constexpr std::string_view kReplyTableError = "T517T00002200";      // "Database Table Access Error."
+// A wrong name or password, and every request that needs a log-in from a peer without one.
+inline constexpr std::string_view kReplyNotLoggedIn = "T517T00003000";
+
+// A request ends at its second "$": the log-in's name and password ("T517T00$00:<name>,<password>$")
+// can hold no "$", and the name no ",".
+
+// Requests for which the client had no text of its own.
 // Device list (kind 13): every logger the service holds, with its name and type.
 inline constexpr std::string_view kDeviceListRequest = "T517T02$0$";
 // Latest values (kind 14): "<protocol>2021:<id>|<id>|..." (no IDs: every logger).

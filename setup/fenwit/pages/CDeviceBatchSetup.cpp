@@ -31,6 +31,8 @@ CDeviceBatchSetup::CDeviceBatchSetup(plat::Window* mainWindow, QWidget* parent)
     OnCommand(IDC_BATCH_RUN, [this] { OnBnClickedBatchSetup(); });
     OnMessage(WM_BATCH_ROW_QUEUE, [this](plat::WPARAM, plat::LPARAM) { return QueueNextRow(); });
     OnMessage(WM_BATCH_ROWS_ENABLE, [this](plat::WPARAM on, plat::LPARAM) {
+        if (on != 0)
+            List()->MarkUnsentRows(); // the run is over
         EnableControls(on != 0);
         return 1;
     });

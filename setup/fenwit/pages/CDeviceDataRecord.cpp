@@ -48,6 +48,7 @@ CDeviceDataRecord::~CDeviceDataRecord() {
     m_event.Set();
     ClosePort(); // the worker's requests to this page return at once
     m_worker.JoinAll();
+    m_file.Finish();
 }
 
 bool CDeviceDataRecord::OnInitDialog() {
@@ -93,6 +94,7 @@ void CDeviceDataRecord::OnBnClickedQuery() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_showCompletion = false;
+        m_cancelled = false;
         m_stopRequested = false;
         m_rangeMode = 0;
         m_expectedCount = count;
@@ -118,6 +120,7 @@ void CDeviceDataRecord::OnBnClickedRetrieve() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_showCompletion = true;
+        m_cancelled = false;
         m_rangeMode = 1;
         m_stopRequested = false;
         m_expectedCount = 0;
@@ -206,27 +209,35 @@ void CDeviceDataRecord::OnDownloadCancel() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stopRequested = true;
     m_showCompletion = false; // cancelled is not completed
+    m_cancelled = true;
 }
 
 void CDeviceDataRecord::EndRun() {
-    bool range, completion;
+    bool range, completion, cancelled;
     std::string failure;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         range = m_rangeMode == 1;
         completion = m_showCompletion;
+        cancelled = m_cancelled;
         failure = m_failure;
     }
     if (!range)
         return;
     m_progress->hide();
     const std::string path = GetItemText(IDC_RECORD_PATH);
+    const int lines = m_file.Lines();
     const RecordDownloadFile::Outcome outcome = m_file.Finish();
     if (outcome == RecordDownloadFile::Outcome::NotPlaced)
         failure = "The downloaded records could not be put in place of " + path + "; they are in " +
                   RecordDownloadFile::PartPath(path) + ".";
     if (!failure.empty())
         plat::MessageBox(this, failure, std::string(), plat::MB_OK | plat::MB_ICONERROR);
+    else if (cancelled && outcome == RecordDownloadFile::Outcome::NoRecords)
+        plat::MessageBox(this, "Download cancelled: no record had come, " + path + " was not written.");
+    else if (cancelled)
+        plat::MessageBox(this, "Download cancelled: " + std::to_string(lines) +
+                                   (lines == 1 ? " line was" : " lines were") + " kept in " + path + ".");
     else if (outcome == RecordDownloadFile::Outcome::NoRecords && completion)
         plat::MessageBox(this, NoRecordsReceivedText(path), std::string(),
                          plat::MB_OK | plat::MB_ICONWARNING);

@@ -24,7 +24,7 @@ public:
     enum : int { IDD = 146 };
 
     explicit CDeviceDataRecord(plat::Window* mainWindow, QWidget* parent = nullptr);
-    ~CDeviceDataRecord() override;
+    ~CDeviceDataRecord() override; // a run still open puts its lines in place
 
     bool OnInitDialog() override;
     void ClearPage();
@@ -65,6 +65,7 @@ private:
     std::string m_nextRecordTime;
     int m_expectedCount = 0;
     bool m_showCompletion = false;
+    bool m_cancelled = false;        // Cancel ended the run: its end tells what was kept
     std::set<std::string> m_written; // the frames' record times written in this range download
     bool m_awaitingAnswer = false;
     std::string m_failure;     // why the run stopped early, shown at its end

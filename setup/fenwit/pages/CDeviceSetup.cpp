@@ -5,6 +5,7 @@
 #include "platform/ui/Prompt.h"
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/CommandFields.h"
+#include "setup/common/IdentityReply.h"
 #include "setup/common/ReplyHelpers.h"
 #include "setup/common/SetupPictures.h"
 #include "setup/fenwit/CommandBatch.h"
@@ -314,21 +315,20 @@ void CDeviceSetup::OnKillFocusModbusAddress() {
     SetItemText(IDC_SETUP_MODBUS, text);
 }
 
-void CDeviceSetup::ParseGroup1Reply(const std::string& reply) {
-    const std::size_t head = reply.find("#STC1:");
-    if (head == std::string::npos)
-        return;
-    m_deviceId = reply.substr(head + 6, 6);
+bool CDeviceSetup::ParseGroup1Reply(const std::string& reply) {
+    LoggerIdentity identity;
+    if (!ReadIdentityReply(reply, identity))
+        return true; // not the identity reply: nothing to judge
+    if (!identity.whole)
+        return false;
+    m_deviceId = identity.deviceId;
     SetItemText(IDC_SETUP_DEVICE_ID, m_deviceId);
     int at = -1;
     std::string value = GetReplyField(reply, "TM:", 0, &at);
     if (at >= 0)
         SetItemText(IDC_SETUP_CLOCK, value);
-    value = GetReplyField(reply, "PS:", 0, &at);
-    if (at >= 0) {
-        SetItemText(IDC_SETUP_ENQUIRY_PWD, value.substr(0, 6));
-        SetItemText(IDC_SETUP_SETUP_PWD, value.size() > 6 ? value.substr(value.size() - 6) : value);
-    }
+    SetItemText(IDC_SETUP_ENQUIRY_PWD, identity.enquiryPassword);
+    SetItemText(IDC_SETUP_SETUP_PWD, identity.setupPassword);
     value = GetReplyField(reply, "SA:", 0, &at);
     if (at >= 0 && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
         static const int indexOfCode[] = {0, 2, 3, 4, 5, 1};
@@ -354,6 +354,7 @@ void CDeviceSetup::ParseGroup1Reply(const std::string& reply) {
     value = GetReplyField(reply, "SMAR:", 0, &at);
     if (at >= 0)
         SetItemText(IDC_SETUP_MODBUS, value);
+    return true;
 }
 
 void CDeviceSetup::ParseGroup2Reply(const std::string& reply) {

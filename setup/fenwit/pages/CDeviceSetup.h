@@ -43,7 +43,8 @@ public:
     bool OnInitDialog() override;
     void FillIntervalLists();
     void ClearPage();
-    void ParseGroup1Reply(const std::string& reply);
+    // False, and nothing shown, for an identity reply that is not whole.
+    bool ParseGroup1Reply(const std::string& reply);
     void ParseGroup2Reply(const std::string& reply);
     void ShowTips(const std::string& text);
 

@@ -195,6 +195,7 @@ CDeviceBatchSetup::RowOutcome CDeviceBatchSetup::SendNextRow() {
 }
 
 void CDeviceBatchSetup::EndBatch() {
+    List()->MarkUnsentRows();
     EnableControls(true);
     g_BatchProgressShown = false;
 }

@@ -38,7 +38,9 @@ CDeviceDataRecord::CDeviceDataRecord(plat::Window* mainWindow, QWidget* parent)
     });
 }
 
-CDeviceDataRecord::~CDeviceDataRecord() = default;
+CDeviceDataRecord::~CDeviceDataRecord() {
+    m_file.Finish();
+}
 
 bool CDeviceDataRecord::OnInitDialog() {
     m_downloading = false;
@@ -311,6 +313,13 @@ void CDeviceDataRecord::OnNoAnswer(int commandId) {
     else if (commandId == CMD_RECORD_QUERY && m_querying)
         StopRun(ModeQuery,
                 "The logger did not answer: the query stopped after " + Records(m_receivedCount) + ".");
+}
+
+void CDeviceDataRecord::OnStopped(int commandId) {
+    if (commandId == CMD_RECORD_RANGE && (m_downloading || m_rangeAnswerDue))
+        StopRun(ModeRange, std::string()); // the result line says "Command Stop"
+    else if (commandId == CMD_RECORD_QUERY && m_querying)
+        StopRun(ModeQuery, std::string());
 }
 
 void CDeviceDataRecord::OnLinkLost() {

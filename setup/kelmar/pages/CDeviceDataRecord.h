@@ -20,7 +20,7 @@ public:
     enum Mode : int { ModeQuery = 1, ModeRange = 2 };
 
     explicit CDeviceDataRecord(plat::Window* mainWindow, QWidget* parent = nullptr);
-    ~CDeviceDataRecord() override;
+    ~CDeviceDataRecord() override; // a run still open puts its lines in place
 
     bool OnInitDialog() override;
     void OnTimer(unsigned id) override;
@@ -34,6 +34,8 @@ public:
     void OnDownloadCancel();
     // The request in flight got no answer, or the link went away: a run waiting for it ends.
     void OnNoAnswer(int commandId);
+    // "Stop" gave up the answer to the request in flight: the run ends with what it has.
+    void OnStopped(int commandId);
     void OnLinkLost();
 
     bool Downloading() const { return m_downloading; }

@@ -3,6 +3,7 @@
 #include "platform/system/LocalTime.h"
 #include "platform/ui/ImageButton.h"
 #include "setup/common/CSetupCodes.h"
+#include "setup/common/IdentityReply.h"
 #include "setup/common/ReplyHelpers.h"
 #include "setup/kelmar/KelmarCommands.h"
 #include "setup/kelmar/KelmarText.h"
@@ -182,20 +183,18 @@ void CDeviceSetup::ShowTips(const std::string& text) {
 }
 
 void CDeviceSetup::ParseGroup1Reply(const std::string& text) {
-    const std::size_t head = text.find("#STC1:");
-    if (head == std::string::npos)
+    LoggerIdentity identity;
+    // The main window refuses a reply that is not whole before it comes here.
+    if (!ReadIdentityReply(text, identity) || !identity.whole)
         return;
-    m_deviceId = text.substr(head + 6, 6);
+    m_deviceId = identity.deviceId;
     SetItemText(IDC_DS_STATION, m_deviceId);
     int at = -1;
     std::string value = GetReplyField(text, "TM:", 0, &at);
     if (at >= 0)
         SetItemText(IDC_DS_CLOCK, value);
-    value = GetReplyField(text, "PS:", 0, &at);
-    if (at >= 0) {
-        SetItemText(IDC_DS_ENQUIRY_PWD, value.substr(0, 6));
-        SetItemText(IDC_DS_SETUP_PWD, value.size() > 6 ? value.substr(value.size() - 6) : value);
-    }
+    SetItemText(IDC_DS_ENQUIRY_PWD, identity.enquiryPassword);
+    SetItemText(IDC_DS_SETUP_PWD, identity.setupPassword);
     value = GetReplyField(text, "SA:", 0, &at);
     if (at >= 0) {
         const int code = LeadingInt(value);

@@ -102,7 +102,12 @@ void CKelvaroSetup::RegisterHooks(KelmarPageHooks& hooks) {
         m_record->OnNoAnswer(id);
         m_batch->OnNoAnswer(id);
     };
-    hooks.onStopped = [this] { m_batch->OnStopped(); };
+    hooks.onStopped = [this](int id) {
+        if (id == CMD_BATCH)
+            m_batch->OnStopped();
+        else
+            m_record->OnStopped(id);
+    };
     hooks.runningCommand = [this] { return m_batch->Running() ? CMD_BATCH : m_record->RunningCommand(); };
     hooks.onLinkLost = [this] {
         m_record->OnLinkLost();

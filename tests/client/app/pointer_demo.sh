@@ -83,7 +83,11 @@ drive() { # run width height wm
     "$bin/loggersim-net" "$demo/loggers.ini" >"$work/sim-$run.log" 2>&1 &
     local sim=$!
     xs_pids+=($sim)
-    (cd "$demo/corvane" && exec ./Corvane) >"$work/corvane-$run.log" 2>&1 &
+    # A virtual screen has no sound card: the alarm plays on ALSA's null device, as it would on a
+    # machine with one (without any, the live view would say once that it cannot play it).
+    mkdir -p "$work/home"
+    echo 'pcm.!default { type null }' >"$work/home/.asoundrc"
+    (cd "$demo/corvane" && HOME="$work/home" exec ./Corvane) >"$work/corvane-$run.log" 2>&1 &
     local corvane=$!
     xs_pids+=($corvane)
     local main=""

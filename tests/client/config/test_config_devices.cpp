@@ -257,6 +257,37 @@ TEST_F(DevicePage, LeavingTheIdPadsItAndShortPasswordsAreEmptied) {
                                                  "Device Setup Password is 6 number."}));
 }
 
+TEST_F(DevicePage, RowsNoFrameCanMatchAreNamedOnceAndStayInTheFile) {
+    const std::string file = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<HEALTHCHECK>\r\n"
+                             "<Records ID=\"000001\" Name=\"Boiler\" />\r\n"
+                             "<Records ID=\"\" Name=\"no id\" />\r\n"
+                             "<Records ID=\"12:34\" Name=\"colon\" />\r\n"
+                             "<Records ID=\"AB 12\" Name=\"blank\" />\r\n"
+                             "<Records ID=\"000002\" Name=\"Pump\" />\r\n"
+                             "</HEALTHCHECK>\r\n";
+    ASSERT_TRUE(plat::WriteFileAtomic(m_folder.File("addressbook.xml"), file));
+    Page().SendMessage(WM_CONFIG_RELOAD, 0, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{
+                  "The address book " + m_folder.File("addressbook.xml") +
+                  " has rows that no logger's frames can match; they stay in the file as they are:"
+                  "\nrow 2 (\"no id\"): no device ID"
+                  "\nrow 3 (\"colon\"): the device ID \"12:34\" holds \":\", which a frame cannot carry"
+                  "\nrow 4 (\"blank\"): the device ID \"AB 12\" holds a blank, which a frame cannot carry"});
+    EXPECT_EQ(Page().DeviceList()->rowCount(), 4);
+    // Shown again, and a device added: the same rows are not told again, and stay in the file.
+    m_prompts.Clear();
+    Page().SendMessage(WM_CONFIG_RELOAD, 0, 0);
+    Fill("000051", "Fan");
+    Click(P::IDC_DEVICE_ADD);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    for (const char* row :
+         {"<Records ID=\"\" Name=\"no id\" />", "ID=\"12:34\"", "ID=\"AB 12\"", "ID=\"000051\""})
+        EXPECT_NE(BookFile().find(row), std::string::npos) << row;
+}
+
 TEST_F(DevicePage, ReloadMessageRefreshesFromTheFiles) {
     Page();
     Fill("000051", "Boiler");

@@ -1,6 +1,7 @@
 // The history view against simulated loggers: a query over a time range downloads their stored
 // records into each display mode (panes, the trend chart in both groupings, the data list),
 // checked against the records the loggers hold; an export and its import give the same view.
+#include "../link/ScriptedRecordLogger.h"
 #include "HistoryTestSupport.h"
 
 #include <QImage>
@@ -69,6 +70,35 @@ TEST_F(HistoryEndToEnd, APaneQueryFillsEachPaneWithItsLoggersChannel) {
     }
     EXPECT_TRUE(HistoryPaneData[0][3].empty());
     EXPECT_TRUE(m_prompts->Texts().empty());
+}
+
+TEST_F(HistoryEndToEnd, TheFirstPaneQueryAfterAStartDrawsItsPanes) {
+    ProfileDisplayModes[0] = CHistoryDataDlg::ModeSplit;
+    SplitStyleTable[0] = "2";
+    WritePane(0, 0, "AAA001", "A01");
+    CHistoryDataDlg& view = Open();
+    const auto paneImage = [&view] {
+        const QImage image = view.grab().toImage();
+        const plat::Rect r = view.Pane(0).m_paneRect;
+        return image.copy(r.left, r.top, r.Width(), r.Height());
+    };
+    const QImage empty = paneImage();
+    m_prompts->modalScripts.push_back(PickRange(m_first, Last()));
+    view.Fire(CHistoryDataDlg::IDC_QUERY);
+    // The dialog closes over the view, which paints again while the records are downloaded (the
+    // grab paints it as the screen would).
+    view.grab();
+    ASSERT_TRUE(WaitUntil([&] { return HistoryDownloadIdle.load() && !m_host->download.Running(); }, 30000));
+    EXPECT_EQ(HistoryPaneData[0][0].size(), static_cast<std::size_t>(kCount));
+    const QImage first = paneImage();
+    EXPECT_NE(first, empty);
+
+    // The same query again draws the same pane.
+    m_prompts->modalScripts.push_back(PickRange(m_first, Last()));
+    view.Fire(CHistoryDataDlg::IDC_QUERY);
+    view.grab();
+    ASSERT_TRUE(WaitUntil([&] { return HistoryDownloadIdle.load() && !m_host->download.Running(); }, 30000));
+    EXPECT_EQ(paneImage(), first);
 }
 
 TEST_F(HistoryEndToEnd, AChartQueryOfOneLoggerGivesOneSamplePerRecord) {
@@ -157,6 +187,81 @@ TEST_F(HistoryEndToEnd, ALoggerThatWasNotReadIsNamedWithItsTime) {
     EXPECT_EQ(m_prompts->Texts(), std::vector<std::string>{"Logger CCC003 was not read from " +
                                                            plat::FormatLocalTime("%d/%m/%Y %H:%M", m_first) +
                                                            " on (no connection)."});
+}
+
+TEST_F(HistoryEndToEnd, LoggersThatAnswerOddlyGiveEveryRecordTheyHoldAndTheTrueReason) {
+    ProfileDisplayModes[3] = CHistoryDataDlg::ModeListing;
+    const auto at = [this](int n, int extra = 0) { return FrameTimeOf(m_first + 300 * n + extra); };
+    const auto asked = [this](int n, int extra = 0) {
+        return plat::FormatLocalTime("%y%m%d%H%M", m_first + 300 * n + extra);
+    };
+    const auto reply = [](const std::string& id, loggersim::StoredRecord r, loggersim::FrameTime t) {
+        r.time = t;
+        return RecordLine(id, r);
+    };
+    // Every five minutes, and one of two minutes past the first stored out of order, after the
+    // second: asked for the third, the logger gives that one; the third comes when its time plus
+    // the interval is asked for.
+    std::map<std::string, std::string> outOfOrder;
+    std::vector<std::string> outOfOrderLines;
+    for (int n = 0; n < kCount; ++n) {
+        const std::string line = reply("OOO001", m_a[static_cast<std::size_t>(n)], at(n));
+        if (n == 2) {
+            const std::string stray = reply("OOO001", m_a[0], at(0, 120));
+            outOfOrder[asked(2)] = stray;
+            outOfOrderLines.push_back(stray);
+            outOfOrder[asked(1, 120)] = line;
+        } else {
+            outOfOrder[asked(n)] = line;
+        }
+        outOfOrderLines.push_back(line);
+    }
+    // A record from before the range.
+    const std::string early = reply("PPP002", m_a[0], at(-1));
+    // One record, then junk.
+    const std::string first = reply("QQQ003", m_a[0], at(0));
+    // Every record of the range, and nothing newer.
+    std::map<std::string, std::string> whole;
+    std::vector<std::string> wholeLines;
+    for (int n = 0; n < kCount; ++n)
+        wholeLines.push_back(whole[asked(n)] = reply("RRR004", m_b[static_cast<std::size_t>(n)], at(n)));
+    ScriptedRecordLogger o(outOfOrder), p(std::map<std::string, std::string>{{asked(0), early}}),
+        q([&](const std::string&t) { return t == asked(0) ? first : std::string("ERR:13,garbage\r\n"); }),
+        r(whole);
+    AddToBook("OOO001", o.Port());
+    AddToBook("PPP002", p.Port());
+    AddToBook("QQQ003", q.Port());
+    AddToBook("RRR004", r.Port());
+    WriteListing(3, {"OOO001", "PPP002", "QQQ003", "RRR004"});
+    CHistoryDataDlg& view = Open();
+    view.Fire(CHistoryDataDlg::ProfileButtonId(3));
+    ASSERT_TRUE(Query(m_first, Last()));
+
+    std::vector<std::string> lines = outOfOrderLines;
+    lines.push_back(early);
+    lines.push_back(first);
+    lines.insert(lines.end(), wholeLines.begin(), wholeLines.end());
+    std::string file;
+    for (const std::string& line : lines)
+        file += line + "\r\r\n";
+    EXPECT_EQ(ReadText(QueryFilePath()), file);
+    // On screen: a row for each line, the newest line on top.
+    const auto rows = Rows(view.List());
+    ASSERT_EQ(rows.size(), lines.size());
+    EXPECT_EQ(rows.back()[2], "OOO001");
+    EXPECT_EQ(rows.back()[4], plat::FormatLocalTime("%d-%m-%Y %H:%M:%S", m_first));
+    const auto shown = std::count_if(rows.begin(), rows.end(), [&](const auto& row) {
+        return row[2] == "OOO001" && row[4] == plat::FormatLocalTime("%d-%m-%Y %H:%M:%S", m_first + 600);
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(m_prompts->Texts(),
+              std::vector<std::string>{"Logger PPP002 was not read from " +
+                                       plat::FormatLocalTime("%d/%m/%Y %H:%M", m_first) +
+                                       " on (it answered with a record of " +
+                                       plat::FormatLocalTime("%d/%m/%Y %H:%M", m_first - 300) +
+                                       ", before the range).\nLogger QQQ003 was not read from " +
+                                       plat::FormatLocalTime("%d/%m/%Y %H:%M", m_first + 300) +
+                                       " on (a reply that could not be read)."});
 }
 
 // ---- export, then import

@@ -169,6 +169,26 @@ TEST_F(HistoryFiles, FilesThatAreNoLogFilesChangeNothing) {
     Import(m_out + "/CS_wrong.log");
     EXPECT_EQ(m_prompts->Texts().back(), "File format is error!");
     EXPECT_EQ(Rows(view.List()), rows);
+    // Files under a log's name that hold something else: not a row is added.
+    const std::pair<const char*, std::string> others[] = {
+        {"L_notes.log", "Shopping list\r\nbread;milk\r\n"},
+        {"L_text.log", "ID: AAA001;\r\r\nhello world\r\r\n" + kReply + "\r\r\n"},
+        {"L_cut.log", "ID: AAA001;\r\r\n" + kReply.substr(0, 20) + "\r\r\n"},
+        {"L_chart.log", "ID:AAA001;CH:A01|;\r\r\n" + kReply + "\r\r\n"},
+    };
+    for (const auto& [name, bytes] : others) {
+        m_prompts->Clear();
+        WriteText(m_out + "/" + name, bytes);
+        Import(m_out + "/" + name);
+        EXPECT_EQ(m_prompts->Texts(), std::vector<std::string>{"File format is error!"}) << name;
+        EXPECT_EQ(Rows(view.List()), rows) << name;
+    }
+    // A log with a blank line among its records is still a log.
+    m_prompts->Clear();
+    WriteText(m_out + "/L_blank.log", "ID: AAA001;\r\r\n" + kReply + "\r\r\n\r\r\n" + kReply2 + "\r\r\n");
+    Import(m_out + "/L_blank.log");
+    EXPECT_TRUE(m_prompts->Texts().empty());
+    EXPECT_EQ(view.List()->rowCount(), 2);
 }
 
 TEST_F(HistoryFiles, TheSnapshotIsWrittenInTheFormatItsNameSays) {

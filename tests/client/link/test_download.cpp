@@ -1,6 +1,7 @@
 // The record download: the judging of record replies, the query file's bytes from simulated
 // loggers, the messages to the history view and the download bar, and loggers that never end.
-#include "LinkTestSupport.h"
+#include "DownloadTestSupport.h"
+#include "ScriptedRecordLogger.h"
 
 #include "client/link/DeviceFrame.h"
 #include "client/link/RecordDownload.h"
@@ -49,10 +50,6 @@ TEST_P(RedeemReplyTest, JudgesTheReply) {
     EXPECT_EQ(logger.done, c.outcome == RedeemReply::Accepted ? 1 : 0);
 }
 
-std::string Std(const std::string& fields, const std::string& id = "AAA001") {
-    return "#STD:" + id + ",001;" + fields + "#";
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Replies, RedeemReplyTest,
     ::testing::Values(ReplyCase{"TenDigits", Std("TM:2403051000;T:1;D:1;A01:21.5;"), RedeemReply::Accepted,
@@ -82,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 RedeemReply::Rejected, false, "202403051000"},
                       ReplyCase{"ColonAtFour", "#ST:AAA001,001;TM:2403051000;D:1;#", RedeemReply::Rejected,
                                 false, "202403051000"},
-                      // Kept; the request moves past the time asked for, so it is not asked again.
-                      ReplyCase{"BeforeTheWindow", Std("TM:2403050900;T:1;D:1;A01:1;"), RedeemReply::Accepted,
-                                true, "202403051005"},
+                      // Kept, but the request cannot move on from it: the logger is asked no further.
+                      ReplyCase{"BeforeTheWindow", Std("TM:2403050900;T:1;D:1;A01:1;"),
+                                RedeemReply::BeforeWindow, true, "202403051000"},
                       // These would otherwise be asked for again without end.
                       ReplyCase{"NoTime", Std("T:1;D:1;A01:1;"), RedeemReply::Last, false, "202403051000"},
                       ReplyCase{"TimeOfAnotherLength", Std("TM:24030510;T:1;D:1;A01:1;"), RedeemReply::Last,
@@ -126,87 +123,42 @@ TEST_F(LinkFixture, TheExpectedCountComesFromTheWindowAndTheInterval) {
     EXPECT_EQ(RedeemRequest(logger), "123456#REDEEM240305101501#");
 }
 
+// One logger's replies in turn: the request follows the time of each record taken, and a record
+// that leads back to a time asked already moves nothing.
+TEST_F(LinkFixture, TheNextRequestFollowsTheRecordTaken) {
+    AddIdsToBook({"AAA001"});
+    RedeemLogger logger;
+    logger.deviceId = "AAA001";
+    logger.requestText = "202403050600";
+    logger.windowStart = logger.requestTime = *QueryLocalTime("202403050600");
+    logger.windowEnd = *QueryLocalTime("202403050700");
+    const struct {
+        const char* tm;
+        RedeemReply outcome;
+        const char* next;
+    } steps[] = {
+        {"2403050600", RedeemReply::Accepted, "202403050605"},
+        {"2403050615", RedeemReply::Accepted, "202403050620"},
+        // Asked for 06:20, the logger gives a record of 06:12 stored out of order: 06:20 is still
+        // to come, so 06:17 is asked next, not 06:25.
+        {"2403050612", RedeemReply::Accepted, "202403050617"},
+        {"2403050612", RedeemReply::Stale, "202403050617"}, // the same again
+        {"2403050615", RedeemReply::Stale, "202403050617"}, // one taken before: 06:20 was asked
+        {"2403050620", RedeemReply::Accepted, "202403050625"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.tm);
+        bool write = false;
+        EXPECT_EQ(ParseRedeemReply(logger, Std(std::string("TM:") + step.tm + ";T:1;D:1;A01:1;"), write),
+                  step.outcome);
+        EXPECT_EQ(write, step.outcome == RedeemReply::Accepted);
+        EXPECT_EQ(logger.requestText, step.next);
+    }
+    EXPECT_EQ(logger.done, 4);
+    EXPECT_EQ(logger.refusedRecord, *QueryLocalTime("202403050615"));
+}
+
 // ---- whole downloads
-
-class DownloadTest : public LinkFixture {
-protected:
-    void SetUp() override {
-        LinkFixture::SetUp();
-        m_download = std::make_unique<CRecordDownload>();
-        m_download->mainWindow = m_main.Port();
-        m_download->historyView = m_main.Port();
-        m_download->SetTimingForTest(300, 2);
-        g_ActiveLinkRunning = true;
-        m_main.onMessage = [this](const RecordingMainWindow::Message& m) {
-            if (m.msg == WM_HISTORY_COMMAND)
-                m_idleWhenTold.push_back(HistoryDownloadIdle.load());
-        };
-    }
-    void TearDown() override {
-        m_download.reset();
-        m_sim.reset();
-        LinkFixture::TearDown();
-    }
-    void StartLoggers(std::vector<loggersim::NetLogger> loggers) {
-        for (auto& l : loggers)
-            l.listen = true;
-        m_sim = std::make_unique<loggersim::NetSimulator>(loggers);
-        m_sim->SetEventSink([this](const std::string& line) {
-            std::lock_guard lock(m_eventMutex);
-            m_events.push_back(line);
-        });
-        ASSERT_TRUE(m_sim->Start());
-        for (const auto& l : loggers)
-            AddToBook(l, m_sim->ListenPort(l.deviceId));
-    }
-    void Query(const std::string& id, uint16_t port, const std::string& start, const std::string& end) {
-        DeviceEntry e;
-        e.m_dataType = "WIFI";
-        e.m_deviceId = id;
-        e.m_enquiryPassword = "000000";
-        e.m_deviceIp = "127.0.0.1";
-        e.m_devicePort = std::to_string(port);
-        e.m_startTime = start;
-        e.m_endTime = end;
-        g_HistoryQueryDevices[id] = e;
-    }
-    bool Run() {
-        LiveFramesBlocked = true;
-        m_download->StartDownload();
-        EXPECT_FALSE(HistoryDownloadIdle.load());
-        return WaitUntil([&] { return HistoryDownloadIdle.load() && !m_download->Running(); }, 20000);
-    }
-    static std::string Lines(const std::string& id, int intervalCode,
-                             const std::vector<loggersim::StoredRecord>& records) {
-        std::string out;
-        for (const auto& r : records)
-            out += loggersim::BuildRecordFrame(id, "001", intervalCode, {r}) + "\r\r\n";
-        return out;
-    }
-    static std::string QueryFile() {
-        std::string bytes;
-        plat::ReadFile(QueryFilePath(), bytes);
-        return bytes;
-    }
-    std::vector<RecordingMainWindow::Message> HistoryCommands() const {
-        return m_main.Of(WM_HISTORY_COMMAND);
-    }
-    std::size_t RequestsReceived(const std::string& id) {
-        std::lock_guard lock(m_eventMutex);
-        std::size_t n = 0;
-        for (const auto& e : m_events)
-            n += e.rfind("[" + id + "]", 0) == 0 && e.find("received:") != std::string::npos &&
-                 e.find("#REDEEM") != std::string::npos;
-        return n;
-    }
-
-    RecordingMainWindow m_main;
-    std::unique_ptr<CRecordDownload> m_download;
-    std::unique_ptr<loggersim::NetSimulator> m_sim;
-    std::vector<bool> m_idleWhenTold;
-    std::mutex m_eventMutex;
-    std::vector<std::string> m_events;
-};
 
 using Msg = RecordingMainWindow::Message;
 
@@ -398,96 +350,80 @@ TEST_F(DownloadTest, WithoutAViewWindowNothingIsSentToIt) {
     EXPECT_TRUE(HistoryCommands().empty());
 }
 
-// A logger whose answer to each request comes from a script: given the requested YYMMDDHHMM it
-// returns the reply, or nothing to stay silent.
-class ScriptedLogger {
-public:
-    using Script = std::function<std::string(const std::string& requested)>;
-    explicit ScriptedLogger(Script script) : m_script(std::move(script)) {
-        EXPECT_EQ(m_listener.Listen("127.0.0.1", 0), plat::NetStatus::Ok);
-        m_thread = std::thread([this] {
-            auto connection = m_listener.Accept();
-            if (!connection)
-                return;
-            {
-                std::lock_guard lock(m_mutex);
-                m_connection = connection.get();
-            }
-            std::string bytes;
-            while (connection->Receive(bytes) == plat::NetStatus::Ok) {
-                const std::size_t at = bytes.find("#REDEEM");
-                if (at == std::string::npos)
-                    continue;
-                ++requests;
-                const std::string reply = m_script(bytes.substr(at + 7, 10));
-                if (!reply.empty())
-                    connection->Send(reply);
-            }
-            std::lock_guard lock(m_mutex);
-            m_connection = nullptr;
-        });
-    }
-    // Answers from a table of requested time -> reply; silent for a time not in it.
-    explicit ScriptedLogger(std::map<std::string, std::string> table)
-        : ScriptedLogger([table = std::move(table)](const std::string& requested) {
-              auto it = table.find(requested);
-              return it == table.end() ? std::string() : it->second;
-          }) {}
-    ~ScriptedLogger() {
-        m_listener.Stop();
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_connection)
-                m_connection->Stop();
-        }
-        m_thread.join();
-    }
-    uint16_t Port() const { return m_listener.LocalPort(); }
-    std::atomic<int> requests{0};
+using ScriptedLogger = ScriptedRecordLogger;
 
-private:
-    Script m_script;
-    plat::TcpListener m_listener;
-    std::mutex m_mutex;
-    plat::TcpConnection* m_connection = nullptr;
-    std::thread m_thread;
-};
-
-std::string Record(const std::string& id, const std::string& tm, const std::string& value) {
-    return Std("TM:" + tm + ";T:1;D:1;A01:" + value + ";", id);
-}
-
-TEST_F(DownloadTest, EveryRecordALoggerHoldsIsKeptOnceAndEveryGapIsTold) {
-    AddIdsToBook({"AAA001", "BBB002", "CCC003"});
-    // Five minutes apart, but one record stored out of order (23:43 for 23:45) and a gap
-    // (nothing from 23:55 to 00:05), across midnight.
-    const std::string a1 = Record("AAA001", "2403052340", "1"), a2 = Record("AAA001", "2403052343", "2"),
-                      a3 = Record("AAA001", "2403052350", "3"), a4 = Record("AAA001", "2403060005", "4"),
-                      a5 = Record("AAA001", "2403060010", "5");
-    ScriptedLogger outOfOrder(std::map<std::string, std::string>{
-        {"2403052340", a1}, {"2403052345", a2}, {"2403052348", a3}, {"2403052355", a4}, {"2403060010", a5}});
-    // First a record from before the window, then silent after 23:50.
-    const std::string b1 = Record("BBB002", "2403052335", "6"), b2 = Record("BBB002", "2403052345", "7"),
-                      b3 = Record("BBB002", "2403052350", "8");
-    ScriptedLogger stopsEarly(
-        std::map<std::string, std::string>{{"2403052340", b1}, {"2403052345", b2}, {"2403052350", b3}});
+TEST_F(DownloadTest, EveryRecordALoggerHoldsIsKeptOnceAndOnlyRealGapsAreTold) {
+    AddIdsToBook({"AAA001", "BBB002", "CCC003", "DDD004", "EEE005", "FFF006"});
+    // Five minutes apart, across midnight, with one record stored out of order: asked for 23:50
+    // it gives 23:47, and 23:50 comes when 23:52 is asked for.
+    const std::string a1 = Record("AAA001", "2403052340", "1"), a2 = Record("AAA001", "2403052345", "2"),
+                      a3 = Record("AAA001", "2403052347", "3"), a4 = Record("AAA001", "2403052350", "4"),
+                      a5 = Record("AAA001", "2403052355", "5"), a6 = Record("AAA001", "2403060000", "6");
+    ScriptedLogger outOfOrder(std::map<std::string, std::string>{{"2403052340", a1},
+                                                                 {"2403052345", a2},
+                                                                 {"2403052350", a3},
+                                                                 {"2403052352", a4},
+                                                                 {"2403052355", a5},
+                                                                 {"2403060000", a6}});
+    // The first record it gives lies before the window.
+    const std::string b1 = Record("BBB002", "2403052335", "7");
+    ScriptedLogger beforeWindow(std::map<std::string, std::string>{{"2403052340", b1}});
+    // One record, then junk and a frame too long for a reply.
+    const std::string c1 = Record("CCC003", "2403052340", "8");
+    int junk = 0;
+    ScriptedLogger unreadable([&](const std::string& asked) {
+        if (asked == "2403052340")
+            return c1;
+        return ++junk % 2 ? std::string("garbage!") : "#STD:CCC003,001;TM:" + asked + std::string(60000, 'x');
+    });
+    // Nothing newer than 23:45: silent for later times, as a logger is for a time past its newest
+    // record. It has given all it holds.
+    const std::string d1 = Record("DDD004", "2403052340", "9"), d2 = Record("DDD004", "2403052345", "10");
+    ScriptedLogger newestInside(std::map<std::string, std::string>{{"2403052340", d1}, {"2403052345", d2}});
     ScriptedLogger silent(std::map<std::string, std::string>{});
-    Query("AAA001", outOfOrder.Port(), "20240305234000", "20240306001000");
-    Query("BBB002", stopsEarly.Port(), "20240305234000", "20240306001000");
-    Query("CCC003", silent.Port(), "20240305234000", "20240306001000");
+    // Its first record whatever is asked.
+    const std::string f1 = Record("FFF006", "2403052340", "11");
+    ScriptedLogger goesBack([&](const std::string&) { return f1; });
+    Query("AAA001", outOfOrder.Port(), "20240305234000", "20240306000000");
+    Query("BBB002", beforeWindow.Port(), "20240305234000", "20240306000000");
+    Query("CCC003", unreadable.Port(), "20240305234000", "20240306000000");
+    Query("DDD004", newestInside.Port(), "20240305234000", "20240306000000");
+    Query("EEE005", silent.Port(), "20240305234000", "20240306000000");
+    Query("FFF006", goesBack.Port(), "20240305234000", "20240306000000");
     ASSERT_TRUE(Run());
 
     std::string expected;
-    for (const std::string& line : {a1, a2, a3, a4, a5, b1, b2, b3})
+    for (const std::string& line : {a1, a2, a3, a4, a5, a6, b1, c1, d1, d2, f1})
         expected += line + "\r\r\n";
     EXPECT_EQ(QueryFile(), expected);
-    EXPECT_EQ(outOfOrder.requests.load(), 5);
-    EXPECT_EQ(stopsEarly.requests.load(), 3 + 4);
+    EXPECT_EQ(outOfOrder.requests.load(), 6);
+    EXPECT_EQ(beforeWindow.requests.load(), 1);
+    EXPECT_EQ(newestInside.requests.load(), 2 + 4);
     EXPECT_EQ(silent.requests.load(), 4);
+    EXPECT_EQ(goesBack.requests.load(), 1 + 4);
     EXPECT_EQ(m_main.reports,
               std::vector<std::string>(
-                  {"Logger BBB002 was not read from 05/03/2024 23:55 on (no further record came).\n"
-                   "Logger CCC003 was not read from 05/03/2024 23:40 on (no further record came)."}));
+                  {"Logger BBB002 was not read from 05/03/2024 23:40 on (it answered with a record of "
+                   "05/03/2024 23:35, before the range).\n"
+                   "Logger CCC003 was not read from 05/03/2024 23:45 on (a reply that could not be read).\n"
+                   "Logger EEE005 was not read from 05/03/2024 23:40 on (no answer).\n"
+                   "Logger FFF006 was not read from 05/03/2024 23:45 on (it answered with its record of "
+                   "05/03/2024 23:40, not a newer one)."}));
+}
+
+TEST_F(DownloadTest, ALoggerThatGaveItsNewestRecordIsNotReported) {
+    AddIdsToBook({"AAA001"});
+    // The range ends at the newest record, or goes on past it with nothing more stored.
+    const std::string a1 = Record("AAA001", "2403051000", "1"), a2 = Record("AAA001", "2403051005", "2");
+    for (const char* end : {"20240305100500", "20240305103000"}) {
+        SCOPED_TRACE(end);
+        m_main.reports.clear();
+        ScriptedLogger logger(std::map<std::string, std::string>{{"2403051000", a1}, {"2403051005", a2}});
+        Query("AAA001", logger.Port(), "20240305100000", end);
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(QueryFile(), a1 + "\r\r\n" + a2 + "\r\r\n");
+        EXPECT_TRUE(m_main.reports.empty());
+    }
 }
 
 TEST_F(DownloadTest, ADownloadThatGotNothingSaysSo) {
@@ -501,7 +437,7 @@ TEST_F(DownloadTest, ADownloadThatGotNothingSaysSo) {
     EXPECT_FALSE(plat::FileExists(QueryFilePath()));
     EXPECT_EQ(m_main.reports,
               std::vector<std::string>(
-                  {"Logger AAA001 was not read from 05/03/2024 10:00 on (no further record came).\n"
+                  {"Logger AAA001 was not read from 05/03/2024 10:00 on (no answer).\n"
                    "Logger BBB002 was not read from 05/03/2024 10:00 on (no connection).\n"
                    "Logger CCC003 was not read from 05/03/2024 12:00 on (it has no channel names).\n"
                    "The download brought no record."}));
@@ -523,6 +459,7 @@ struct EndlessCase {
     std::string reply;
     int requests;
     std::size_t lines;
+    std::string why;
 };
 
 class EndlessLoggerTest : public DownloadTest, public ::testing::WithParamInterface<EndlessCase> {};
@@ -533,21 +470,35 @@ TEST_P(EndlessLoggerTest, ALoggerThatNeverMovesOnIsLeft) {
     ScriptedLogger logger([&c](const std::string&) { return c.reply; });
     Query("AAA001", logger.Port(), "20240305100000", "20240305110000");
     ASSERT_TRUE(Run());
-    EXPECT_EQ(logger.requests.load(), c.requests);
+    // Requests sent while a long reply is still being taken reach the logger in one read.
+    if (c.requests > 0) {
+        EXPECT_EQ(logger.requests.load(), c.requests);
+    }
     std::string expected;
     for (std::size_t i = 0; i < c.lines; ++i)
         expected += c.reply + "\r\r\n";
     EXPECT_EQ(QueryFile(), expected);
-    EXPECT_EQ(m_main.reports.size(), 1u);
+    ASSERT_EQ(m_main.reports.size(), 1u);
+    EXPECT_EQ(m_main.reports[0].substr(0, m_main.reports[0].find('\n')),
+              "Logger AAA001 was not read from " + c.why);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Endless, EndlessLoggerTest,
-    // The same record again is a copy of one taken, not a record: four sends, then the logger
-    // is left, its one record kept once.
-    ::testing::Values(EndlessCase{"BeforeTheWindow", Std("TM:2403050900;T:1;D:1;A01:1;"), 5, 1},
-                      EndlessCase{"AlwaysTheFirstRecord", Std("TM:2403051000;T:1;D:1;A01:1;"), 5, 1},
-                      EndlessCase{"NoTime", Std("T:1;D:1;A01:1;"), 1, 0}),
+    // The same record again brings nothing new: four sends, then the logger is left, its one
+    // record kept once.
+    ::testing::Values(
+        EndlessCase{"BeforeTheWindow", Std("TM:2403050900;T:1;D:1;A01:1;"), 1, 1,
+                    "05/03/2024 10:00 on (it answered with a record of 05/03/2024 09:00, before "
+                    "the range)."},
+        EndlessCase{"AlwaysTheFirstRecord", Std("TM:2403051000;T:1;D:1;A01:1;"), 5, 1,
+                    "05/03/2024 10:05 on (it answered with its record of 05/03/2024 10:00, not "
+                    "a newer one)."},
+        EndlessCase{"NoTime", Std("T:1;D:1;A01:1;"), 1, 0, "05/03/2024 10:00 on (a record without a time)."},
+        EndlessCase{"Junk", "+OK ready\r\n", 4, 0, "05/03/2024 10:00 on (a reply that could not be read)."},
+        // Longer than a reply may be: the frame never ends within what is read.
+        EndlessCase{"FrameTooLong", "#STD:AAA001,001;TM:2403051000;" + std::string(60000, '1') + "#", 0, 0,
+                    "05/03/2024 10:00 on (a reply that could not be read)."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- reading the query file into the record list

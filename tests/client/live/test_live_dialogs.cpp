@@ -18,6 +18,11 @@
 #include <QListWidget>
 #include <QSlider>
 
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
 namespace {
 
 using namespace livetest;
@@ -87,6 +92,38 @@ protected:
 };
 
 // ---------------------------------------------------------------- split style, display mode
+
+TEST_F(Dialogs, TheColourButtonsOfTheChartSetupShowTheirWholeText) {
+    CLiveSetupDlg dialog(&Page());
+    m_prompts->modalScripts.push_back([](plat::Dialog& d) {
+        d.grab(); // painted in its colours, as shown
+        // Each label beside its button, its text whole.
+        for (const auto& [labelId, buttonId] :
+             {std::pair{S::IDC_HIGH_COLOUR_LABEL, S::IDC_HIGH_COLOUR},
+              std::pair{S::IDC_LOW_COLOUR_LABEL, S::IDC_LOW_COLOUR},
+              std::pair{S::IDC_CHANNEL_COLOUR_LABEL, S::IDC_CHANNEL_COLOUR}}) {
+            auto* label = d.ItemAs<QLabel>(labelId);
+            ASSERT_NE(label, nullptr);
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                << label->text().toStdString();
+            EXPECT_LT(label->geometry().right(), d.ItemRect(buttonId).left());
+        }
+        for (int id : {S::IDC_HIGH_COLOUR, S::IDC_LOW_COLOUR, S::IDC_CHANNEL_COLOUR}) {
+            SCOPED_TRACE(id);
+            auto* button = d.ItemAs<QPushButton>(id);
+            ASSERT_NE(button, nullptr);
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect room =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text().trimmed()), room.width())
+                << button->text().toStdString() << " in " << room.width();
+        }
+        d.EndDialog(plat::IDCANCEL);
+    });
+    dialog.DoModal();
+}
 
 TEST_F(Dialogs, AChangedSplitStyleDeletesThePaneFilesAndStoresTheStyle) {
     // Profile 8 in 3 x 3 with nine pane files, one read-only, and a folder of a pane file's name.

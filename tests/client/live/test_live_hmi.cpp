@@ -11,6 +11,7 @@
 #include "client/live/CWindProInfoDlg.h"
 
 #include <QLabel>
+#include <QScreen>
 
 namespace {
 
@@ -203,6 +204,33 @@ TEST_F(Hmi, PopupTextsAsATable) {
         EXPECT_TRUE(popup.isNull());
         EXPECT_EQ(Page().InfoPopup(), nullptr);
         EXPECT_EQ(InfoPopupOpen, 0);
+    }
+}
+
+TEST_F(Hmi, APopupOpenedNearTheScreensEdgeLiesInsideTheScreenBesideThePointer) {
+    // The page reaches past the screen's right and bottom edges; each click lies near one.
+    m_page.reset();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    Page(screen.size() + QSize(300, 300));
+    Page().move(screen.topLeft());
+    ASSERT_TRUE(Page().geometry().contains(screen.bottomRight()));
+    const QPoint nearCorner = Page().mapFromGlobal(screen.bottomRight() - QPoint(60, 40));
+    const QPoint nearBottom = Page().mapFromGlobal(QPoint(screen.left() + 200, screen.bottom() - 30));
+    const QPoint nearRight = Page().mapFromGlobal(QPoint(screen.right() - 20, screen.top() + 200));
+    for (const QPoint& at : {nearCorner, nearBottom, nearRight}) {
+        SCOPED_TRACE(std::to_string(at.x()) + "," + std::to_string(at.y()));
+        Page().HmiEditor().ClearHmiPage();
+        Add(Text, "P01", at.x() - 5, at.y() - 5);
+        Page().OnRButtonDown(at);
+        QPointer<CInforDlg> popup = Page().InfoPopup();
+        ASSERT_NE(popup, nullptr);
+        const QRect frame = popup->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_FALSE(frame.contains(Page().mapToGlobal(at))) << "the pointer stays uncovered";
+        popup->Fire(plat::IDOK);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(InfoPopupOpen, 0);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "client/link/DeviceFrame.h"
 #include "client/live/ListingRowsModel.h"
+#include "client/records/ExportBuffer.h"
 
 namespace {
 
@@ -262,6 +263,26 @@ TEST_F(Intake, APassiveBatchIsTakenWholeAndEachRecordCountsAlone) {
     EXPECT_EQ(Page().SendMessage(WM_LIVE_RECORDS, 0, 0), 0);
 }
 
+TEST_F(Intake, TheTimedExportCollectsEveryRecordWhileItRuns) {
+    ExportIntervalSeconds = 1800;
+    const std::string buffer = ExportBufferPath(1800);
+    Send(Record("100001", "05-03-2024", "10:15:00", {"1.5"}));
+    EXPECT_FALSE(plat::FileExists(buffer)) << "nothing while the export does not collect";
+    ExportCollecting = true;
+    const std::vector<tagdatastruct> batch = {Record("100001", "05-03-2024", "10:15:05", {"2.5"}),
+                                              Record("999999", "05-03-2024", "10:15:06", {"3.5"})};
+    Page().SendMessage(WM_LIVE_RECORDS, 0, reinterpret_cast<plat::LPARAM>(&batch));
+    ExportCollecting = false;
+    Send(Record("100001", "05-03-2024", "10:15:10", {"4.5"}));
+    // Every logger's records, shown or not, in arrival order.
+    const std::vector<tagdatastruct> taken = TakeExportBuffer(1800);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].m_deviceId, "100001");
+    EXPECT_EQ(taken[0].m_A[1], "2.5");
+    EXPECT_EQ(taken[1].m_deviceId, "999999");
+    ConfirmExportBuffer(1800);
+}
+
 TEST_F(Intake, ARecordOfAnUnshownLoggerOnlySetsTheNewDataFlag) {
     SplitPane(0, 0, "100001", "A01", 10, 0);
     Send(Record("999999", "05-03-2024", "10:15:00", {"50"}));
@@ -369,7 +390,25 @@ TEST_F(Intake, AMissingAlarmSoundIsSilentAndTheCountRunsOn) {
     EXPECT_EQ(AlarmSoundCount, 2);
     EXPECT_EQ(plat::SoundPlaysStarted(), plays);
     EXPECT_FALSE(page.AlarmWaveOpen());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(Intake, WithoutASoundDeviceTheViewSaysOnceThatAlarmSoundsCannotBePlayed) {
+    plat::SetSoundDeviceForTest("hw:99,0"); // no such card
+    ASSERT_TRUE(plat::WriteFileAtomic(plat::JoinPath(m_folder, "ALARM.WAV"),
+                                      ReadFile(std::string(CORVANE_BIN_DIR) + "/ALARM.WAV")));
+    SplitPane(0, 0, "100001", "A01", 10, 0, 101, 3);
+    CLiveDataDlg& page = Page();
+    Send(Record("100001", "05-03-2024", "10:15:00", {"50"}));
+    page.OnTimer(CLiveDataDlg::kAlarmSoundTimer);
+    page.OnTimer(CLiveDataDlg::kAlarmSoundTimer);
+    Send(Record("100001", "05-03-2024", "10:16:00", {"50"}));
+    page.OnTimer(CLiveDataDlg::kAlarmSoundTimer);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"Alarm sounds cannot be played: no sound device could be opened."});
+    EXPECT_EQ(AlarmSoundCount, 2) << "the alarm's count and pictures go on";
 }
 
 TEST_F(Intake, ListingTakesChosenLoggersNewestOnTopAtMost501Rows) {

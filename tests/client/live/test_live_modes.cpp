@@ -3,6 +3,7 @@
 // the rebuild of the profiles from their files.
 #include "LiveTestSupport.h"
 
+#include "client/hmi/CAddDlg.h"
 #include "client/live/CSelectPatternDlg.h"
 #include "client/live/ListingRowsModel.h"
 #include "platform/ui/ImageButton.h"
@@ -10,6 +11,7 @@
 
 #include <QImageReader>
 #include <QListWidget>
+#include <QTest>
 
 namespace {
 
@@ -219,6 +221,49 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFile{"BookBinary", "addressbook.xml", std::string("\x00\xff\x13\x89\x00\x01", 6), false},
         DamagedFile{"ListingBinary", "", std::string("\x00\xff[DEV\x00\x01", 9), false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Pixels of the editor's grey hint text (smoothed into the dark page) in a band of the page,
+// where its hint lines stand.
+int HintPixels(const QImage& page, int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < 320 && x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            n += c.red() == c.green() && c.green() == c.blue() && c.red() > 60 && c.red() <= 126;
+        }
+    return n;
+}
+
+TEST_F(Modes, AProfileSwitchedToHmiShowsTheEditorsHintsAtOnce) {
+    ChooseMode(ModeSplit);
+    ChooseMode(ModeHmi);
+    ASSERT_EQ(ProfileDisplayModes[0], ModeHmi);
+    EXPECT_EQ(HintPixels(Paint(), 29, 72), 0);
+
+    // "Add Chart" and a kind: the page asks for the click that places it.
+    m_prompts->modalScripts.push_back([](plat::Dialog& d) { d.Fire(CAddDlg::ButtonOfKind(1)); });
+    Page().Fire(D::IDC_HMI_ADD);
+    const QImage adding = Paint();
+    EXPECT_GT(HintPixels(adding, 29, 45), 50);
+    EXPECT_EQ(HintPixels(adding, 46, 72), 0);
+    QTest::mouseClick(Page().window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      Page().mapTo(Page().window(), QPoint(200, 200)));
+    ASSERT_EQ(Page().HmiEditor().CurrentPage().elements.size(), 1u);
+
+    // "Move and Zoom" with the element chosen: the frame with its handles around it.
+    const QImage placed = Paint();
+    Page().Fire(D::IDC_HMI_MOVE);
+    QTest::mouseClick(Page().window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      Page().mapTo(Page().window(), QPoint(205, 205)));
+    const QImage moving = Paint();
+    // The three lines under the toolbar.
+    EXPECT_GT(HintPixels(moving, 29, 72), 150);
+    int changed = 0;
+    for (int y = 120; y < 320; ++y)
+        for (int x = 120; x < 420; ++x)
+            changed += moving.pixel(x, y) != placed.pixel(x, y);
+    EXPECT_GT(changed, 40);
+}
 
 TEST_F(Modes, ASecondListingProfileIsRefused) {
     WriteProfileFile("ChartMode.ini", "[Mode1]\r\nChart_Mode=3\r\n");

@@ -107,8 +107,11 @@ TEST_F(WavePlayerOutput, NoSoundDeviceIsSilentNotAnError) {
     plat::WavePlayer player;
     const int before = plat::SoundPlaysStarted();
     EXPECT_FALSE(player.Open(m_dir.File("a.wav")));
+    EXPECT_TRUE(player.NoSoundOutput()) << "the caller can tell the person once";
     EXPECT_FALSE(player.Play());
     EXPECT_EQ(plat::SoundPlaysStarted(), before);
+    EXPECT_FALSE(player.Open(m_dir.File("missing.wav")));
+    EXPECT_FALSE(player.NoSoundOutput()) << "no sound to play, whatever the output";
 }
 
 TEST_F(WavePlayerOutput, PlaysFromTheStartEachTimeWithoutWaiting) {

@@ -72,12 +72,12 @@ TEST(BatchFiles, ACfgFileRoundTripsInPlainTextOtherInstallationsRead) {
                                     "<Records A=\"1\" B=\"" +
                                         sealed +
                                         "\" C=\"11007\" />\r\n"
-                                        "<Records A=\"2\" B=\"QWBTRF#SA:2#\" C=\"-3\" />\r\n"
+                                        "<Records A=\"2\" B=\"QWBTRF#SA:2#\" C=\"11005\" />\r\n"
                                         "</DATALOG_SETUP>\r\n"));
     ASSERT_TRUE(ReadBatchCfg(path, contents));
     EXPECT_EQ(contents.commands.at(11003), "QWBTRF#PS:333333,444444#");
     EXPECT_EQ(contents.commands.at(11007), "QWBTRF#PS:555555,666666#");
-    EXPECT_EQ(contents.commands.at(-3), "QWBTRF#SA:2#");
+    EXPECT_EQ(contents.commands.at(11005), "QWBTRF#SA:2#");
     ASSERT_TRUE(plat::WriteFileAtomic(path, "<?xml version=\"1.0\"?><DATALOG_SETUP><Records A=\"0\" "
                                             "B=\"sealed1:AAAA\" C=\"11003\" /></DATALOG_SETUP>"));
     ASSERT_TRUE(ReadBatchCfg(path, contents));
@@ -88,7 +88,7 @@ TEST(BatchFiles, ACfgFileRoundTripsInPlainTextOtherInstallationsRead) {
     EXPECT_TRUE(contents.refusal.empty());
 }
 
-TEST(BatchFiles, AFileWithAnIdNoIntHoldsIsRefusedWhole) {
+TEST(BatchFiles, AFileWithAnIdNoCommandHasIsRefusedWhole) {
     struct Case {
         const char* idAttribute; // the third attribute of the second row, or none
         const char* told;
@@ -103,13 +103,18 @@ TEST(BatchFiles, AFileWithAnIdNoIntHoldsIsRefusedWhole) {
         {" C=\" 11005\"", "row 2 has the command id \" 11005\""},
         {" C=\"+11005\"", "row 2 has the command id \"+11005\""},
         {" C=\"0x10\"", "row 2 has the command id \"0x10\""},
+        // Numbers no command of the tools has: the ids are one to five digits.
+        {" C=\"-5\"", "row 2 has the command id \"-5\""},
+        {" C=\"0\"", "row 2 has the command id \"0\""},
+        {" C=\"100000\"", "row 2 has the command id \"100000\""},
+        {" C=\"2147483647\"", "row 2 has the command id \"2147483647\""},
     };
     for (const Case& c : cases) {
         const std::string text = std::string("<?xml version=\"1.0\"?><DATALOG_SETUP>"
                                              "<Records A=\"0\" B=\"QWBTRF#SA:1#\" C=\"11005\" />"
                                              "<Records A=\"1\" B=\"QWBTRF#SA:2#\"") +
                                  c.idAttribute +
-                                 " /><Records A=\"2\" B=\"QWBTRF#SA:3#\" C=\"0\" /></DATALOG_SETUP>";
+                                 " /><Records A=\"2\" B=\"QWBTRF#SA:3#\" C=\"11006\" /></DATALOG_SETUP>";
         BatchCfgContents contents;
         EXPECT_FALSE(ReadBatchCfgText(text, contents)) << c.idAttribute;
         EXPECT_NE(contents.refusal.find(c.told), std::string::npos) << contents.refusal;
@@ -117,9 +122,9 @@ TEST(BatchFiles, AFileWithAnIdNoIntHoldsIsRefusedWhole) {
         EXPECT_EQ(contents.recordsRead, 0);
     }
     BatchCfgContents contents;
-    ASSERT_TRUE(ReadBatchCfgText("<DATALOG_SETUP><Records A=\"0\" B=\"x\" C=\"2147483647\" />"
-                                 "<Records A=\"1\" B=\"y\" C=\"-2147483648\" /></DATALOG_SETUP>",
+    ASSERT_TRUE(ReadBatchCfgText("<DATALOG_SETUP><Records A=\"0\" B=\"x\" C=\"99999\" />"
+                                 "<Records A=\"1\" B=\"y\" C=\"1\" /><Records A=\"2\" B=\"z\" C=\"011005\" />"
+                                 "</DATALOG_SETUP>",
                                  contents));
-    EXPECT_EQ(contents.commands.at(std::numeric_limits<int>::max()), "x");
-    EXPECT_EQ(contents.commands.at(std::numeric_limits<int>::min()), "y");
+    EXPECT_EQ(contents.commands, (std::map<int, std::string>{{1, "y"}, {11005, "z"}, {99999, "x"}}));
 }

@@ -55,6 +55,18 @@ TEST(ReplyPieces, AReplyPastTheBoundIsDroppedWhole) {
     EXPECT_EQ(reply, "OK:0");
 }
 
+TEST(ReplyPieces, ARowsReplyIsWholeAtItsEndMarkOrAsARefusal) {
+    const struct {
+        const char* reply;
+        bool awaitsMore;
+    } cases[] = {
+        {"Set success!", false}, {"Set succ", true},   {"#STC5:123456;#", false},
+        {"Set fail", false},     {"Set fail!", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AwaitsRestOfRowReply(c.reply), c.awaitsMore) << c.reply;
+}
+
 TEST(DataLog, NewestEntryFirstWithItsStamp) {
     setenv("TZ", "UTC", 1);
     tzset();

@@ -4,6 +4,7 @@
 
 #include "setup/common/CDeviceSensor.h"
 #include "setup/common/CMyTableCtrlS.h"
+#include "setup/common/IdentityReply.h"
 #include "setup/fenwit/pages/CDeviceSetup.h"
 #include "support/ReferencePicture.h"
 #include "support/WidgetFit.h"
@@ -251,6 +252,30 @@ TEST_F(DevicePages, TheNetworkStatusAndItsLamps) {
     page.ParseGroup2Reply("#STC2:123456,001;IP1:TCP,Client,6001,10.0.0.9;#");
     EXPECT_TRUE(page.IsLampLit(IDC_SETUP_LAMP_CLIENT));
     EXPECT_TRUE(page.IsLampLit(IDC_SETUP_LAMP_TCP));
+}
+
+TEST_F(DevicePages, AMalformedIdentityReplyIsRefusedAsTheConnectStepRefusesIt) {
+    Enter();
+    TickQuery();
+    ASSERT_EQ(GeneralPage().GetItemText(IDC_SETUP_DEVICE_ID), "654321");
+    m_prompts.Clear();
+    m_logger.ClearReceived();
+    m_logger.ReplaceNextAnswer("#CHEACK1#", "#STC1:999;#");
+    Pages().ShowTab(TAB_SETUP);
+    Click(Pages(), IDC_PAGES_CHECK);
+    ASSERT_TRUE(WaitBatchEnd());
+    EXPECT_EQ(m_logger.Received().front(), "HKLNVE#CHEACK1#");
+    EXPECT_EQ(GeneralPage().GetItemText(IDC_SETUP_DEVICE_ID), "");
+    EXPECT_EQ(Window().StatusText(), "Data Error");
+    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{IdentityRefusedText});
+
+    // A whole reply reads as before.
+    m_prompts.Clear();
+    Click(Pages(), IDC_PAGES_CHECK);
+    ASSERT_TRUE(WaitBatchEnd());
+    EXPECT_EQ(GeneralPage().GetItemText(IDC_SETUP_DEVICE_ID), "654321");
+    EXPECT_EQ(Window().StatusText(), "Command Success");
+    EXPECT_TRUE(m_prompts.Texts().empty());
 }
 
 TEST_F(DevicePages, TheSensorPageReadsThroughABatch) {

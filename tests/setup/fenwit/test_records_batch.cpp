@@ -155,7 +155,8 @@ TEST_F(Records, TheDownloadDialogTakesAClickAndEscapeUnderTheModalMainWindow) {
         ASSERT_TRUE(WaitRunEnd()) << byClick;
         EXPECT_EQ(FileLines(path).size(), 1u);
         EXPECT_EQ(m_logger.Received().size(), 1u) << "nothing more is asked";
-        EXPECT_TRUE(m_prompts.Texts().empty());
+        EXPECT_EQ(m_prompts.Texts(),
+                  std::vector<std::string>{"Download cancelled: 1 line was kept in " + path + "."});
     }
     // Closing it by its title bar cancels too: a hidden dialog would leave no way to stop the run.
     m_logger.ClearReceived();
@@ -194,7 +195,21 @@ TEST_F(Records, RepeatsCancelsAndSilenceEndTheRunAsWhatTheyAre) {
     Window().DispatchReply(frame);
     ASSERT_TRUE(WaitRunEnd());
     EXPECT_EQ(FileLines(path).size(), 1u);
-    EXPECT_TRUE(m_prompts.Texts().empty());
+    EXPECT_EQ(m_prompts.Texts(),
+              std::vector<std::string>{"Download cancelled: 1 line was kept in " + path + "."});
+
+    // Cancelled before any record came: nothing written, and said so.
+    m_prompts.Clear();
+    m_prompts.fileAnswers.push_back(path);
+    Click(Page(), IDC_RECORD_RETRIEVE);
+    ASSERT_TRUE(ProcessUntil([] { return g_Batch.HeadWaiting(); }));
+    Click(*Page().Progress(), IDC_PROGRESS_CANCEL);
+    Window().DispatchReply("No record!");
+    ASSERT_TRUE(WaitRunEnd());
+    EXPECT_EQ(FileLines(path).size(), 1u) << "the older file stays";
+    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{"Download cancelled: no record had come, " + path +
+                                                          " was not written."});
+    m_prompts.Clear();
 
     // No answer at all: the runner's time-out ends the run.
     m_prompts.fileAnswers.push_back(path);
@@ -214,6 +229,37 @@ TEST_F(Records, RepeatsCancelsAndSilenceEndTheRunAsWhatTheyAre) {
     Window().DispatchReply("#STA:654321,001;TM:261219120000;#");
     ASSERT_TRUE(WaitRunEnd(5000));
     EXPECT_EQ(Page().List()->GetItemCount(), 0);
+}
+
+TEST_F(Records, ACancelledDownloadSaysHowManyLinesWereKeptAndLeavesNoPartFile) {
+    // The logger stops answering after three records; Cancel, and the runner's time-out ends the
+    // answer awaited.
+    m_logger.SetFaults({.silent = true, .after = 3});
+    m_logger.ClearReceived();
+    const std::string path = Folder() + "/stalled.txt";
+    m_prompts.fileAnswers.push_back(path);
+    Click(Page(), IDC_RECORD_RETRIEVE);
+    ASSERT_TRUE(ProcessUntil([&] { return m_logger.Received().size() == 4 && g_Batch.HeadWaiting(); }));
+    Click(*Page().Progress(), IDC_PROGRESS_CANCEL);
+    for (int second = 0; second < 60; ++second)
+        Window().OnTimer(IDT_BATCH_TIMEOUT);
+    ASSERT_TRUE(WaitRunEnd(5000));
+    EXPECT_EQ(FileLines(path).size(), 3u);
+    EXPECT_FALSE(plat::FileExists(RecordDownloadFile::PartPath(path)));
+    EXPECT_EQ(m_prompts.Texts(),
+              std::vector<std::string>{"Download cancelled: 3 lines were kept in " + path + "."});
+
+    // The tool closed while a run waits: its lines still take the chosen name.
+    m_prompts.Clear();
+    m_logger.SetFaults({.silent = true, .after = 2});
+    m_logger.ClearReceived();
+    const std::string closed = Folder() + "/closed.txt";
+    m_prompts.fileAnswers.push_back(closed);
+    Click(Page(), IDC_RECORD_RETRIEVE);
+    ASSERT_TRUE(ProcessUntil([&] { return m_logger.Received().size() == 3 && g_Batch.HeadWaiting(); }));
+    m_dialog.reset();
+    EXPECT_EQ(FileLines(closed).size(), 2u);
+    EXPECT_FALSE(plat::FileExists(RecordDownloadFile::PartPath(closed)));
 }
 
 TEST_F(Records, AStatusAnswerIsARowOfItsOwn) {
@@ -264,7 +310,7 @@ TEST_F(Records, TheBatchReplaysTheSentSettingsRowByRow) {
         Window().OnTimer(IDT_BATCH_TIMEOUT);
     ASSERT_TRUE(ProcessUntil([&] { return !BatchPage().Running(); }, 5000));
     EXPECT_EQ(BatchPage().Status(0), "Command Time Out");
-    EXPECT_EQ(BatchPage().Status(1), "Ready");
+    EXPECT_EQ(BatchPage().Status(1), "Not Sent");
     EXPECT_EQ(m_logger.Received().size(), 1u);
     EXPECT_TRUE(BatchPage().IsItemEnabled(IDC_BATCH_RUN));
 }

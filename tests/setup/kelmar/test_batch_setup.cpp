@@ -126,8 +126,8 @@ TEST_F(Batch, ALoggerThatStopsAnsweringEndsTheRunAtItsRow) {
     EXPECT_TRUE(Page().Running()) << "the row waits for its answer";
     Tick(91);
     ASSERT_TRUE(WaitRunEnd(5000));
-    EXPECT_EQ(Statuses(),
-              (std::vector<std::string>{"Command Success", "Command Success", "Command Time Out", "Ready"}));
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{"Command Success", "Command Success", "Command Time Out",
+                                                    "Not Sent"}));
     EXPECT_EQ(m_logger.Received().size(), 3u) << "the rows after it are not sent";
     EXPECT_TRUE(Page().IsItemEnabled(IDC_BATCH_RUN));
 
@@ -172,7 +172,19 @@ TEST_F(Batch, ARowIsJudgedOnlyByItsWholeReply) {
     ASSERT_TRUE(WaitRunEnd(5000));
     Window().DispatchReply(3, "Set success!");
     EXPECT_EQ(Statuses(),
-              (std::vector<std::string>{"Command Success", "Command Time Out", "Ready", "Ready"}));
+              (std::vector<std::string>{"Command Success", "Command Time Out", "Not Sent", "Not Sent"}));
+}
+
+TEST_F(Batch, ARowTheLoggerRefusesSaysFailAtOnceAndTheRunGoesOn) {
+    Click(Pages(), IDC_PAGES_BATCH);
+    ASSERT_EQ(List()->GetItemCount(), 4);
+    m_logger.ReplaceNextAnswer("#SA:", "Set fail");
+    Page().Fire(IDC_BATCH_RUN);
+    ASSERT_TRUE(WaitRunEnd(10000)) << "a refusal is a whole reply: no wait for more of it";
+    EXPECT_EQ(Statuses(),
+              (std::vector<std::string>{"Command Success", "Command Success", "Fail", "Command Success"}));
+    EXPECT_EQ(m_logger.Received(), (std::vector<std::string>{"520617#ST:123456#", "QWBTRF#PS:471302,520617#",
+                                                             "QWBTRF#SA:3#", "QWBTRF#SMAR:042#"}));
 }
 
 TEST_F(Batch, StopEndsTheRunAtOnceAndItsLateReplyIsDropped) {
@@ -185,7 +197,8 @@ TEST_F(Batch, StopEndsTheRunAtOnceAndItsLateReplyIsDropped) {
     ASSERT_TRUE(ProcessUntil([&] { return m_logger.Received().size() == 2; }));
     Window().Fire(IDC_STOP);
     ASSERT_TRUE(WaitRunEnd(10000)) << "no 300 s count-down";
-    EXPECT_EQ(Statuses(), (std::vector<std::string>{"Command Success", "Command Stop", "Ready", "Ready"}));
+    EXPECT_EQ(Statuses(),
+              (std::vector<std::string>{"Command Success", "Command Stop", "Not Sent", "Not Sent"}));
     EXPECT_EQ(Window().ResultLine(), "Command Stop");
     EXPECT_FALSE(Window().IsItemVisible(IDC_STOP));
     EXPECT_TRUE(Page().IsItemEnabled(IDC_BATCH_RUN));

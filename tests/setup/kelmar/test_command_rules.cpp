@@ -92,6 +92,7 @@ TEST(ResultLine, TextsByCode) {
     for (const auto& [code, text] : table)
         EXPECT_EQ(ResultText(code, 11004), text);
     EXPECT_EQ(ResultText(RESULT_FAIL, 10014), "Command Progress...");
+    EXPECT_EQ(ResultText(RESULT_FAIL, 10014, false), "Command Fail ") << "the run ended there";
 }
 
 TEST(RawSend, OnlyLinkModuleAndFirstEnquiryIds) {

@@ -2,6 +2,7 @@
 #include "DevicePagesFixture.h"
 
 #include "setup/common/CDeviceSensor.h"
+#include "setup/common/IdentityReply.h"
 #include "setup/kelmar/KelmarCommands.h"
 
 #include <QLineEdit>
@@ -169,7 +170,7 @@ TEST_F(DeviceSetup, FieldsAreTidiedWhenTheFocusLeaves) {
 TEST_F(DeviceSetup, ReplyFieldsSelectTheirItems) {
     Window();
     CDeviceSetup& g = General();
-    g.ParseGroup1Reply("#STC1:654321,001;DC:1;SA:0;DKS:0;SD1:10,0,0;PS:1234567890123;#");
+    g.ParseGroup1Reply("#STC1:654321,001;DC:1;SA:0;DKS:0;SD1:10,0,0;PS:123456,890123;#");
     EXPECT_EQ(g.GetItemText(IDC_DS_LOG_INTERVAL), "00");
     EXPECT_EQ(g.Selected(IDC_DS_SD_INTERVAL), -1);
     EXPECT_EQ(g.GetItemText(IDC_DS_UPLOAD_INTERVAL), "24 Hour");
@@ -185,6 +186,26 @@ TEST_F(DeviceSetup, ReplyFieldsSelectTheirItems) {
     EXPECT_TRUE(g.LampLit(IDC_DS_LAMP_UDP));
     EXPECT_TRUE(g.LampLit(IDC_DS_LAMP_GSM));
     EXPECT_FALSE(g.LampLit(IDC_DS_LAMP_SIM));
+}
+
+TEST_F(DeviceSetup, AMalformedIdentityReplyIsRefusedAsTheConnectStepRefusesIt) {
+    OpenDevicePages();
+    m_prompts.Clear();
+    m_logger.ReplaceNextAnswer("#CHEACK1#", "#STC1:999;#");
+    General().ClearPage();
+    Click(Pages(), IDC_PAGES_CHECK);
+    EXPECT_EQ(NewlyReceived(), std::vector<std::string>{"HKLNVE#CHEACK1#"}) << "group 2 is not asked for";
+    EXPECT_EQ(General().GetItemText(IDC_DS_STATION), "");
+    EXPECT_EQ(Window().ResultLine(), "Data Error");
+    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{IdentityRefusedText});
+
+    m_prompts.Clear();
+    Click(Pages(), IDC_PAGES_CHECK);
+    ProcessUntil(
+        [&] { return !General().GetItemText(IDC_DS_SERVER_PORT).empty() && !Window().ReadingReply(); });
+    EXPECT_EQ(General().GetItemText(IDC_DS_STATION), "123456");
+    EXPECT_EQ(Window().ResultLine(), "Command Success");
+    EXPECT_TRUE(m_prompts.Texts().empty());
 }
 
 TEST_F(DeviceSetup, TabEnquiriesAreSentOncePerTabAndConnection) {

@@ -48,7 +48,7 @@ TEST_F(Dispatcher, EnquiryChainsFollowTheCurrentTab) {
     EXPECT_EQ(g_CurrentCommandId.load(), 10017);
     EXPECT_EQ(LastSent(), "HKLNVE#STATUS#");
 
-    Reply(10002, "#STC1:123456,001;DC:1;#");
+    Reply(10002, "#STC1:123456,001;DC:1;PS:471302,520617;#");
     EXPECT_EQ(g_CurrentCommandId.load(), 10003);
 }
 
@@ -157,8 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{10017, RESULT_SUCCESS, "Command Success", 0, 0},
         RouteCase{10019, RESULT_SUCCESS, "Command Success", 0, 0},
         RouteCase{10012, RESULT_FAIL, "Command Fail ", 0, 0}, // records
-        RouteCase{10014, RESULT_FAIL, "Command Progress...", 0, 0},
-        RouteCase{10015, RESULT_FAIL, "Command Progress...", 0, 0},
+        // No record run waits for these: "Command Progress..." is only for a run that goes on.
+        RouteCase{10014, RESULT_FAIL, "Command Fail ", 0, 0},
+        RouteCase{10015, RESULT_FAIL, "Command Fail ", 0, 0},
         RouteCase{11002, RESULT_DATA, "before", 0, 0}, // settings with effects
         RouteCase{11029, RESULT_DATA, "before", 0, 0}, RouteCase{15031, RESULT_DATA, "before", 0, 0},
         RouteCase{16009, RESULT_DATA, "before", 0, 0},

@@ -99,8 +99,9 @@ TEST_F(Engine, ResultTexts) {
         {"accepted setting", 11004, set + "#TM:2501011200#", [] {}, "Command Success"},
         {"refused setting", 11005, set + "#SA:9#", [] {}, "Command Fail "},
         {"common rule, refused", 12001, set + "#NOSUCH:1#", [] {}, "Command Fail "},
-        {"no record is a download in progress", 10014, enq + "#REDEEM991231235901#", [] {},
-         "Command Progress..."},
+        // "Command Progress..." while a record run goes on; none waits for this answer.
+        {"no record, with no run waiting for it", 10014, enq + "#REDEEM991231235901#", [] {},
+         "Command Fail "},
         {"reply of neither kind", 12002, set + "#AD02:02,1,0,0,0,0,0#",
          [&] {
              loggersim::SerialLogger::Faults f;

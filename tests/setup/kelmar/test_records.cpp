@@ -169,6 +169,8 @@ TEST_F(Records, ARangeWithoutRecordsSaysSoAndLeavesAnOlderFileAlone) {
             << m_prompts.Texts()[0];
         EXPECT_EQ(m_prompts.Texts()[0].find("completed"), std::string::npos) << m_prompts.Texts()[0];
         EXPECT_EQ(m_logger.Received().size(), 1u);
+        // The run is over: the result line no longer says it is in progress.
+        EXPECT_EQ(Window().ResultLine(), daysBack == 0 ? "Command Fail " : "Command Success");
     }
 }
 
@@ -302,6 +304,55 @@ TEST_F(Records, ARepeatedRecordACancelAndSilenceEachEndTheDownload) {
     EXPECT_EQ(Page().Progress(), nullptr);
     ASSERT_EQ(m_prompts.Texts().size(), 1u);
     EXPECT_EQ(m_prompts.Texts()[0], "The logger did not answer: the download stopped after 0 records.");
+}
+
+TEST_F(Records, StopAfterCancellingAStalledDownloadLeavesTheToolFreeAndTheLinesInPlace) {
+    StoreRecords("2200", 24);
+    m_logger.SetFaults({.silent = true, .after = 3}); // it stops answering at the fourth request
+    const std::string path = Retrieve("stalled.txt");
+    ASSERT_TRUE(Run([&] { return m_logger.Received().size() == 4; }));
+    ASSERT_NE(Page().Progress(), nullptr);
+    EXPECT_EQ(Page().Progress()->GetItemText(IDC_PROGRESS_TEXT), "3 / 24");
+    ClickCancelAtCentre(*Page().Progress());
+    EXPECT_EQ(m_prompts.Texts(), std::vector<std::string>{"Download Cancel Success!"});
+    // The answer in flight is still awaited; Stop gives up on it.
+    Window().Fire(IDC_STOP);
+    Tick();
+    EXPECT_EQ(Window().ResultLine(), "Command Stop");
+    std::string lines;
+    for (int i = 0; i < 3; ++i)
+        lines += std::to_string(i + 1) + ":" + Frame(m_store[static_cast<std::size_t>(i)]) + "\r\n";
+    EXPECT_EQ(FileBytes(path), lines);
+    EXPECT_FALSE(plat::FileExists(RecordDownloadFile::PartPath(path)));
+
+    // The link is free: the next enquiry goes out and is answered.
+    m_logger.ClearFaults();
+    m_logger.ClearReceived();
+    m_prompts.Clear();
+    SendAndWait(CMD_STATUS, "HKLNVE#STATUS#");
+    EXPECT_EQ(m_logger.Received(), std::vector<std::string>{"HKLNVE#STATUS#"});
+    EXPECT_TRUE(m_prompts.Texts().empty()) << m_prompts.Texts()[0];
+    EXPECT_EQ(Page().List()->GetItemCount(), 1);
+
+    // Stop during a run not cancelled ends it the same way, and a query likewise.
+    m_logger.SetFaults({.silent = true, .after = 2});
+    m_logger.ClearReceived();
+    const std::string stopped = Retrieve("stopped.txt");
+    ASSERT_TRUE(Run([&] { return m_logger.Received().size() == 3; }));
+    Window().Fire(IDC_STOP);
+    Tick();
+    EXPECT_FALSE(Page().Downloading());
+    EXPECT_EQ(Page().Progress(), nullptr);
+    EXPECT_EQ(FileBytes(stopped).substr(0, 2), "1:");
+    EXPECT_FALSE(plat::FileExists(RecordDownloadFile::PartPath(stopped)));
+    m_logger.SetFaults({.silent = true});
+    ChooseQuery("22", "00", "05");
+    Page().Fire(IDC_RECORD_QUERY);
+    ASSERT_TRUE(m_logger.WaitForReceived(1, std::chrono::milliseconds(2000)));
+    Window().Fire(IDC_STOP);
+    Tick();
+    EXPECT_FALSE(Page().Querying());
+    EXPECT_EQ(Page().RunningCommand(), 0);
 }
 
 TEST_F(Records, AStatusAnswerIsARowOfItsOwn) {
