@@ -200,7 +200,8 @@ void CLiveDataDlg::StartAlarmSound(int seconds) {
 }
 
 void CLiveDataDlg::PlayAlarmWave() {
-    const std::string path = plat::JoinPath(plat::GetExeFolder(), "ALARM.WAV");
+    // The program folder's own sound first, else the one shipped with an installed program.
+    const std::string path = plat::FindProgramFile("ALARM.WAV");
     // A missing or unplayable file is silent; the count and the pictures go on all the same. A
     // machine without a sound output is told once, or the person would wait for a sound.
     if (!m_alarmWave.Open(path)) {

@@ -1,12 +1,14 @@
 // Draws the client's numbered pictures into resources/: image buttons, the start-up dialog's
 // banner and close button, page badges, the logo, the two animations, and (LivePictures.cpp,
-// MakeHmiPictures.cpp) the live view's and the HMI pages' pictures.
+// MakeHmiPictures.cpp) the live view's and the HMI pages' pictures; and (ProgramIcons.cpp) the
+// desktop icons of the four programs.
 // Run: corvane_make_pictures <resources folder>
 #include "resources/tools/GifEncoder.h"
 #include "resources/tools/HistoryPictures.h"
 #include "resources/tools/LivePictures.h"
 #include "resources/tools/MakeHmiPictures.h"
 #include "resources/tools/PictureKit.h"
+#include "resources/tools/ProgramIcons.h"
 
 #include <QDir>
 #include <QFile>
@@ -188,28 +190,6 @@ QImage Lamp(const QColor& colour) {
     p.setPen(QPen(QColor(20, 20, 20), 1));
     p.setBrush(glow);
     p.drawEllipse(QRectF(3.5, 3.5, 17, 17));
-    return image;
-}
-
-// The program icon: a gauge needle over a trace.
-QImage ProgramIcon(int size) {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = size / 32.0;
-    p.setPen(QPen(QColor(0, 80, 160), 1.5 * s));
-    p.setBrush(QColor(0, 120, 215));
-    p.drawRoundedRect(QRectF(1.5 * s, 1.5 * s, 29 * s, 29 * s), 6 * s, 6 * s);
-    QPainterPath trace;
-    trace.moveTo(5 * s, 22 * s);
-    trace.lineTo(11 * s, 16 * s);
-    trace.lineTo(16 * s, 20 * s);
-    trace.lineTo(21 * s, 10 * s);
-    trace.lineTo(27 * s, 14 * s);
-    p.setPen(QPen(QColor(255, 255, 255), 2.4 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(trace);
     return image;
 }
 
@@ -400,8 +380,12 @@ int main(int argc, char** argv) {
     Save(StripButton(40, 18, true, true), "bitmaps/360.png");
     Save(Lamp(QColor(0, 110, 230)), "bitmaps/441.png");
     Save(Lamp(QColor(120, 120, 120)), "bitmaps/442.png");
-    Save(ProgramIcon(32), "bitmaps/128.png");
-    Save(ProgramIcon(24), "bitmaps/237.png");
+    Save(ProgramIcon(QStringLiteral("Corvane"), 32), "bitmaps/128.png");
+    Save(ProgramIcon(QStringLiteral("Corvane"), 24), "bitmaps/237.png");
+    // The desktop's icons of the four programs, installed into the icon theme by size.
+    for (const QString& program : IconPrograms())
+        for (int size : {16, 24, 32, 48, 64, 128, 256})
+            Save(ProgramIcon(program, size), QString("icons/%1/%2.png").arg(size).arg(program.toLower()));
 
     // Reset Notice: black is keyed out.
     Save(Button(160, 32, "Reset Current Profile", false, black, 15), "bitmaps/269.png");
