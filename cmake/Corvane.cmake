@@ -47,8 +47,9 @@ endfunction()
 # stops the others from building. Window tests run under the offscreen platform.
 # SHARED_STATE names the test programs (test_<name> stems) that exercise state shared between
 # threads: their cases carry the CTest label "shared-state", which the ThreadSanitizer run picks.
+# DATACENTRE names those that run the data centre end to end (label "datacentre").
 function(corvane_tests)
-  cmake_parse_arguments(ARG "" "" "DEPS;SHARED_STATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SHARED_STATE;DATACENTRE" ${ARGN})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
@@ -67,6 +68,9 @@ function(corvane_tests)
     if(stem IN_LIST ARG_SHARED_STATE)
       set(labels shared-state)
       set_property(GLOBAL APPEND PROPERTY CORVANE_SHARED_STATE_TESTS ${exe})
+    endif()
+    if(stem IN_LIST ARG_DATACENTRE)
+      set(labels datacentre)
     endif()
     gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 60

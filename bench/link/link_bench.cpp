@@ -1,12 +1,19 @@
 // Corvane's device link under load: the passive TCP link and the passive UDP link (one event
 // loop, the records handed to the real live view on the window's thread, its ten profiles bound
 // to loggers of the load) against a bare epoll server and a bare UDP server in the same run,
-// with the loggers in a process of their own; the live view against a page that only counts
-// (as the page did before it showed anything); then one active poll round of 1,000 loggers.
-// Prints the figures and fails (exit code 1) when a frame that was answered did not reach the
-// live view.
+// with the loggers in a process of their own; the UDP link also open loop, 1,000 loggers sending
+// 150,000 datagrams a second in all whatever comes back, in turns with a bare receiver of the
+// same receive buffer; the live view against a page that only counts (as the page did before it
+// showed anything); then one active poll round of 1,000 loggers. Prints the figures and its
+// goals beside them, and fails (exit code 1) when a frame that was answered did not reach the
+// live view, or with --check when a goal was missed.
+//
+//     bench_link [--check] [--udp] [--rate=<datagrams a second>]
+//
+// --udp runs the UDP scenarios alone; --rate sets the open loop's rate.
 #include "../intake/LiveBenchProfiles.h"
 #include "bench/support/BareServers.h"
+#include "bench/support/Goals.h"
 #include "bench/support/LoadGenerator.h"
 #include "bench/support/ProcessFigures.h"
 #include "bench/support/Report.h"
@@ -15,6 +22,7 @@
 #include "bench/support/UiWait.h"
 #include "client/book/AddressBook.h"
 #include "client/link/CDeviceLink.h"
+#include "client/link/PassiveLinkServer.h"
 #include "client/records/ClientGlobals.h"
 #include "client/records/ClientMessages.h"
 #include "platform/net/DescriptorLimit.h"
@@ -40,6 +48,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -59,10 +68,13 @@ using bench::RunUntil;
 using Clock = std::chrono::steady_clock;
 constexpr int kLoggers = 1000;
 constexpr double kRunSeconds = 3;
-constexpr int kTurns = 4;         // of the live view against the counting page
-constexpr int kLoopTurns = 7;     // closed loops of the link and of the bare server
-constexpr int kTcpIds = 0;        // the passive TCP loggers' IDs count up from here
-constexpr int kBurstIds = 100000; // those connecting all at once
+constexpr int kTurns = 4;            // of the live view against the counting page
+constexpr int kLoopTurns = 7;        // closed loops of the link and of the bare server
+constexpr int kOpenTurns = 5;        // open loops of the UDP link and of the bare receiver
+constexpr double kOpenRate = 150000; // datagrams a second, all loggers together
+constexpr double kCpuGoal = 1.5;     // CPU time per datagram, at most this times the bare receiver's
+constexpr int kTcpIds = 0;           // the passive TCP loggers' IDs count up from here
+constexpr int kBurstIds = 100000;    // those connecting all at once
 constexpr int kUdpIds = 200000;
 constexpr int kActiveIds = 300000;
 constexpr int kManyIds = 400000;
@@ -163,6 +175,7 @@ public:
     ~PassiveLink() { m_device.StopLink(); }
     uint16_t Port() const { return m_port; }
     std::size_t Held() const { return m_device.OpenConnections(); }
+    CDeviceLink::PassiveFigures Figures() const { return m_device.Passive(); }
 
 private:
     uint16_t m_port;
@@ -270,8 +283,128 @@ void UdpScenario(bench::LoadGenerator& loggers, uint16_t port, const std::functi
     f.udpFramesPerSecond = loop.framesPerSecond;
     f.udpCpuUsPerFrame = loop.cpuUsPerFrame;
     f.udpSent = loop.report.sent;
-    f.udpAnswered = loop.report.answered;
+    f.udpAnswered = loop.report.answered + loop.report.late; // all the link answered
     f.udpUnanswered = loop.report.unanswered;
+}
+
+// One open-loop run: 1,000 UDP loggers opened on `port` send `rate` datagrams a second in all,
+// each at its own steady pace whatever comes back; a datagram not answered within 200 ms counts
+// as unanswered and is never sent again.
+struct OpenTurn {
+    uint64_t sent = 0, answered = 0, unanswered = 0, late = 0; // late: of the unanswered
+    double cpuUsPerDatagram = 0;
+    double p99Us = 0;
+};
+
+OpenTurn OpenLoop(bench::LoadGenerator& loggers, uint16_t port, double rate) {
+    Load(loggers, Request(bench::LoadRequest::OpenUdp, port, kLoggers, kUdpIds));
+    bench::LoadRequest steady = Request(bench::LoadRequest::Steady, 0, 0, 0, kRunSeconds);
+    steady.rate = rate / kLoggers;
+    const double cpuBefore = bench::ProcessCpuSeconds();
+    const bench::LoadReport r = Load(loggers, steady);
+    const double cpu = bench::ProcessCpuSeconds() - cpuBefore;
+    Load(loggers, Request(bench::LoadRequest::Close));
+    OpenTurn t;
+    t.sent = r.sent;
+    t.answered = r.answered;
+    t.late = r.late;
+    t.unanswered = r.unanswered;
+    const uint64_t all = r.answered + r.late;
+    t.cpuUsPerDatagram = all ? cpu / static_cast<double>(all) * 1e6 : 0;
+    t.p99Us = r.p99Us;
+    return t;
+}
+
+struct OpenTurns {
+    std::vector<OpenTurn> link, bare;
+    CDeviceLink::PassiveFigures figures; // the link's, after its last turn
+    int bareReceiveBuffer = 0;
+    uint64_t lostSeen = 0; // lost in the link's receive buffer, as the link counted them
+};
+
+// The UDP link and the bare receiver, open loop in turns.
+OpenTurns OpenLoops(bench::LoadGenerator& loggers, plat::Window& main,
+                    std::shared_ptr<plat::MessagePort> view, double rate) {
+    OpenTurns turns;
+    PassiveLink udp(main, std::move(view), true);
+    bench::BareUdpServer server(PassiveLinkServer::Setup{}.receiveBuffer);
+    if (!server.Start())
+        return turns;
+    turns.bareReceiveBuffer = server.ReceiveBuffer();
+    for (int turn = 0; turn < kOpenTurns; ++turn) {
+        turns.link.push_back(OpenLoop(loggers, udp.Port(), rate));
+        turns.bare.push_back(OpenLoop(loggers, server.Port(), rate));
+    }
+    // The link counts its losses every tick.
+    RunUntil([] { return false; }, 300);
+    turns.figures = udp.Figures();
+    return turns;
+}
+
+uint64_t Answered(const std::vector<OpenTurn>& turns) {
+    uint64_t n = 0;
+    for (const OpenTurn& t : turns)
+        n += t.answered + t.late;
+    return n;
+}
+
+// Unanswered of sent, all turns: "0.12 % (2700)".
+std::string Unanswered(const std::vector<OpenTurn>& turns) {
+    uint64_t sent = 0, unanswered = 0;
+    for (const OpenTurn& t : turns) {
+        sent += t.sent;
+        unanswered += t.unanswered;
+    }
+    return Num(sent ? 100.0 * static_cast<double>(unanswered) / static_cast<double>(sent) : 0, "%.2f %%") +
+           " (" + Num(static_cast<double>(unanswered)) + ")";
+}
+
+double CpuRatio(const OpenTurns& turns) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < turns.link.size() && i < turns.bare.size(); ++i)
+        if (turns.bare[i].cpuUsPerDatagram > 0)
+            ratios.push_back(turns.link[i].cpuUsPerDatagram / turns.bare[i].cpuUsPerDatagram);
+    return bench::Median(ratios);
+}
+
+void PrintOpenLoops(const OpenTurns& turns, double rate) {
+    char what[96];
+    std::snprintf(what, sizeof what,
+                  "passive UDP, 1,000 loggers, open loop at %s datagrams / s:", Num(rate).c_str());
+    std::printf("  %s %d turns, the link and the bare receiver in turns\n", what, kOpenTurns);
+    for (std::size_t i = 0; i < turns.link.size() && i < turns.bare.size(); ++i) {
+        const OpenTurn& l = turns.link[i];
+        const OpenTurn& b = turns.bare[i];
+        std::snprintf(what, sizeof what, "  turn %zu: unanswered of sent; CPU per answered datagram (us)",
+                      i + 1);
+        Row(what, Num(static_cast<double>(l.unanswered)) + " / " + Num(static_cast<double>(l.sent)),
+            Num(static_cast<double>(b.unanswered)) + " / " + Num(static_cast<double>(b.sent)));
+        Row("", Num(l.cpuUsPerDatagram, "%.2f"), Num(b.cpuUsPerDatagram, "%.2f"),
+            Ratio(l.cpuUsPerDatagram, b.cpuUsPerDatagram));
+    }
+    Row("  datagrams unanswered, all turns", Unanswered(turns.link), Unanswered(turns.bare));
+    std::vector<double> linkCpu, bareCpu, linkP99, bareP99;
+    for (const OpenTurn& t : turns.link) {
+        linkCpu.push_back(t.cpuUsPerDatagram);
+        linkP99.push_back(t.p99Us);
+    }
+    for (const OpenTurn& t : turns.bare) {
+        bareCpu.push_back(t.cpuUsPerDatagram);
+        bareP99.push_back(t.p99Us);
+    }
+    Row("  CPU time per answered datagram, median (server process, us)", Num(bench::Median(linkCpu), "%.2f"),
+        Num(bench::Median(bareCpu), "%.2f"), Num(CpuRatio(turns), "%.2f x"));
+    Row("  send to \"@888\" p99, median of the turns (ms)", Num(bench::Median(linkP99) / 1000, "%.2f"),
+        Num(bench::Median(bareP99) / 1000, "%.2f"));
+    const double mib = 1024.0 * 1024.0;
+    Row("  receive buffer granted by the system (MiB)", Num(turns.figures.receiveBuffer / mib, "%.1f"),
+        Num(turns.bareReceiveBuffer / mib, "%.1f"));
+    Row("  frame batches: memory held, of at most (MiB)",
+        Num(static_cast<double>(turns.figures.heldBytes) / mib, "%.1f") + " of " +
+            Num(static_cast<double>(turns.figures.mostBytes) / mib, "%.1f"),
+        "-");
+    Row("  datagrams lost in the link's receive buffer, as it counted them",
+        Num(static_cast<double>(turns.figures.lostDatagrams)), "-");
 }
 
 // One closed loop of 1,000 loggers opened afresh on `port`, closed after; returns the frames
@@ -422,11 +555,25 @@ int main(int argc, char** argv) {
         std::printf("bench_link: cannot start the loggers' process\n");
         return 1;
     }
+    bench::Goals goals(argc, argv);
+    bool udpOnly = false;
+    double rate = kOpenRate;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--udp") == 0) {
+            udpOnly = true;
+        } else if (std::strncmp(argv[i], "--rate=", 7) == 0 && std::atof(argv[i] + 7) > 0) {
+            rate = std::atof(argv[i] + 7);
+        } else {
+            std::printf("usage: bench_link [--check] [--udp] [--rate=<datagrams a second>]\n");
+            return 2;
+        }
+    }
     const long descriptors = plat::RaiseDescriptorLimit();
     const bool many = descriptors >= bench::ManyDescriptors;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     std::setlocale(LC_NUMERIC, "C");
     plat::ScriptedPrompts prompts;
     const std::string folder =
@@ -446,11 +593,12 @@ int main(int argc, char** argv) {
     uint64_t answered = 0; // answered by the link in those runs
     LoopFigures stub[kTurns], real[kTurns];
     bench::Turns freeTurns, pinnedTurns;
+    OpenTurns open;
     {
         RealLiveView page;
         FillBook({}); // the page read the (empty) book file when it was created
         auto taken = [&] { return page.records; };
-        {
+        if (!udpOnly) {
             PassiveLink tcp(main, page.Port(), false);
             TcpScenarios(
                 loggers, tcp.Port(), [&] { return tcp.Held(); }, taken, many, link);
@@ -462,7 +610,10 @@ int main(int argc, char** argv) {
             RunUntil([&] { return page.records >= link.answered + link.udpAnswered; }, 3000);
         }
         answered += link.answered + link.udpAnswered;
-        {
+        open = OpenLoops(loggers, main, page.Port(), rate);
+        RunUntil([&] { return page.records >= answered + Answered(open.link); }, 3000);
+        answered += Answered(open.link);
+        if (!udpOnly) {
             // The closed loops again, the link and the bare server in turns.
             PassiveLink tcp(main, page.Port(), false);
             bench::BareTcpServer server(1);
@@ -487,20 +638,24 @@ int main(int argc, char** argv) {
             RunUntil([&] { return page.records >= answered + turnsAnswered; }, 3000);
             answered += turnsAnswered;
         }
-        // The real page against the counting page, in turns, so that a change of the machine's
-        // load meets both.
-        CountingLiveView counting;
-        uint64_t countingAnswered = 0, pageAnswered = 0;
-        for (int turn = 0; turn < kTurns; ++turn) {
-            stub[turn] = RecordsRun(loggers, main, counting, countingAnswered);
-            real[turn] = RecordsRun(loggers, main, page, pageAnswered);
+        uint64_t countingRecords = 0;
+        if (!udpOnly) {
+            // The real page against the counting page, in turns, so that a change of the machine's
+            // load meets both.
+            CountingLiveView counting;
+            uint64_t countingAnswered = 0, pageAnswered = 0;
+            for (int turn = 0; turn < kTurns; ++turn) {
+                stub[turn] = RecordsRun(loggers, main, counting, countingAnswered);
+                real[turn] = RecordsRun(loggers, main, page, pageAnswered);
+            }
+            RunUntil([&] { return counting.records >= countingAnswered; }, 3000);
+            RunUntil([&] { return page.records >= answered + pageAnswered; }, 3000);
+            answered += countingAnswered + pageAnswered;
+            countingRecords = counting.records;
         }
-        RunUntil([&] { return counting.records >= countingAnswered; }, 3000);
-        RunUntil([&] { return page.records >= answered + pageAnswered; }, 3000);
-        answered += countingAnswered + pageAnswered;
-        records = page.records + counting.records;
+        records = page.records + countingRecords;
     }
-    {
+    if (!udpOnly) {
         bench::BareTcpServer server(1);
         if (!server.Start())
             return 1;
@@ -517,26 +672,28 @@ int main(int argc, char** argv) {
     }
 
     bench::RowHeader("Corvane");
-    bench::PrintTurns("passive TCP, 1,000 loggers, closed loop: frames answered / s", freeTurns);
-    bench::PrintTurns("  the same, both pinned to one core", pinnedTurns);
-    Row("  first run: frames answered / s", Num(link.framesPerSecond), Num(bare.framesPerSecond),
-        Ratio(link.framesPerSecond, bare.framesPerSecond));
-    Row("  first run: records taken by the live view / s", Num(link.recordsPerSecond), "-");
-    Row("  CPU time per answered frame (server process, us)", Num(link.cpuUsPerFrame, "%.1f"),
-        Num(bare.cpuUsPerFrame, "%.1f"), Ratio(link.cpuUsPerFrame, bare.cpuUsPerFrame));
-    Row("  send to \"@888\" p50 / p99 (ms)", bench::Latency(link.p50Us, link.p99Us),
-        bench::Latency(bare.p50Us, bare.p99Us));
-    Row("  longest UI thread stretch away from its event loop (ms)", Num(link.stretchMs, "%.1f"),
-        Num(bare.stretchMs, "%.1f"));
-    Row("opening 1,000 connections one after another (s)", Num(link.openSeconds, "%.3f"),
-        Num(bare.openSeconds, "%.3f"));
-    Row("1,000 loggers connecting at the same moment: all answered in (s)",
-        Num(link.allAtOnceSeconds, "%.3f") + " (" + Num(link.allAtOnceAnswered) + ")",
-        Num(bare.allAtOnceSeconds, "%.3f") + " (" + Num(bare.allAtOnceAnswered) + ")");
-    Row("memory per idle connection, 1,000: heap of the server process (KiB)",
-        Num(link.kbPerIdleConnection, "%.2f"), Num(bare.kbPerIdleConnection, "%.2f"));
-    bench::PrintManyLoggers(many, link.many, bare.many, descriptors);
-    Row("passive UDP, 1,000 loggers: frames answered / s", Num(link.udpFramesPerSecond),
+    if (!udpOnly) {
+        bench::PrintTurns("passive TCP, 1,000 loggers, closed loop: frames answered / s", freeTurns);
+        bench::PrintTurns("  the same, both pinned to one core", pinnedTurns);
+        Row("  first run: frames answered / s", Num(link.framesPerSecond), Num(bare.framesPerSecond),
+            Ratio(link.framesPerSecond, bare.framesPerSecond));
+        Row("  first run: records taken by the live view / s", Num(link.recordsPerSecond), "-");
+        Row("  CPU time per answered frame (server process, us)", Num(link.cpuUsPerFrame, "%.1f"),
+            Num(bare.cpuUsPerFrame, "%.1f"), Ratio(link.cpuUsPerFrame, bare.cpuUsPerFrame));
+        Row("  send to \"@888\" p50 / p99 (ms)", bench::Latency(link.p50Us, link.p99Us),
+            bench::Latency(bare.p50Us, bare.p99Us));
+        Row("  longest UI thread stretch away from its event loop (ms)", Num(link.stretchMs, "%.1f"),
+            Num(bare.stretchMs, "%.1f"));
+        Row("opening 1,000 connections one after another (s)", Num(link.openSeconds, "%.3f"),
+            Num(bare.openSeconds, "%.3f"));
+        Row("1,000 loggers connecting at the same moment: all answered in (s)",
+            Num(link.allAtOnceSeconds, "%.3f") + " (" + Num(link.allAtOnceAnswered) + ")",
+            Num(bare.allAtOnceSeconds, "%.3f") + " (" + Num(bare.allAtOnceAnswered) + ")");
+        Row("memory per idle connection, 1,000: heap of the server process (KiB)",
+            Num(link.kbPerIdleConnection, "%.2f"), Num(bare.kbPerIdleConnection, "%.2f"));
+        bench::PrintManyLoggers(many, link.many, bare.many, descriptors);
+    }
+    Row("passive UDP, 1,000 loggers, closed loop: frames answered / s", Num(link.udpFramesPerSecond),
         Num(bare.udpFramesPerSecond), Ratio(link.udpFramesPerSecond, bare.udpFramesPerSecond));
     auto share = [](const Figures& f) {
         return Num(f.udpSent ? 100.0 * static_cast<double>(f.udpUnanswered) / static_cast<double>(f.udpSent)
@@ -546,27 +703,30 @@ int main(int argc, char** argv) {
     Row("  datagrams unanswered (counted, never sent again)", share(link), share(bare));
     Row("  CPU time per answered datagram (server process, us)", Num(link.udpCpuUsPerFrame, "%.1f"),
         Num(bare.udpCpuUsPerFrame, "%.1f"), Ratio(link.udpCpuUsPerFrame, bare.udpCpuUsPerFrame));
+    PrintOpenLoops(open, rate);
     std::printf("\n");
-    bench::RowHeader("live view", "counting page");
-    std::vector<double> ratios;
-    double longest = 0, longestCounting = 0;
-    for (int turn = 0; turn < kTurns; ++turn) {
-        char what[80];
-        std::snprintf(what, sizeof what, "passive TCP, 1,000 loggers, records taken / s, turn %d", turn + 1);
-        Row(what, Num(real[turn].recordsPerSecond), Num(stub[turn].recordsPerSecond),
-            Ratio(real[turn].recordsPerSecond, stub[turn].recordsPerSecond));
-        ratios.push_back(real[turn].recordsPerSecond / std::max(stub[turn].recordsPerSecond, 1.0));
-        longest = std::max(longest, real[turn].stretchMs);
-        longestCounting = std::max(longestCounting, stub[turn].stretchMs);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    Row("  median of the turns", "", "", Num((ratios[kTurns / 2 - 1] + ratios[kTurns / 2]) / 2, "%.2f x"));
-    Row("  longest UI thread stretch away from its event loop (ms)", Num(longest, "%.1f"),
-        Num(longestCounting, "%.1f"));
-    std::printf("\n");
+    if (!udpOnly) {
+        bench::RowHeader("live view", "counting page");
+        std::vector<double> ratios;
+        double longest = 0, longestCounting = 0;
+        for (int turn = 0; turn < kTurns; ++turn) {
+            char what[80];
+            std::snprintf(what, sizeof what, "passive TCP, 1,000 loggers, records taken / s, turn %d",
+                          turn + 1);
+            Row(what, Num(real[turn].recordsPerSecond), Num(stub[turn].recordsPerSecond),
+                Ratio(real[turn].recordsPerSecond, stub[turn].recordsPerSecond));
+            ratios.push_back(real[turn].recordsPerSecond / std::max(stub[turn].recordsPerSecond, 1.0));
+            longest = std::max(longest, real[turn].stretchMs);
+            longestCounting = std::max(longestCounting, stub[turn].stretchMs);
+        }
+        Row("  median of the turns", "", "", Num(bench::Median(ratios), "%.2f x"));
+        Row("  longest UI thread stretch away from its event loop (ms)", Num(longest, "%.1f"),
+            Num(longestCounting, "%.1f"));
+        std::printf("\n");
 
-    CountingLiveView live;
-    ActiveRun(main, live);
+        CountingLiveView live;
+        ActiveRun(main, live);
+    }
 
     const bool equal = records == answered;
     std::printf(
@@ -574,6 +734,21 @@ int main(int argc, char** argv) {
         "%s\n",
         static_cast<unsigned long long>(records), static_cast<unsigned long long>(answered),
         equal ? "equal" : "NOT EQUAL");
+
+    std::printf("\ngoals%s:\n", goals.Checking() ? " (--check)" : "");
+    char what[96];
+    std::snprintf(what, sizeof what, "passive UDP, open loop at %s datagrams / s: unanswered, all turns",
+                  Num(rate).c_str());
+    uint64_t unanswered = 0;
+    for (const OpenTurn& t : open.link)
+        unanswered += t.unanswered;
+    goals.Judge(what, Unanswered(open.link), "0 %", !open.link.empty() && unanswered == 0);
+    const double cpu = CpuRatio(open);
+    goals.Judge("  CPU time per datagram against the bare receiver, median of turns", Num(cpu, "%.2f x"),
+                "<= " + Num(kCpuGoal, "%.1f x"), cpu > 0 && cpu <= kCpuGoal);
+    goals.Judge("every frame answered reached the live view, once", equal ? "equal" : "NOT EQUAL", "equal",
+                equal);
+
     plat::SetExeFolderForTest("");
     std::filesystem::remove_all(folder);
     if (!equal) {
@@ -581,5 +756,5 @@ int main(int argc, char** argv) {
                                                        : "a frame reached the live view twice");
         return 1;
     }
-    return 0;
+    return goals.ExitCode();
 }

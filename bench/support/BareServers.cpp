@@ -123,9 +123,11 @@ BareUdpServer::~BareUdpServer() {
 
 bool BareUdpServer::Start() {
     m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    int size = 4 * 1024 * 1024;
+    const int size = m_receiveBuffer;
     if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
         ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    socklen_t length = sizeof m_granted;
+    ::getsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &m_granted, &length);
     timeval wait{0, 50000};
     ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     m_port = BindLoopback(m_fd);

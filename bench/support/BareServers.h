@@ -37,14 +37,20 @@ private:
 
 class BareUdpServer {
 public:
+    // `receiveBuffer`: the bytes asked for, as the program under test asks.
+    explicit BareUdpServer(int receiveBuffer = 4 * 1024 * 1024) : m_receiveBuffer(receiveBuffer) {}
     ~BareUdpServer();
     bool Start();
     void Stop();
     uint16_t Port() const { return m_port; }
+    // The receive buffer the system granted (SO_RCVBUF).
+    int ReceiveBuffer() const { return m_granted; }
 
 private:
     void Loop();
 
+    int m_receiveBuffer;
+    int m_granted = 0;
     int m_fd = -1;
     uint16_t m_port = 0;
     std::thread m_thread;

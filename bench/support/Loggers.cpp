@@ -24,6 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int Workers = 4;
 constexpr auto DrainLimit = std::chrono::seconds(10);
+constexpr auto LateLimit = std::chrono::milliseconds(500);
 
 void NonBlocking(int fd) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -35,6 +36,7 @@ struct Peer {
     int next = 0;     // count of the next frame
     int answered = 0; // since the peer was opened
     int partial = 0;  // bytes of an answer that came so far
+    int expired = 0;  // UDP: frames past their time-out whose answer may still come
     bool dead = false;
     std::deque<Clock::time_point> waiting; // send times of the frames not yet answered
     Clock::time_point due{};               // Steady: the next send
@@ -42,7 +44,7 @@ struct Peer {
 
 struct Tally {
     std::vector<float> latencyUs;
-    uint64_t sent = 0, answered = 0, unanswered = 0, inWindow = 0;
+    uint64_t sent = 0, answered = 0, unanswered = 0, late = 0, inWindow = 0;
     int closed = 0;
 };
 
@@ -116,16 +118,23 @@ struct Loggers::State {
         std::vector<epoll_event> events(512);
         char buffer[4096];
         Clock::time_point drainEnd{};
+        Clock::time_point nextScan{};
+        Clock::time_point lastAnswer = Clock::now();
         for (;;) {
             const Clock::time_point now = Clock::now();
             const bool sending = now < end;
             if (!sending) {
                 if (drainEnd == Clock::time_point{})
                     drainEnd = now + DrainLimit;
-                bool waiting = false;
-                for (Peer* p : share)
+                // Answers that come after their time-out are still counted, until none came
+                // for a while: a datagram the server never took has none to come.
+                bool waiting = false, owed = false;
+                for (Peer* p : share) {
                     waiting = waiting || (!p->dead && !p->waiting.empty());
-                if (!waiting || now > drainEnd)
+                    owed = owed || (!p->dead && p->expired > 0);
+                }
+                const bool quiet = now - lastAnswer > LateLimit;
+                if ((!waiting && (!owed || quiet)) || now > drainEnd)
                     break;
             }
             if (steady && sending) {
@@ -138,24 +147,30 @@ struct Loggers::State {
                     cursor = (cursor + 1) % share.size();
                 }
             }
-            if (udp) {
+            if (udp && now >= nextScan) {
                 // A datagram unanswered in time is lost; the logger goes on with its next frame.
                 // One the system did not take (a full send buffer) goes out on the next pass.
+                // Looked at once a millisecond, not at every wake-up: the time-out is 200 ms,
+                // and a scan of every logger at 150,000 answers a second would be most of what
+                // this process does.
+                nextScan = now + std::chrono::milliseconds(1);
                 for (Peer* p : share) {
                     if (!p->waiting.empty() && now - p->waiting.front() > timeout) {
                         p->waiting.pop_front();
+                        ++p->expired;
                         ++t.unanswered;
                     }
                     if (p->waiting.empty() && sending && !steady)
                         Send(*p, t);
                 }
             }
-            int wait = 10;
+            // Steady: the wait ends at the next logger's moment, to the microsecond (a wait of
+            // 0 until then would spin a core for every worker).
+            auto wait = std::chrono::nanoseconds(std::chrono::milliseconds(10));
             if (steady && sending)
-                wait = static_cast<int>(std::clamp<long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(share[cursor]->due - now).count(),
-                    0, 10));
-            int n = ::epoll_wait(ep, events.data(), static_cast<int>(events.size()), wait);
+                wait = std::clamp<Clock::duration>(share[cursor]->due - now, Clock::duration::zero(), wait);
+            const timespec until{0, static_cast<long>(wait.count())};
+            int n = ::epoll_pwait2(ep, events.data(), static_cast<int>(events.size()), &until, nullptr);
             for (int i = 0; i < n; ++i) {
                 Peer& p = *static_cast<Peer*>(events[static_cast<std::size_t>(i)].data.ptr);
                 ssize_t got = ::recv(p.fd, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -166,6 +181,16 @@ struct Loggers::State {
                         ++t.closed;
                     p.dead = true;
                     ::epoll_ctl(ep, EPOLL_CTL_DEL, p.fd, nullptr);
+                    continue;
+                }
+                lastAnswer = Clock::now();
+                // An answer names no frame: it goes to the oldest frame still waiting, and only
+                // with none waiting to one given up on (so a datagram lost for good never makes
+                // the answers of the frames after it late).
+                if (udp && p.waiting.empty() && p.expired > 0) {
+                    --p.expired;
+                    ++p.answered;
+                    ++t.late;
                     continue;
                 }
                 p.partial += udp ? 4 : static_cast<int>(got);
@@ -199,6 +224,7 @@ struct Loggers::State {
             Peer& p = peers[i];
             p.waiting.clear();
             p.partial = 0;
+            p.expired = 0;
             p.due = start + std::chrono::duration_cast<Clock::duration>(
                                 std::chrono::duration<double>(steadyPeriod * static_cast<double>(i) / count));
             shares[i % Workers].push_back(&p);
@@ -217,6 +243,7 @@ struct Loggers::State {
             report.sent += t.sent;
             report.answered += t.answered;
             report.unanswered += t.unanswered;
+            report.late += t.late;
             report.inWindow += t.inWindow;
             report.closedByServer += t.closed;
         }

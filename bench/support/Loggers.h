@@ -1,8 +1,9 @@
 // The loggers of a benchmark, run in a process of their own so that the server's process holds
 // only the server: plain sockets on loopback, a few threads with an epoll loop each. TCP
 // loggers send their next frame as soon as the last one was answered "@888" (closed loop) or
-// at a steady rate; UDP loggers the same, and a datagram not answered in time is counted as
-// unanswered and never sent again.
+// at a steady rate whatever comes back (open loop); UDP loggers the same, and a datagram not
+// answered in time is counted as unanswered and never sent again (an answer that comes after
+// all is counted as late).
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,9 @@ struct LoadReport {
     int32_t held = 0;        // connections or sockets open
     double openSeconds = 0;  // OpenTcp: until the last connect; AllAtOnce: until the last answer
     uint64_t sent = 0;       // frames sent
-    uint64_t answered = 0;   // "@888" received
+    uint64_t answered = 0;   // "@888" received (in time, for UDP)
     uint64_t unanswered = 0; // UDP frames not answered in time
+    uint64_t late = 0;       // of those, answered afterwards (not in `answered`)
     uint64_t inWindow = 0;   // answered while the run was sending
     double windowSeconds = 0;
     double p50Us = 0;

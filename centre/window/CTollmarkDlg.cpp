@@ -149,7 +149,7 @@ void CTollmarkDlg::FitToScreen() {
     const QScreen* screen = plat::OwnerScreen(this);
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     resize(QSize(1024, 768).boundedTo(area.size()) - plat::FrameBorder(*this));
-    move(area.topLeft());
+    plat::MoveFrame(*this, area.topLeft());
 }
 
 QPixmap CTollmarkDlg::LampPixmap(bool listening) {

@@ -1,6 +1,7 @@
 // The main window: construction, initialisation, layout, drawing and timers.
 #include "client/app/CDatalogClientDlg.h"
 
+#include "client/dataservice/ServerSettings.h"
 #include "client/records/ClientGlobals.h"
 #include "client/settings/ProfileFolders.h"
 #include "client/settings/Settings.h"
@@ -52,10 +53,8 @@ CDatalogClientDlg::CDatalogClientDlg(QWidget* parent) : plat::Dialog(parent), m_
     BuildControls();
     m_configPage.SetMainWindow(this);
     m_historyView.SetMainWindow(this);
-    m_dataInfo.RecordListPage().SetMainWindow(this);
-    m_centre.SetHistoryView(&m_historyView, [] { return true; });
-    m_centre.SetRecordListPage(&m_dataInfo.RecordListPage(),
-                               [this] { return m_dataInfo.RecordListPage().HasWindow(); });
+    m_dataInfo.SetMainWindow(this);
+    WireCentre();
     WireWorkers();
 
     OnMessage(WM_LINK_START, [this](plat::WPARAM, plat::LPARAM) -> plat::LRESULT {
@@ -113,7 +112,8 @@ void CDatalogClientDlg::BuildControls() {
     const PageButton buttons[] = {{IDC_CONFIG_BUTTON, "Function"},
                                   {IDC_LIVE_BUTTON, "Live"},
                                   {IDC_HISTORY_BUTTON, "History"},
-                                  {IDC_SYSTEM_BUTTON, "System"}};
+                                  {IDC_SYSTEM_BUTTON, "System"},
+                                  {IDC_DATA_BUTTON, "Data"}};
     int x = 8;
     for (const auto& b : buttons) {
         AddControl(b.id, new plat::ImageButton(QString::fromLatin1(b.text)), QRect(x, 7, 100, 28));
@@ -149,6 +149,9 @@ void CDatalogClientDlg::BuildControls() {
     OnCommand(IDC_LIVE_BUTTON, [this] { ShowPage(1); });
     OnCommand(IDC_HISTORY_BUTTON, [this] { ShowPage(2); });
     OnCommand(IDC_SYSTEM_BUTTON, [this] { ShowPage(3); });
+    OnCommand(IDC_DATA_BUTTON, [this] { ShowPage(4); });
+    ItemAs<plat::ImageButton>(IDC_DATA_BUTTON)
+        ->SetTooltipText(QStringLiteral("Data service: record list, timed export and e-mail"));
     OnCommand(IDC_MINIMISE, [this] { showMinimized(); });
     OnCommand(IDC_EXIT, [this] { OnExit(); });
 }
@@ -205,6 +208,10 @@ bool CDatalogClientDlg::OnInitDialog() {
     const std::string folder = GetExeFolder();
     ReadSystemSettings(folder);
     ReadMailSettings(folder);
+    ReadCentreSettings(folder);
+    // Server run mode keeps its pages in a tree of its own.
+    if (g_Settings.RunMode == 0)
+        CreateProfileFolders(0);
     HistoryDownloadIdle = true;
     SetTimer(kClockTimer, 1000);
     OnClockTimer();
@@ -232,6 +239,8 @@ bool CDatalogClientDlg::OnInitDialog() {
     }
     m_badge->m_state = g_Settings.PageProfile;
     m_badge->update();
+    SetTimer(kCentreTimer, kCentreRefreshMs);
+    LogInStored();
     SetItemText(IDC_VERSION, kVersionText);
     SetLinkModeLabel(g_Settings.LinkMode);
     m_liveView.SendMessage(WM_LIVE_COMMAND, 0, 5);
@@ -336,6 +345,9 @@ void CDatalogClientDlg::SetPageButtonImages(int page) {
     give(IDC_LIVE_BUTTON, 229);
     give(IDC_HISTORY_BUTTON, 231);
     give(IDC_SYSTEM_BUTTON, 350);
+    PageButton(IDC_DATA_BUTTON)
+        ->SetImages(plat::LoadBitmapResource(page == kDataTab ? 291 : 290),
+                    plat::LoadBitmapResource(page == kDataTab ? 291 : 292), kPureGreen);
     if (page == 0)
         give(IDC_CONFIG_BUTTON, 289);
     else if (page == 1)
@@ -381,6 +393,10 @@ void CDatalogClientDlg::OnTimer(unsigned id) {
         break;
     case kPollTimer:
         OnPollTimer();
+        break;
+    case kCentreTimer:
+        if (m_centre.LoggedIn())
+            m_centre.LogIn(true);
         break;
     default:
         break;

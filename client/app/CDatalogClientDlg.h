@@ -57,6 +57,7 @@ public:
         IDC_HISTORY_BUTTON = 1003,
         IDC_SPARE_BUTTON = 1004, // hidden, no action
         IDC_SYSTEM_BUTTON = 1265,
+        IDC_DATA_BUTTON = 1266, // the data pages: records of the data service, export and e-mail
         IDC_MINIMISE = 1024,
         IDC_EXIT = 1025,
         IDC_CLOCK = 1029,
@@ -76,6 +77,11 @@ public:
     static constexpr unsigned kLiveCheckTimer = 7;
     static constexpr unsigned kRelayTimer = 8;
     static constexpr unsigned kPollTimer = 20;
+    // Logs in again while logged in, so the data service keeps admitting this program.
+    static constexpr unsigned kCentreTimer = 21;
+    static constexpr unsigned kCentreRefreshMs = 240000; // well inside the service's idle time
+    // The tab of the data pages' host, added when "Data" is first pressed.
+    static constexpr int kDataTab = 3;
     // The layout the positions are given for.
     static constexpr int kLayoutWidth = 942;
     static constexpr int kLayoutHeight = 609;
@@ -98,7 +104,8 @@ public:
     void ShowLinkState(int state);
     void SetLinkModeLabel(int linkMode);
     void SetPageButtonImages(int page);
-    // 0 configuration page, 1 live view, 2 history view, 3 the start-up dialog again.
+    // 0 configuration page, 1 live view, 2 history view, 3 the start-up dialog again, 4 the
+    // data pages (their windows and workers start the first time).
     void ShowPage(int page);
     // Runs the start-up dialog with the stored choices; true (and the choices stored) on OK.
     bool RunStartupDialog();
@@ -124,6 +131,8 @@ public:
     CCDirectModeConfigDlg& ConfigPage() { return m_configPage; }
     CLiveDataDlg& LiveView() { return m_liveView; }
     CHistoryDataDlg& HistoryView() { return m_historyView; }
+    CLHDataInfoDlg& DataPages() { return m_dataInfo; }
+    CCentreService& Centre() { return m_centre; }
     CLoginDlg& StartupDialog() { return m_login; }
     CDeviceLink& Link() { return m_link; }
     CRecordDownload& Download() { return m_download; }
@@ -155,6 +164,10 @@ private:
     void OnDownloadProgress(unsigned code, long value);
     // The configuration page's Connect for the stored link mode.
     void ConnectStoredMode();
+    void WireCentre();
+    // A log-in with the stored data-service settings when they are complete.
+    void LogInStored();
+    void OnCentreDevicesChanged();
     plat::ImageButton* PageButton(int id) const;
 
     // Members in the order the window builds them; destroyed in reverse, so the pages go
@@ -170,7 +183,8 @@ private:
     CBitmapStatic* m_logo = nullptr;
     CBitmapStatic* m_badge = nullptr;
     CAnimatedPicture* m_linkPicture = nullptr;
-    // The data pages and the data-service client: held, their windows never created.
+    // The data pages' host, a page of the sheet from the first "Data"; the main window's own
+    // record list and setup pages stay held without windows.
     CLHDataInfoDlg m_dataInfo;
     CHistorySortDataDlg m_recordListPage;
     CLiveSortDataDlg m_setupPage;
@@ -191,4 +205,7 @@ private:
     bool m_giveUpNoticePending = true;
     bool m_liveViewShown = false;
     bool m_pagesAdded = false;
+    bool m_dataPagesAdded = false;
+    // What the last log-in or log-out told, for the setup page when it opens later.
+    std::string m_centreStatus;
 };

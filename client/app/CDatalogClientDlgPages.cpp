@@ -46,11 +46,16 @@ void CDatalogClientDlg::ShowPage(int page) {
         break;
     }
     case 2:
-        if (g_Settings.LinkMode != 1) {
+        // In server run mode the view's records come from the data service, not from a link.
+        if (g_Settings.RunMode == 0) {
+            if (!m_centre.LoggedIn()) {
+                plat::MessageBox(this, "Please login to access the operation.");
+                return;
+            }
+        } else if (g_Settings.LinkMode != 1) {
             plat::MessageBox(this, "History is only supported in active mode.");
             return;
-        }
-        if (!LinkRuns()) {
+        } else if (!LinkRuns()) {
             plat::MessageBox(this, "Please login to access the operation.");
             return;
         }
@@ -59,9 +64,13 @@ void CDatalogClientDlg::ShowPage(int page) {
         SetPageButtonImages(2);
         m_historyView.SendMessage(WM_HISTORY_COMMAND, 0, 2);
         break;
-    case 3:
+    case 3: {
+        const int runMode = g_Settings.RunMode;
         if (!RunStartupDialog())
             return;
+        // The service's loggers name the pages of server run mode.
+        if (g_Settings.RunMode == 0 && runMode != 0 && !m_centre.LoggedIn())
+            LogInStored();
         SetLinkModeLabel(g_Settings.LinkMode);
         m_configPage.SendMessage(WM_CONFIG_MODE, 0, 0);
         ProfileModeCounts.fill(0);
@@ -78,6 +87,18 @@ void CDatalogClientDlg::ShowPage(int page) {
             ShowPage(0);
             ConnectStoredMode();
         }
+        break;
+    }
+    case 4:
+        if (!m_dataPagesAdded) {
+            m_sheet.AddPage(&m_dataInfo, CLHDataInfoDlg::IDD);
+            m_dataPagesAdded = true;
+            if (!m_centreStatus.empty())
+                m_dataInfo.SetupPage().ShowServiceStatus(m_centreStatus);
+        }
+        m_sheet.SetCurSel(kDataTab);
+        g_CurrentPage = kDataTab;
+        SetPageButtonImages(kDataTab);
         break;
     default:
         break;
@@ -103,6 +124,9 @@ bool CDatalogClientDlg::RunStartupDialog() {
     g_Settings.AutoLogin = m_login.AutoLogin;
     ProfileDisplayModes[PageProfileEntry] = m_login.PageProfile;
     WriteSystemSettings(GetExeFolder());
+    // Server run mode keeps its pages in a tree of its own.
+    if (g_Settings.RunMode == 0)
+        CreateProfileFolders(0);
     return true;
 }
 
@@ -173,6 +197,13 @@ void CDatalogClientDlg::OnExit() {
     // Also a link that is still binding its port is stopped, so no listener outlives the
     // window; stopping joins every link thread, so nothing is left to wait for afterwards.
     SendMessage(WM_LINK_STOP, 0, 0);
+    // The data service stops admitting this machine's address now rather than minutes later.
+    if (m_centre.LoggedIn()) {
+        // A transfer still running is not waited for.
+        m_centre.Client().StopTransfer();
+        m_centre.LogOut();
+        plat::WaitPumping([this] { return !m_centre.Client().ExchangeBusy(); }, 3000);
+    }
     EndDialog(plat::IDOK);
 }
 

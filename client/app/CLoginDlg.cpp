@@ -15,7 +15,7 @@ namespace {
 const QColor kCaptionColour(80, 80, 80);
 const QColor kSurface(240, 240, 240);
 constexpr int kDialogWidthDlu = 267;
-constexpr int kDialogHeightDlu = 126;
+constexpr int kDialogHeightDlu = 145;
 constexpr int kCaptionButtonHeight = 22; // the caption button height of the system metrics
 } // namespace
 
@@ -107,18 +107,21 @@ CLoginDlg::CLoginDlg(QWidget* parent) : plat::Dialog(parent) {
         auto* button = AddControl(id, new plat::ImageButton(QString::fromLatin1(text)), r);
         button->setFocusPolicy(Qt::TabFocus);
     };
-    AddControl(IDC_GROUP_TOP, new QGroupBox, Dlu(6, 33, 242, 48));
+    AddControl(IDC_GROUP_TOP, new QGroupBox, Dlu(6, 33, 242, 67));
     AddControl(IDC_RUN_MODE_LABEL, new QLabel(QStringLiteral("Run Mode Setup")), Dlu(18, 45, 74, 10));
     addChoice(IDC_ACTIVE_MODE, "Active Mode", Dlu(121, 43, 60, 14));
     addChoice(IDC_PASSIVE_MODE, "Passive Mode", Dlu(181, 43, 60, 14));
-    AddControl(IDC_PAGE_PROFILES_LABEL, new QLabel(QStringLiteral("Page Profiles")), Dlu(18, 65, 74, 10));
-    addChoice(IDC_PROFILE_1, "1", Dlu(121, 62, 40, 14));
-    addChoice(IDC_PROFILE_2, "2", Dlu(161, 62, 40, 14));
-    addChoice(IDC_PROFILE_3, "3", Dlu(201, 62, 40, 14));
-    AddControl(IDC_GROUP_BOTTOM, new QGroupBox, Dlu(6, 81, 242, 41));
-    AddControl(IDC_AUTO_RUN, new QCheckBox(QStringLiteral("Auto Run")), Dlu(18, 99, 44, 10));
-    AddControl(plat::IDOK, new plat::ImageButton(QStringLiteral("OK")), Dlu(142, 96, 47, 15));
-    AddControl(plat::IDCANCEL, new plat::ImageButton(QStringLiteral("Cancel")), Dlu(193, 96, 47, 15));
+    AddControl(IDC_DATA_SOURCE_LABEL, new QLabel(QStringLiteral("Data Source")), Dlu(18, 65, 74, 10));
+    addChoice(IDC_DIRECT_MODE, "Direct Mode", Dlu(121, 62, 60, 14));
+    addChoice(IDC_SERVER_MODE, "Server Mode", Dlu(181, 62, 60, 14));
+    AddControl(IDC_PAGE_PROFILES_LABEL, new QLabel(QStringLiteral("Page Profiles")), Dlu(18, 84, 74, 10));
+    addChoice(IDC_PROFILE_1, "1", Dlu(121, 81, 40, 14));
+    addChoice(IDC_PROFILE_2, "2", Dlu(161, 81, 40, 14));
+    addChoice(IDC_PROFILE_3, "3", Dlu(201, 81, 40, 14));
+    AddControl(IDC_GROUP_BOTTOM, new QGroupBox, Dlu(6, 100, 242, 41));
+    AddControl(IDC_AUTO_RUN, new QCheckBox(QStringLiteral("Auto Run")), Dlu(18, 118, 44, 10));
+    AddControl(plat::IDOK, new plat::ImageButton(QStringLiteral("OK")), Dlu(142, 115, 47, 15));
+    AddControl(plat::IDCANCEL, new plat::ImageButton(QStringLiteral("Cancel")), Dlu(193, 115, 47, 15));
     // Group boxes sit behind the controls they frame.
     Item(IDC_GROUP_TOP)->lower();
     Item(IDC_GROUP_BOTTOM)->lower();
@@ -136,6 +139,16 @@ CLoginDlg::CLoginDlg(QWidget* parent) : plat::Dialog(parent) {
         LinkMode = 0;
         ShowLinkModeImages(LinkMode);
         ShowPageProfileImages(PageProfile);
+        repaint();
+    });
+    OnCommand(IDC_DIRECT_MODE, [this] {
+        RunMode = 1;
+        ShowRunModeImages(RunMode);
+        repaint();
+    });
+    OnCommand(IDC_SERVER_MODE, [this] {
+        RunMode = 0;
+        ShowRunModeImages(RunMode);
         repaint();
     });
     OnCommand(IDC_PROFILE_1, [this] {
@@ -171,6 +184,7 @@ bool CLoginDlg::OnInitDialog() {
     ResetRunState();
     m_titleButton.Create(this);
     ShowLinkModeImages(LinkMode);
+    ShowRunModeImages(RunMode);
     ShowPageProfileImages(PageProfile);
     SetChecked(IDC_AUTO_RUN, AutoLogin != 0);
     auto setButton = [this](int id, int hover, int normal) {
@@ -192,7 +206,8 @@ void CLoginDlg::SetChoiceImage(int id, int resource) {
 void CLoginDlg::ResetRunState() {
     // The dialog object outlives its runs; a value out of range must not keep the last run's
     // highlight.
-    for (int id : {IDC_ACTIVE_MODE, IDC_PASSIVE_MODE, IDC_PROFILE_1, IDC_PROFILE_2, IDC_PROFILE_3}) {
+    for (int id : {IDC_ACTIVE_MODE, IDC_PASSIVE_MODE, IDC_DIRECT_MODE, IDC_SERVER_MODE, IDC_PROFILE_1,
+                   IDC_PROFILE_2, IDC_PROFILE_3}) {
         m_shown.erase(id);
         if (auto* b = ItemAs<plat::ImageButton>(id))
             b->SetImages(QImage(), QImage(), Qt::white);
@@ -213,6 +228,16 @@ void CLoginDlg::ShowLinkModeImages(int linkMode) {
     } else if (linkMode == 0) {
         SetChoiceImage(IDC_ACTIVE_MODE, 379);
         SetChoiceImage(IDC_PASSIVE_MODE, 382);
+    }
+}
+
+void CLoginDlg::ShowRunModeImages(int runMode) {
+    if (runMode == 1) {
+        SetChoiceImage(IDC_DIRECT_MODE, 384);
+        SetChoiceImage(IDC_SERVER_MODE, 385);
+    } else if (runMode == 0) {
+        SetChoiceImage(IDC_DIRECT_MODE, 383);
+        SetChoiceImage(IDC_SERVER_MODE, 386);
     }
 }
 

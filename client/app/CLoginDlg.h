@@ -1,4 +1,4 @@
-// The start-up dialog: link mode, page profile and "Auto Run", on a frameless window that draws
+// The start-up dialog: link mode, run mode, page profile and "Auto Run", on a frameless window that draws
 // its own dark caption bar with a close button of its own.
 #pragma once
 
@@ -46,6 +46,11 @@ public:
         IDC_RUN_MODE_LABEL = 1070,
         IDC_ACTIVE_MODE = 1275,
         IDC_PASSIVE_MODE = 1276,
+        // Where the pages' loggers and records come from: the loggers themselves (direct run
+        // mode) or the data service (server run mode).
+        IDC_DATA_SOURCE_LABEL = 1077,
+        IDC_DIRECT_MODE = 1277,
+        IDC_SERVER_MODE = 1278,
         IDC_PAGE_PROFILES_LABEL = 1076,
         IDC_PROFILE_1 = 1271,
         IDC_PROFILE_2 = 1272,
@@ -57,13 +62,15 @@ public:
 
     explicit CLoginDlg(QWidget* parent = nullptr);
 
-    int RunMode = 0;
+    int RunMode = 0; // 1 direct, 0 server
     int LinkMode = 0;
     int PageProfile = 0;
     int AutoLogin = 0;
 
     bool OnInitDialog() override;
     void ShowLinkModeImages(int linkMode);
+    // 1 direct run mode, 0 server run mode; other values change nothing.
+    void ShowRunModeImages(int runMode);
     void ShowPageProfileImages(int pageProfile);
     // The title button's pictures exist only during a run; its owner lets them go after each.
     void ReleaseTitleButton() { m_titleButton.Destroy(); }

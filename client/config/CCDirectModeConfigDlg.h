@@ -7,7 +7,8 @@
 //   WM_CONFIG_MODE   (0, 0)      show the control set of g_Settings.LinkMode
 //   WM_CONFIG_RELOAD (0, 1 or 0) lParam 1: set the two address-book files again; then refresh
 //   WM_LINK_STATE    (n, state)  from the device link: 0 running, 1 stopped, 2 running but
-//                                refusing loggers (n refused so far)
+//                                refusing loggers (n refused so far), 3 running but losing
+//                                datagrams (n lost so far)
 // Messages it sends (synchronously) to the window given by SetMainWindow:
 //   WM_LINK_START (0, 0) after a successful Connect, WM_LINK_STOP (0, 0) on Disconnect.
 #pragma once
@@ -58,7 +59,7 @@ public:
         IDC_UPLOAD_PROTOCOL = 1355,
         IDC_UPLOAD_CONNECT = 1007,
         IDC_UPLOAD_DISCONNECT = 1041,
-        IDC_LINK_TROUBLE = 1390, // shown while the passive link refuses loggers
+        IDC_LINK_TROUBLE = 1390, // shown while the passive link refuses loggers or loses datagrams
         // e-mail
         IDC_EMAIL_GROUP = 1071,
         IDC_EMAIL_SERVER_GROUP = 1072,
@@ -241,7 +242,7 @@ private:
     // link settings
     void InitLinkControls();
     void FillLocalAddresses();
-    void OnLinkState(int state, std::size_t refused = 0);
+    void OnLinkState(int state, std::size_t count = 0);
     void SendToMain(unsigned msg);
 
     // e-mail

@@ -163,9 +163,11 @@ void CCDirectModeConfigDlg::OnDisconnect() {
         SendToMain(WM_LINK_STOP);
 }
 
-void CCDirectModeConfigDlg::OnLinkState(int state, std::size_t refused) {
-    if (state == 2) {
-        SetItemText(IDC_LINK_TROUBLE, "Loggers refused, no descriptor left: " + std::to_string(refused));
+void CCDirectModeConfigDlg::OnLinkState(int state, std::size_t count) {
+    if (state == 2 || state == 3) {
+        SetItemText(IDC_LINK_TROUBLE, (state == 2 ? "Loggers refused, no descriptor left: "
+                                                  : "Datagrams lost, receive buffer full: ") +
+                                          std::to_string(count));
         ShowItem(IDC_LINK_TROUBLE, true);
         return;
     }

@@ -1,11 +1,13 @@
 #include "client/dataservice/CCentreClient.h"
 
 #include "client/dataservice/DataServiceGlobals.h"
+#include "client/dataservice/ServerSettings.h"
 #include "client/records/ClientMessages.h"
 #include "platform/net/TcpConnection.h"
 #include "platform/system/System.h"
 #include "platform/ui/MessagePort.h"
 #include "platform/ui/Window.h"
+#include "shared/protocol/CentreRequests.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -36,18 +38,6 @@ std::string Resolve(const std::string& name) {
     inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
     freeaddrinfo(found);
     return text;
-}
-
-uint16_t PortNumber(const std::string& text) {
-    if (text.empty() || text.size() > 5)
-        return 0;
-    unsigned value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return 0;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    return value <= 65535 ? static_cast<uint16_t>(value) : 0;
 }
 
 // The count of a count reply: the text between the quotes after "DataCount="; -1 when absent.
@@ -224,20 +214,24 @@ void CCentreClient::QueryVersion() {
     plat::WaitPumping([this] { return StartTransfer(VersionKind, "T517T20$0$"); }, -1);
 }
 
-void CCentreClient::QueryLatest(const std::string& text) {
-    StartTransfer(LatestKind, "T517T21$" + text + "$");
+bool CCentreClient::QueryDeviceList() {
+    return StartTransfer(DeviceListKind, std::string(centreproto::kDeviceListRequest));
 }
 
-void CCentreClient::QueryCount(const std::string& text) {
-    StartTransfer(CountKind, "T517T21$" + text + "$");
+bool CCentreClient::QueryLatest(const std::string& text) {
+    return StartTransfer(LatestKind, "T517T21$" + text + "$");
 }
 
-void CCentreClient::QueryRecords(const std::string& text) {
-    StartTransfer(RecordsKind, "T517T01$" + text + "$");
+bool CCentreClient::QueryCount(const std::string& text) {
+    return StartTransfer(CountKind, "T517T21$" + text + "$");
 }
 
-void CCentreClient::QueryHistoryValues(const std::string& text) {
-    StartTransfer(HistoryValuesKind, "T517T21$" + text + "$");
+bool CCentreClient::QueryRecords(const std::string& text) {
+    return StartTransfer(RecordsKind, "T517T01$" + text + "$");
+}
+
+bool CCentreClient::QueryHistoryValues(const std::string& text) {
+    return StartTransfer(HistoryValuesKind, "T517T21$" + text + "$");
 }
 
 void CCentreClient::StopTransfer() {
@@ -264,7 +258,7 @@ bool CCentreClient::ConnectAndSend(plat::TcpConnection& connection, const Reques
     std::string host = request.host;
     if (request.hostIsName == 1)
         host = Resolve(host);
-    const uint16_t port = PortNumber(request.port);
+    const auto port = static_cast<uint16_t>(CentrePortNumber(request.port));
     // An empty address would reach this machine: it is no address at all here.
     const bool connected = !host.empty() && port != 0 &&
                            connection.Connect(host, port, kConnectTimeoutMs) == plat::NetStatus::Ok;
@@ -291,6 +285,12 @@ void CCentreClient::ExchangeThread(Request request) {
         m_exchangeBusy = false;
         return;
     }
+    Exchange(connection, request);
+    Untrack(&connection);
+    Report(WM_CENTRE_DONE, request.kind, std::string());
+}
+
+void CCentreClient::Exchange(plat::TcpConnection& connection, const Request& request) {
     if (ConnectAndSend(connection, request)) {
         connection.SetReceiveTimeout(m_receiveTimeoutMs.load());
         std::string piece;
@@ -319,7 +319,6 @@ void CCentreClient::ExchangeThread(Request request) {
         }
         m_exchangeBusy = false;
     }
-    Untrack(&connection);
 }
 
 void CCentreClient::TransferThread(Request request) {
@@ -338,6 +337,7 @@ void CCentreClient::TransferThread(Request request) {
         ++m_transfersEnded;
         ++g_CentreTransfersEnded;
         m_transferBusy = false;
+        Report(WM_CENTRE_DONE, kind, std::string());
     };
     if (!Track(&connection)) {
         end();

@@ -7,6 +7,7 @@
 // Reports go to the report window with SendMessage (the text is valid only during the call):
 //   WM_CENTRE_REPLY (kind, const std::string*)       a status text or a received text
 //   WM_CENTRE_FILE_READY (kind, const std::string*)  the path of a complete reply file
+//   WM_CENTRE_DONE (kind, 0)                         the exchange or transfer has ended
 //
 // A reply file is written beside its name and renamed over it once the reply is complete, so a
 // transfer that fails never leaves half a file where the pages read one.
@@ -61,11 +62,12 @@ public:
     void LogOut();
     // Waits until no transfer runs (running what workers send meanwhile), then asks.
     void QueryVersion();
-    // Dropped while a transfer runs.
-    void QueryLatest(const std::string& text);
-    void QueryCount(const std::string& text);
-    void QueryRecords(const std::string& text);
-    void QueryHistoryValues(const std::string& text);
+    // Dropped while a transfer runs; true when the request went.
+    bool QueryDeviceList();
+    bool QueryLatest(const std::string& text);
+    bool QueryCount(const std::string& text);
+    bool QueryRecords(const std::string& text);
+    bool QueryHistoryValues(const std::string& text);
     // Starts a transfer of `kind` sending `text` unless one runs; the test and the start are one
     // step, so two transfers never start together.
     bool StartTransfer(int kind, const std::string& text);
@@ -102,6 +104,7 @@ private:
     };
     void StartExchange(int kind, const std::string& text);
     void ExchangeThread(Request request);
+    void Exchange(plat::TcpConnection& connection, const Request& request);
     void TransferThread(Request request);
     // Connects and sends; false after reporting the failure.
     bool ConnectAndSend(plat::TcpConnection& connection, const Request& request);

@@ -13,6 +13,7 @@
 #include "platform/ui/Window.h"
 #include "shared/xml/XmlDocument.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,9 +60,16 @@ CCentreService::CCentreService(plat::Window& mainWindow) : m_main(mainWindow) {
     m_main.OnMessage(WM_CENTRE_UDP_SEND, [this, text](plat::WPARAM w, plat::LPARAM show) {
         return OnUdpSend(text(static_cast<plat::LPARAM>(w)), show);
     });
-    m_main.OnMessage(WM_CENTRE_DEVICE_LIST, [](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
-        if (l)
+    m_main.OnMessage(WM_CENTRE_DONE, [this](plat::WPARAM kind, plat::LPARAM) -> plat::LRESULT {
+        OnDone(static_cast<int>(kind));
+        return 0;
+    });
+    m_main.OnMessage(WM_CENTRE_DEVICE_LIST, [this](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
+        if (l) {
             g_NetDeviceList = *reinterpret_cast<const std::vector<DeviceInfo>*>(l);
+            if (devicesChanged)
+                devicesChanged();
+        }
         return 0;
     });
     m_main.OnMessage(WM_CENTRE_TYPE_FILE, [this, text](plat::WPARAM, plat::LPARAM l) -> plat::LRESULT {
@@ -86,49 +94,128 @@ void CCentreService::SetRecordListPage(plat::Window* page, std::function<bool()>
     m_recordListHasWindow = std::move(hasWindow);
 }
 
+bool CCentreService::WaitTransferFree() {
+    return plat::WaitPumping([this] { return m_stop || !m_client.TransferBusy(); }, m_transferWaitMs) &&
+           !m_stop;
+}
+
 plat::LRESULT CCentreService::OnRequest(int kind, const std::string& text) {
     m_lastKind = kind;
     m_client.SetReportWindow(m_main.Port());
     switch (kind) {
-    case CCentreClient::LogInKind: {
-        const ServerSettings settings = GetCentreSettings();
-        m_client.m_port = settings.port;
-        m_client.m_host = settings.host;
-        m_client.m_userName = settings.userName;
-        m_client.m_password = settings.password;
-        m_client.m_hostIsName = settings.hostIsName;
-        m_client.LogIn();
-        break;
-    }
+    case CCentreClient::LogInKind:
+        LogIn(false);
+        return m_logIn.running ? 1 : 0;
     case CCentreClient::LogOutKind:
-        m_client.LogOut();
-        break;
+        LogOut();
+        return 1;
+    case CCentreClient::DeviceListKind:
+        return WaitTransferFree() && m_client.QueryDeviceList() ? 1 : 0;
     case CCentreClient::LatestKind:
-        m_client.QueryLatest(text);
-        break;
-    case CCentreClient::CountKind:
-        m_client.QueryCount(text);
-        break;
+        return WaitTransferFree() && m_client.QueryLatest(text) ? 1 : 0;
+    case CCentreClient::CountKind: {
+        // Answered with the number the transfers-ended count reaches when this one has ended,
+        // so that the page is not misled by a transfer that ended while this one waited.
+        if (!WaitTransferFree())
+            return 0;
+        const unsigned ended = g_CentreTransfersEnded.load();
+        return m_client.QueryCount(text) ? static_cast<plat::LRESULT>(ended) + 1 : 0;
+    }
     case CCentreClient::RecordsKind:
-        m_client.QueryRecords(text);
-        break;
-    case CCentreClient::HistoryValuesKind:
-        m_client.QueryHistoryValues(text);
-        break;
+        // Its page waits on the busy flag, which a transfer that ended meanwhile has cleared.
+        if (!WaitTransferFree())
+            return 0;
+        g_CentreBusy = true;
+        return m_client.QueryRecords(text) ? 1 : 0;
+    case CCentreClient::HistoryValuesKind: {
+        // Its reply clears the busy flag, as the record list page's records do.
+        if (!WaitTransferFree())
+            return 0;
+        g_CentreBusy = true;
+        if (m_client.QueryHistoryValues(text))
+            return 1;
+        g_CentreBusy = false;
+        return 0;
+    }
     case CCentreClient::VersionKind:
         m_client.QueryVersion();
-        break;
+        return 1;
     default:
-        break;
+        return 0;
     }
-    return 0;
+}
+
+void CCentreService::LogIn(bool silent) {
+    // The client takes no log-in while a transfer runs: one the user asked for waits for it.
+    if (m_logIn.running || m_client.ExchangeBusy() || (!silent && !WaitTransferFree()))
+        return;
+    const ServerSettings settings = GetCentreSettings();
+    m_client.SetReportWindow(m_main.Port());
+    m_client.m_port = settings.port;
+    m_client.m_host = settings.host;
+    m_client.m_userName = settings.userName;
+    // A password this user's key could not open is never sent.
+    m_client.m_password = plat::IsUnopenedSecret(settings.password) ? std::string() : settings.password;
+    m_client.m_hostIsName = settings.hostIsName;
+    m_logIn = {true, silent, {}};
+    m_client.LogIn();
+    if (!m_client.ExchangeBusy())
+        m_logIn.running = false; // a transfer runs: the next try goes
+}
+
+void CCentreService::LogOut() {
+    g_CentreLoggedIn = false;
+    m_client.SetReportWindow(m_main.Port());
+    // As a log-in, it waits for a running transfer, which the client would not go beside.
+    WaitTransferFree();
+    m_client.LogOut();
+}
+
+std::string CCentreService::LogInRefusal(const std::string& reply) {
+    if (reply.empty())
+        return "The data service closed the connection without a reply.";
+    // Accepted: a header without an error code ("T517T0000000...").
+    if (reply.size() >= 13 && reply.compare(0, 11, "T517T000000") == 0)
+        return {};
+    const std::string message = QueryReplyText(reply.substr(0, std::min<std::size_t>(reply.size(), 200)));
+    return message.empty() ? "The data service refused the log-in: " + reply.substr(0, 13) : message;
+}
+
+void CCentreService::OnDone(int kind) {
+    if (kind == CCentreClient::LogInKind && m_logIn.running) {
+        m_logIn.running = false;
+        const std::string refusal = LogInRefusal(m_logIn.reply);
+        const bool was = g_CentreLoggedIn.exchange(refusal.empty());
+        if (onLogIn && (!refusal.empty() || !m_logIn.silent))
+            onLogIn(refusal.empty(), refusal.empty() ? std::string(kLoggedInText) : refusal);
+        // A new admission brings the service's loggers; a refresh brings loggers that joined
+        // since, when no transfer is under way.
+        if (refusal.empty() && (!was || !m_logIn.silent ? WaitTransferFree() : !m_client.TransferBusy()))
+            m_client.QueryDeviceList();
+    } else if (kind == CCentreClient::LogOutKind) {
+        g_CentreLoggedIn = false;
+        if (onLogIn)
+            onLogIn(false, kLoggedOutText);
+    } else if (kind == CCentreClient::HistoryValuesKind) {
+        // Whatever the reply brought, the history view takes queries again.
+        HistoryDownloadIdle = true;
+    }
 }
 
 plat::LRESULT CCentreService::OnReply(int kind, const std::string& text) {
     m_lastKind = kind;
-    if (kind == CCentreClient::LogInKind || kind == CCentreClient::LogOutKind ||
-        kind == CCentreClient::VersionKind)
-        return 0; // log-in pieces and versions are replies, not failures
+    if (kind == CCentreClient::LogInKind) {
+        // Kept for the judgement at its end; a reply of a log-in is short.
+        if (m_logIn.running && m_logIn.reply.size() < 4096)
+            m_logIn.reply += text;
+        return 0;
+    }
+    if (kind == CCentreClient::LogOutKind || kind == CCentreClient::VersionKind)
+        return 0; // versions are replies, not failures
+    // A service that no longer admits us (it was restarted, or we were idle too long) is asked
+    // again at once, so the next request goes; this one's failure is still told.
+    if (text.compare(0, 13, "T517T00003000") == 0 && g_CentreLoggedIn.load())
+        LogIn(true);
     if (kind == CCentreClient::LatestKind)
         g_CentreBusy = false;
     const std::string message = QueryReplyText(text);
@@ -162,10 +249,15 @@ plat::LRESULT CCentreService::OnFileReady(int kind, const std::string& path) {
         g_CentreBusy = false;
         break;
     case CCentreClient::HistoryValuesKind:
-        if (HistoryQueryKind == 3)
+        if (HistoryQueryKind == 3) {
             SendHistoryCommand(2, 5);
-        else if (HistoryQueryKind == 4)
+            // The chart shows what it took, as after a download.
+            SendHistoryCommand(0, 3);
+        } else if (HistoryQueryKind == 4) {
             SendHistoryCommand(2, 4);
+        } else if (HistoryQueryKind == 5) {
+            ReadRecordValues(path);
+        }
         g_CentreBusy = false;
         break;
     default:
@@ -236,15 +328,50 @@ void CCentreService::ReadLatestValues(const std::string& path) {
             if (!dropped)
                 records.push_back(std::move(record));
         }
-        const int profile = CurrentHistoryProfile.load();
-        if (profile >= 0 && profile < static_cast<int>(g_RecvMsgLists.size())) {
-            std::lock_guard lock(g_RecvMsgListsMutex);
-            auto& list = g_RecvMsgLists[static_cast<std::size_t>(profile)];
-            list.insert(list.end(), records.begin(), records.end());
-        }
+        AppendToHistoryProfile(records);
     }
     SendHistoryCommand(0, 0);
     g_CentreBusy = false;
+}
+
+void CCentreService::AppendToHistoryProfile(const std::vector<RecvMsgStruct>& records) {
+    // The list of the history view's current profile is not emptied first.
+    const int profile = CurrentHistoryProfile.load();
+    if (profile < 0 || profile >= static_cast<int>(g_RecvMsgLists.size()))
+        return;
+    std::lock_guard lock(g_RecvMsgListsMutex);
+    auto& list = g_RecvMsgLists[static_cast<std::size_t>(profile)];
+    list.insert(list.end(), records.begin(), records.end());
+}
+
+void CCentreService::ReadRecordValues(const std::string& path) {
+    // The records form of a pane query: each record's analog values into the current history
+    // profile's record list, as the download fills it from Tmp_Query.txt.
+    CXmlDocument doc;
+    std::vector<RecvMsgStruct> records;
+    if (doc.LoadFile(path) && doc.FindElement("GSM_DATA") && doc.EnterElement()) {
+        while (doc.FindElement("GSM_DATA")) {
+            RecvMsgStruct record;
+            record.m_deviceId = doc.GetAttribute("GSM_ID");
+            // Server run mode keeps the service's "yyyy-mm-dd hh:mm:ss" whole.
+            record.m_uploadTime = doc.GetAttribute("UPLOADTIME");
+            record.m_uploadDate =
+                record.m_uploadTime.substr(0, std::min<std::size_t>(10, record.m_uploadTime.size()));
+            for (int n = 0; n < 29; ++n) {
+                char code[8];
+                std::snprintf(code, sizeof code, "A%02d", n);
+                RecvMsgStruct::Slot& slot = record.m_analog[static_cast<std::size_t>(n)];
+                slot.m_value = doc.GetAttribute(code);
+                // "99999" is a reading the logger did not have.
+                slot.m_present = !slot.m_value.empty() && slot.m_value != "99999" ? 1 : 0;
+                if (!slot.m_present)
+                    slot.m_value.clear();
+            }
+            records.push_back(std::move(record));
+        }
+    }
+    AppendToHistoryProfile(records);
+    SendHistoryCommand(0, 0);
 }
 
 std::string CCentreService::DefinitionCacheName(const std::string& replyFileName) {
@@ -300,6 +427,8 @@ void CCentreService::LoadDeviceTypeDefinition(const std::string& path) {
     if (ReadDeviceTypeDefinition(source, definition)) {
         m_typeLoaded = true;
         g_DeviceTypes[definition.m_typeName] = definition;
+        if (devicesChanged)
+            devicesChanged();
     }
 }
 

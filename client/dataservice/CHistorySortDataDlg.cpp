@@ -81,6 +81,10 @@ CHistorySortDataDlg::CHistorySortDataDlg(QWidget* parent) : plat::Dialog(parent)
     font.setPointSize(10);
     setFont(font);
     SetBackground(kPageColour);
+    // Black static texts on the light page, whatever the dark window that holds it gives.
+    QPalette texts = palette();
+    texts.setColor(QPalette::WindowText, Qt::black);
+    setPalette(texts);
 
     AddControl(IDC_PROTOCOL_GROUP, new QGroupBox(QStringLiteral("Data Upload Protocol")), Dlu(5, 5, 180, 30));
     AddControl(IDC_NET, new QCheckBox(QStringLiteral("Net")), Dlu(15, 18, 50, 10));
@@ -112,6 +116,8 @@ CHistorySortDataDlg::CHistorySortDataDlg(QWidget* parent) : plat::Dialog(parent)
     m_recordList = AddControl(IDC_RECORD_LIST, MakeList(RecordColumns()), Dlu(190, 0, 520, 488));
     for (int id : {IDC_PROTOCOL_GROUP, IDC_TIME_GROUP, IDC_DEVICE_GROUP, IDC_TIP_GROUP})
         Item(id)->lower();
+    // The template's size, from which the page scales to where it is placed.
+    resize(Dlu(0, 0, 717, 488).size());
 
     OnCommand(IDC_NET, [this] {
         if (IsChecked(IDC_NET))
@@ -157,10 +163,23 @@ bool CHistorySortDataDlg::OnInitDialog() {
 
 void CHistorySortDataDlg::showEvent(QShowEvent* event) {
     plat::Dialog::showEvent(event);
-    const QRect group = ItemRect(IDC_TIME_GROUP);
-    const QRect list(group.width() + 20, 0, std::max(10, width() - group.width() - 20), height());
-    MoveItem(IDC_RECORD_LIST, list);
-    m_layout.SetBase(m_recordList, list);
+    // The record list fills what the left column leaves, in the page's recorded layout, so
+    // that the page's scaling places it with the rest.
+    if (m_layout.Recorded()) {
+        const QRect group = m_layout.Base(Item(IDC_TIME_GROUP));
+        const QSize base = m_layout.BaseSize();
+        m_layout.SetBase(m_recordList, QRect(group.width() + 20, 0,
+                                             std::max(10, base.width() - group.width() - 20), base.height()));
+        m_layout.Apply(*this);
+    }
+    FillDeviceList();
+}
+
+void CHistorySortDataDlg::FillDeviceList() {
+    // A list that arrives again keeps the logger the user had chosen.
+    const auto selected = m_deviceList->selectionModel()->selectedRows();
+    const std::string chosen =
+        selected.isEmpty() ? std::string() : Cell(m_deviceList, selected.front().row(), 0);
     m_deviceList->setRowCount(0);
     for (const DeviceInfo& info : g_NetDeviceList) {
         const int row = m_deviceList->rowCount();
@@ -168,6 +187,8 @@ void CHistorySortDataDlg::showEvent(QShowEvent* event) {
         SetCell(m_deviceList, row, 0, info.GSM_ID);
         SetCell(m_deviceList, row, 1, info.GSM_NAME);
         SetCell(m_deviceList, row, 2, info.GSM_TYPE);
+        if (!chosen.empty() && info.GSM_ID == chosen)
+            m_deviceList->selectRow(row);
     }
 }
 
@@ -250,12 +271,12 @@ void CHistorySortDataDlg::StatusFromWorker(const std::string& text, bool onlyWhe
 void CHistorySortDataDlg::RecordQueryThread(std::string countRequest, std::string recordsRequest) {
     auto main = m_mainWindow ? m_mainWindow->Port() : nullptr;
     auto pause = [this] { std::this_thread::sleep_for(std::chrono::milliseconds(m_pollMs.load())); };
-    const unsigned before = g_CentreTransfersEnded.load();
-    if (main)
-        main->Send(WM_CENTRE_REQUEST, 15, reinterpret_cast<plat::LPARAM>(&countRequest));
-    // The count arrives with the end of its transfer; a transfer that ended without one (or a
-    // request that was never sent) ends the query.
-    while (!m_stop && g_CentreRecordCount.load() == -1 && g_CentreTransfersEnded.load() == before && main)
+    // The answer is the transfers-ended count at which the count transfer has ended (0: it was
+    // not sent). The count arrives with that end; an end without one ends the query.
+    const plat::LRESULT ended =
+        main ? main->Send(WM_CENTRE_REQUEST, 15, reinterpret_cast<plat::LPARAM>(&countRequest)) : 0;
+    while (!m_stop && ended > 0 && g_CentreRecordCount.load() == -1 &&
+           static_cast<plat::LRESULT>(g_CentreTransfersEnded.load()) < ended)
         pause();
     const int count = g_CentreRecordCount.exchange(-1);
     if (count >= 2000) {

@@ -66,6 +66,8 @@ public:
     // The pause between two looks of the query thread at the count and the busy flag.
     void SetQueryPollForTest(int ms) { m_pollMs = ms; }
     QTableWidget* DeviceList() const { return m_deviceList; }
+    // List 1002 anew from the data service's device list.
+    void FillDeviceList();
     QTableWidget* RecordList() const { return m_recordList; }
 
 protected:

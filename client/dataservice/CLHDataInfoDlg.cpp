@@ -20,11 +20,16 @@ CLHDataInfoDlg::CLHDataInfoDlg(QWidget* parent) : plat::Dialog(parent) {
 }
 
 bool CLHDataInfoDlg::OnInitDialog() {
-    QRect screen = m_screen;
-    if (screen.isEmpty())
-        screen = plat::OwnerScreenRect(this);
-    setGeometry(0, 0, screen.width(), std::max(100, screen.height() - 72));
-    MoveItem(IDC_SHEET, QRect(2, 25, width() - 2, height() - 27));
+    if (parentWidget()) {
+        // A page of the main window: the page area, which its sheet keeps it filling.
+        setGeometry(parentWidget()->rect());
+    } else {
+        QRect screen = m_screen;
+        if (screen.isEmpty())
+            screen = plat::OwnerScreenRect(this);
+        setGeometry(screen.x(), screen.y(), screen.width(), std::max(100, screen.height() - 72));
+    }
+    PlaceSheet();
     m_sheet->UseFullClientRect();
     m_sheet->AddPage(&m_setupPage, CLiveSortDataDlg::IDD);
     m_sheet->AddPage(&m_recordListPage, CHistorySortDataDlg::IDD);
@@ -50,4 +55,19 @@ void CLHDataInfoDlg::ShowPage(int page) {
         SetButtonImage(IDC_LIST_BUTTON, 362);
         SetButtonImage(IDC_SETUP_BUTTON, 206);
     }
+}
+
+void CLHDataInfoDlg::PlaceSheet() {
+    if (m_sheet)
+        MoveItem(IDC_SHEET, QRect(2, 25, std::max(10, width() - 2), std::max(10, height() - 27)));
+}
+
+void CLHDataInfoDlg::resizeEvent(QResizeEvent* event) {
+    plat::Dialog::resizeEvent(event);
+    PlaceSheet();
+}
+
+void CLHDataInfoDlg::SetMainWindow(plat::Window* mainWindow) {
+    m_setupPage.SetMainWindow(mainWindow);
+    m_recordListPage.SetMainWindow(mainWindow);
 }

@@ -117,9 +117,16 @@ CLiveSortDataDlg::CLiveSortDataDlg(QWidget* parent)
     font.setPointSize(10);
     setFont(font);
     SetBackground(kPageColour);
+    // Black static texts on the light page, whatever the dark window that holds it gives.
+    QPalette texts = palette();
+    texts.setColor(QPalette::WindowText, Qt::black);
+    setPalette(texts);
+    BuildServiceControls();
     BuildChannelControls();
     BuildMailControls();
     BuildExportControls();
+    // The template's size, from which the page scales to where it is placed.
+    resize(Dlu(0, 0, 717, 488).size());
     OnMessage(plat::WM_USER + 2, [this](plat::WPARAM, plat::LPARAM) -> plat::LRESULT {
         update();
         return 0;
@@ -172,19 +179,19 @@ void CLiveSortDataDlg::BuildChannelControls() {
     auto button = [this](int id, const char* text, int x, int y, int w) {
         return AddControl(id, new QPushButton(QString::fromLatin1(text)), Dlu(x, y, w, 14));
     };
-    AddControl(IDC_CHANNEL_GROUP, new QGroupBox(QStringLiteral("Channel Setting")), Dlu(5, 5, 350, 478));
+    AddControl(IDC_CHANNEL_GROUP, new QGroupBox(QStringLiteral("Channel Setting")), Dlu(5, 78, 350, 405));
     auto* modes = new QButtonGroup(this);
     modes->addButton(
-        AddControl(IDC_COFACTOR_MODE, new QRadioButton(QStringLiteral("Cofactor ")), Dlu(15, 20, 60, 10)));
+        AddControl(IDC_COFACTOR_MODE, new QRadioButton(QStringLiteral("Cofactor ")), Dlu(15, 93, 60, 10)));
     modes->addButton(
-        AddControl(IDC_MODIFY_NAME, new QRadioButton(QStringLiteral("Modify Name")), Dlu(80, 20, 70, 10)));
-    label(IDC_DEVICE_TYPE_LABEL, "Device Type :", 15, 37, 55);
-    AddControl(IDC_DEVICE_TYPE, new RefillCombo([this] { FillDeviceCombo(); }), Dlu(72, 35, 160, 12));
-    button(IDC_ANALOG_BUTTON, "Analog Channel", 15, 53, 75);
-    button(IDC_PULSE_BUTTON, "Pulse Channel", 95, 53, 75);
-    button(IDC_DIGITAL_BUTTON, "Digital Channel", 175, 53, 75);
-    button(IDC_RELAY_BUTTON, "Relay Output", 255, 53, 75);
-    m_channelList = AddControl(IDC_CHANNEL_LIST, MakeReportList(), Dlu(15, 72, 330, 240));
+        AddControl(IDC_MODIFY_NAME, new QRadioButton(QStringLiteral("Modify Name")), Dlu(80, 93, 70, 10)));
+    label(IDC_DEVICE_TYPE_LABEL, "Device Type :", 15, 110, 55);
+    AddControl(IDC_DEVICE_TYPE, new RefillCombo([this] { FillDeviceCombo(); }), Dlu(72, 108, 160, 12));
+    button(IDC_ANALOG_BUTTON, "Analog Channel", 15, 126, 75);
+    button(IDC_PULSE_BUTTON, "Pulse Channel", 95, 126, 75);
+    button(IDC_DIGITAL_BUTTON, "Digital Channel", 175, 126, 75);
+    button(IDC_RELAY_BUTTON, "Relay Output", 255, 126, 75);
+    m_channelList = AddControl(IDC_CHANNEL_LIST, MakeReportList(), Dlu(15, 145, 330, 167));
     label(IDC_CHANNEL_ID_LABEL, "Channel ID :", 15, 321, 55);
     AddControl(IDC_CHANNEL_ID, new QLineEdit, Dlu(72, 319, 80, 12))->setReadOnly(true);
     label(IDC_CHANNEL_NAME_LABEL, "Channel Name :", 160, 321, 55);
@@ -228,6 +235,7 @@ bool CLiveSortDataDlg::OnInitDialog() {
     m_layout.Record(*this);
     SetChannelColumns({{"Channel No.", 80}, {"Channel Name", -80}});
     SetChecked(IDC_DATA_EMAIL, true);
+    LoadServiceFields();
     LoadCofactors();
     LoadRecipientList();
     LoadHostAccount();

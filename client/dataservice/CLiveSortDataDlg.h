@@ -1,4 +1,5 @@
-// The data and e-mail setup page (template 132): the channel names of the data service's
+// The data and e-mail setup page (template 132): the data service's address and account
+// (ServerPara.ini) with its log-in, the channel names of the data service's
 // device types and the channel cofactors of its devices (ChannelCofactor.xml), the data and
 // alarm recipient lists (UserE-mail.xml, UserAlarmE-mail.xml) and the mail account
 // (HostE-mail.xml) with their test e-mails, the timed export of received records to workbooks
@@ -101,6 +102,19 @@ public:
         IDC_EXPORT_SET = 1178,
         IDC_EXPORT_CANCEL = 1179,
         IDC_EXPORT_RESULT = 1173,
+        // data service
+        IDC_SERVICE_GROUP = 1190,
+        IDC_SERVICE_HOST_LABEL = 1191,
+        IDC_SERVICE_HOST = 1192,
+        IDC_SERVICE_PORT_LABEL = 1193,
+        IDC_SERVICE_PORT = 1194,
+        IDC_SERVICE_USER_LABEL = 1195,
+        IDC_SERVICE_USER = 1196,
+        IDC_SERVICE_PASSWORD_LABEL = 1197,
+        IDC_SERVICE_PASSWORD = 1198,
+        IDC_SERVICE_LOGIN = 1199,
+        IDC_SERVICE_LOGOUT = 1200,
+        IDC_SERVICE_RESULT = 1201,
     };
     static constexpr unsigned kFirstBoundaryTimer = 3;
     static constexpr unsigned kBoundaryTimer = 4;
@@ -130,6 +144,12 @@ public:
     static std::vector<std::string> ExportColumns();
     static std::vector<std::string> ExportRow(const tagdatastruct& record);
 
+    // ---- the data service
+    // Where the log-in and log-out requests go (the main window, WM_CENTRE_REQUEST). Not owned.
+    void SetMainWindow(plat::Window* mainWindow) { m_mainWindow = mainWindow; }
+    // The outcome of a log-in or log-out, in the data service group.
+    void ShowServiceStatus(const std::string& text) { SetStatus(IDC_SERVICE_RESULT, text); }
+
     // ---- for tests and the holder
     using Clock = std::function<std::tm()>;
     void SetClock(Clock clock) { m_clock = std::move(clock); }
@@ -153,6 +173,7 @@ protected:
 
 private:
     // construction
+    void BuildServiceControls();
     void BuildChannelControls();
     void BuildMailControls();
     void BuildExportControls();
@@ -201,6 +222,11 @@ private:
     void AlarmMailThread();
     void StopAlarmThread();
 
+    // data service
+    void LoadServiceFields();
+    void OnServiceLogIn();
+    void OnServiceLogOut();
+
     // timed export
     void OnSet();
     void OnExportCancel();
@@ -226,6 +252,7 @@ private:
         std::string attachments;
     };
 
+    plat::Window* m_mainWindow = nullptr;
     QTableWidget* m_channelList = nullptr;
     QTableWidget* m_recipientList = nullptr;
     ProportionalLayout m_layout;

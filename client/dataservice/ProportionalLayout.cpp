@@ -14,6 +14,13 @@ void ProportionalLayout::SetBase(QWidget* child, const QRect& rect) {
             base = rect;
 }
 
+QRect ProportionalLayout::Base(const QWidget* child) const {
+    for (const auto& [widget, base] : m_rects)
+        if (widget == child)
+            return base;
+    return {};
+}
+
 void ProportionalLayout::Apply(QWidget& page) const {
     if (!Recorded())
         return;

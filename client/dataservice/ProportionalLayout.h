@@ -16,6 +16,10 @@ public:
     bool Recorded() const { return m_width > 0 && m_height > 0; }
     // Replaces a child's base rectangle (a page that moves a control itself).
     void SetBase(QWidget* child, const QRect& rect);
+    // The page's size and a child's rectangle as recorded (an empty rectangle for a child it
+    // does not know).
+    QSize BaseSize() const { return QSize(m_width, m_height); }
+    QRect Base(const QWidget* child) const;
 
 private:
     int m_width = 0;

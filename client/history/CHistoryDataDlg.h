@@ -13,7 +13,8 @@
 //   5 (1/2)   load the trend chart from Tmp_Query.txt (1) or dataqs.xml (2)
 //   7 (0)     rebuild the data list's columns for the run mode
 // WM_DOWNLOAD_REPORT (lParam const std::string*): the loggers a download left unread, shown.
-// It sends WM_HISTORY_DOWNLOAD (0, 1) to the main window to start a download.
+// It sends WM_HISTORY_DOWNLOAD (0, 1) to the main window to start a download, and in server run
+// mode WM_CENTRE_REQUEST (18, const std::string*) to ask the data service instead.
 #pragma once
 
 #include "client/charts/ChartWindow.h"
@@ -35,6 +36,7 @@
 
 class QTableWidget;
 class CChartChInfoDisplay;
+class CHistorySetupDlg;
 class CDrawChartEx;
 
 namespace plat {
@@ -97,6 +99,12 @@ public:
     bool CollectQueryIds(int mode, std::map<int, std::string>& ids);
     bool CollectChartQueryIds(std::map<int, std::string>& ids);
     bool CollectListingQueryIds(std::map<int, std::string>& ids);
+    // Server run mode: the field mask of the channel codes a query needs (the six record fields
+    // always), and the text of its values request for the loggers and the range.
+    static std::string CentreFieldMask(const std::vector<std::string>& codes);
+    static std::string CentreValuesText(const std::vector<std::string>& ids,
+                                        const std::vector<std::string>& codes, const std::string& start,
+                                        const std::string& end, int protocol);
 
     // ---- data list
     void BuildListColumns();
@@ -187,6 +195,15 @@ private:
     bool QueryCanStart();
     void QuerySplitScreen();
     void QueryDevices(int mode);
+    // The time-range dialog as the query of a display mode opens it.
+    void SetUpQueryDialog(CHistorySetupDlg& dialog, int mode) const;
+    // What a counted pane of a pane query asks for.
+    enum class PaneAsk { Nothing, Unsupported, Logger };
+    // The pane query's choices taken: range, style and data analysis, the profile's records and
+    // pane lists emptied, each counted pane's style set.
+    void ApplyPaneQuery(const CHistorySetupDlg& dialog, const std::vector<PaneAsk>& asks);
+    // The query of server run mode: the data service instead of the loggers.
+    void QueryCentre(int mode);
     void ShowChartEnlarged(bool enlarged);
     bool SendDownload();
     std::vector<std::string> RowOfRecord(const std::string& line) const;

@@ -75,6 +75,12 @@ bool CHistoryDataDlg::SendDownload() {
 }
 
 void CHistoryDataDlg::OnQuery() {
+    const int mode = ProfileDisplayModes[static_cast<std::size_t>(CurrentHistoryProfile.load())];
+    if (g_Settings.RunMode == 0) {
+        if (mode == ModeSplit || mode == ModeChart || mode == ModeListing)
+            QueryCentre(mode);
+        return;
+    }
     switch (ProfileDisplayModes[static_cast<std::size_t>(CurrentHistoryProfile.load())]) {
     case ModeSplit:
         QuerySplitScreen();
@@ -89,27 +95,15 @@ void CHistoryDataDlg::OnQuery() {
 }
 
 void CHistoryDataDlg::QuerySplitScreen() {
-    const int p = CurrentHistoryProfile;
-    const auto pi = static_cast<std::size_t>(p);
     if (!QueryCanStart())
         return;
     CHistorySetupDlg dialog(this);
-    dialog.m_queryKind = 0;
-    dialog.m_dataAnalysis = HistoryDataAnalysis[pi];
-    dialog.m_startText = HistoryQueryStart;
-    dialog.m_endText = HistoryQueryEnd;
-    dialog.m_style = m_paneStyle[pi];
-    if (SplitStyleTable[pi] != "1") {
-        dialog.m_showDataAnalysis = 0;
-        dialog.m_layoutMode = 4;
-    } else {
-        dialog.m_layoutMode = 7;
-    }
+    SetUpQueryDialog(dialog, ModeSplit);
     if (dialog.DoModal() != plat::IDOK)
         return;
 
     // What each counted pane asks for, from its settings as last read.
-    enum class Ask { Nothing, Unsupported, Device };
+    using Ask = PaneAsk;
     const int count = PaneCountToQuery();
     std::vector<Ask> asks(static_cast<std::size_t>(count), Ask::Nothing);
     std::map<std::string, DeviceEntry> devices;
@@ -132,7 +126,7 @@ void CHistoryDataDlg::QuerySplitScreen() {
             asks[static_cast<std::size_t>(i)] = Ask::Unsupported;
             continue;
         }
-        asks[static_cast<std::size_t>(i)] = Ask::Device;
+        asks[static_cast<std::size_t>(i)] = Ask::Logger;
         devices.emplace(setting.m_deviceId, *entry);
     }
     if (devices.empty()) {
@@ -140,6 +134,40 @@ void CHistoryDataDlg::QuerySplitScreen() {
         return;
     }
 
+    ApplyPaneQuery(dialog, asks);
+    g_HistoryQueryDevices = std::move(devices);
+    HistoryQueryKind = 0;
+    SendDownload();
+}
+
+void CHistoryDataDlg::SetUpQueryDialog(CHistorySetupDlg& dialog, int mode) const {
+    const int p = CurrentHistoryProfile;
+    const auto pi = static_cast<std::size_t>(p);
+    dialog.m_startText = HistoryQueryStart;
+    dialog.m_endText = HistoryQueryEnd;
+    if (mode == ModeSplit) {
+        dialog.m_queryKind = 0;
+        dialog.m_dataAnalysis = HistoryDataAnalysis[pi];
+        dialog.m_style = m_paneStyle[pi];
+        if (SplitStyleTable[pi] != "1") {
+            dialog.m_showDataAnalysis = 0;
+            dialog.m_layoutMode = 4;
+        } else {
+            dialog.m_layoutMode = 7;
+        }
+        return;
+    }
+    dialog.m_showDataAnalysis = 0;
+    dialog.m_layoutMode = 6;
+    if (mode == ModeChart) {
+        dialog.m_queryKind = 2;
+        dialog.m_chartGrouping = m_chart->Block(p).m_grouping;
+        dialog.m_style = m_chartDrawStyle[pi];
+    }
+}
+
+void CHistoryDataDlg::ApplyPaneQuery(const CHistorySetupDlg& dialog, const std::vector<PaneAsk>& asks) {
+    const auto pi = static_cast<std::size_t>(CurrentHistoryProfile.load());
     HistoryDataAnalysis[pi] = dialog.m_dataAnalysis;
     HistoryQueryStart = dialog.m_startText;
     HistoryQueryEnd = dialog.m_endText;
@@ -151,22 +179,18 @@ void CHistoryDataDlg::QuerySplitScreen() {
     }
     {
         std::lock_guard lock(LiveDataMutex);
-        for (int i = 0; i < count; ++i)
-            HistoryPaneData[pi][static_cast<std::size_t>(i)].clear();
+        for (std::size_t i = 0; i < asks.size(); ++i)
+            HistoryPaneData[pi][i].clear();
     }
-    for (int i = 0; i < count; ++i) {
-        ChartWindow& pane = m_panes[static_cast<std::size_t>(i)];
-        const Ask ask = asks[static_cast<std::size_t>(i)];
-        if (ask == Ask::Unsupported) {
-            m_paneStyleOfPane[static_cast<std::size_t>(i)] = 0;
+    for (std::size_t i = 0; i < asks.size(); ++i) {
+        ChartWindow& pane = m_panes[i];
+        if (asks[i] == PaneAsk::Unsupported) {
+            m_paneStyleOfPane[i] = 0;
             pane.m_setting.m_chartStyle = 0;
-        } else if (ask == Ask::Device) {
+        } else if (asks[i] == PaneAsk::Logger) {
             pane.m_setting.m_chartStyle = m_paneStyle[pi];
         }
     }
-    g_HistoryQueryDevices = std::move(devices);
-    HistoryQueryKind = 0;
-    SendDownload();
 }
 
 bool CHistoryDataDlg::CollectListingQueryIds(std::map<int, std::string>& ids) {
@@ -196,15 +220,7 @@ void CHistoryDataDlg::QueryDevices(int mode) {
     if (!QueryCanStart())
         return;
     CHistorySetupDlg dialog(this);
-    dialog.m_showDataAnalysis = 0;
-    dialog.m_startText = HistoryQueryStart;
-    dialog.m_endText = HistoryQueryEnd;
-    dialog.m_layoutMode = 6;
-    if (!listing) {
-        dialog.m_queryKind = 2;
-        dialog.m_chartGrouping = m_chart->Block(p).m_grouping;
-        dialog.m_style = m_chartDrawStyle[pi];
-    }
+    SetUpQueryDialog(dialog, mode);
     if (dialog.DoModal() != plat::IDOK)
         return;
 

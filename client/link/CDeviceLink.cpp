@@ -45,11 +45,12 @@ CDeviceLink::CDeviceLink(plat::Window& mainWindow) : m_main(mainWindow) {
         return 0;
     });
     m_main.OnMessage(WM_LINK_RECORDS, [this](plat::WPARAM run, plat::LPARAM) -> plat::LRESULT {
-        TakeRecords(static_cast<unsigned>(run));
+        // One batch a turn, so that the window's other work comes between two batches.
+        TakeRecords(static_cast<unsigned>(run), 1);
         return 0;
     });
     m_main.OnMessage(WM_LINK_TROUBLE, [this](plat::WPARAM run, plat::LPARAM failing) -> plat::LRESULT {
-        ShowAcceptTrouble(static_cast<unsigned>(run), failing != 0);
+        ShowLinkTrouble(static_cast<unsigned>(run), failing != 0);
         return 0;
     });
 }
@@ -81,7 +82,7 @@ void CDeviceLink::EndThreads() {
     // Every link thread ends now: its socket was woken, and what it waits for on the UI thread
     // is served while we wait. The passive link's last batches reach the live view here.
     m_workers.JoinAll();
-    TakeRecords(m_run.load());
+    TakeRecords(m_run.load(), SIZE_MAX);
     std::lock_guard lock(m_socketMutex);
     m_passive.reset();
 }
@@ -107,6 +108,11 @@ void CDeviceLink::StartLink() {
         setup.address = cfg.listenAddress;
         setup.port = ParsePortText(cfg.passivePort).value_or(0);
         setup.receiveTimeoutMs = m_receiveTimeoutMs.load();
+        if (m_limitsForTest.batches) {
+            setup.batches = m_limitsForTest.batches;
+            setup.batchBytes = m_limitsForTest.batchBytes;
+            setup.receiveBuffer = m_limitsForTest.receiveBuffer;
+        }
         auto server = std::make_shared<PassiveLinkServer>(setup, [this](std::string_view text,
                                                                         const RecordSink& sink) {
             if (liveView && !text.empty())
@@ -117,7 +123,7 @@ void CDeviceLink::StartLink() {
             if (mainPort)
                 mainPort->Queue(WM_LINK_RECORDS, run, 0);
         });
-        server->SetOnAcceptTrouble(
+        server->SetOnTrouble(
             [mainPort, run](bool failing) { SendTo(mainPort, WM_LINK_TROUBLE, run, failing ? 1 : 0); });
         {
             std::lock_guard lock(m_socketMutex);
@@ -190,17 +196,31 @@ std::size_t CDeviceLink::OpenConnections() const {
 }
 
 uint64_t CDeviceLink::RefusedConnections() const {
-    std::lock_guard lock(m_socketMutex);
-    return m_passive ? m_passive->Refused() : 0;
+    return Passive().refused;
 }
 
-void CDeviceLink::TakeRecords(unsigned run) {
+CDeviceLink::PassiveFigures CDeviceLink::Passive() const {
+    std::lock_guard lock(m_socketMutex);
+    PassiveFigures f;
+    if (!m_passive)
+        return f;
+    f.udp = m_passive->Udp();
+    f.refused = m_passive->Refused();
+    f.lostDatagrams = m_passive->LostDatagrams();
+    f.receiveBuffer = m_passive->ReceiveBuffer();
+    f.heldBytes = m_passive->Batches().HeldBytes();
+    f.mostBytes = m_passive->Batches().MostBytes();
+    return f;
+}
+
+void CDeviceLink::TakeRecords(unsigned run, std::size_t most) {
     if (run != m_run.load() || !m_passive)
         return; // a stopped run's: its batches were taken when it stopped
     // Once the main window is gone what the link read is dropped, as its messages are.
     if (!m_main.Port()->IsOpen())
         return;
-    m_passive->TakeBatches([this](const std::vector<tagdatastruct>& records) { DeliverRecords(records); });
+    m_passive->TakeBatches([this](const std::vector<tagdatastruct>& records) { DeliverRecords(records); },
+                           most);
 }
 
 void CDeviceLink::DeliverRecords(const std::vector<tagdatastruct>& records) {
@@ -211,12 +231,18 @@ void CDeviceLink::DeliverRecords(const std::vector<tagdatastruct>& records) {
         SendTo(liveView, WM_LIVE_RECORD, 0, reinterpret_cast<plat::LPARAM>(&record));
 }
 
-void CDeviceLink::ShowAcceptTrouble(unsigned run, bool failing) {
+void CDeviceLink::ShowLinkTrouble(unsigned run, bool failing) {
     if (run != m_run.load() || m_modeRunning != 0 || !g_PassiveLinkRunning.load())
         return;
+    const PassiveFigures figures = Passive();
     if (showLinkState)
         showLinkState(failing ? 2 : 1);
-    SendTo(configPage, WM_LINK_STATE, failing ? RefusedConnections() : 0, failing ? 2 : 0);
+    if (!failing)
+        SendTo(configPage, WM_LINK_STATE, 0, 0);
+    else if (figures.udp)
+        SendTo(configPage, WM_LINK_STATE, figures.lostDatagrams, 3);
+    else
+        SendTo(configPage, WM_LINK_STATE, figures.refused, 2);
 }
 
 void CDeviceLink::Deliver(const std::string& frame) {

@@ -90,22 +90,40 @@ public:
     std::size_t OpenConnections() const;
     // Loggers the passive listener took and closed because no descriptor was left for them.
     uint64_t RefusedConnections() const;
+    // The passive link's figures while it runs (zeros when none runs).
+    struct PassiveFigures {
+        bool udp = false;
+        uint64_t refused = 0;       // loggers refused (TCP)
+        uint64_t lostDatagrams = 0; // lost in the receive buffer (UDP)
+        int receiveBuffer = 0;      // granted by the system (UDP)
+        std::size_t heldBytes = 0;  // the room of the frame batches made so far
+        std::size_t mostBytes = 0;  // and the most they may hold
+    };
+    PassiveFigures Passive() const;
     // Waits for every link thread to end (tests, exit).
     void JoinAll() { m_workers.JoinAll(); }
 
     // Tests only: the receive time-out of every link read (5000 ms), so the rule of 17 silent
     // time-outs can be seen without waiting 85 s.
     void SetReceiveTimeoutForTest(int ms) { m_receiveTimeoutMs = ms; }
+    // Tests only: the passive link's frame batches and UDP receive buffer, small, so that a
+    // stalled window fills them with a few thousand datagrams. Takes effect at the next start.
+    struct PassiveLimits {
+        std::size_t batches = 0; // 0: the link's own
+        std::size_t batchBytes = 0;
+        int receiveBuffer = 0;
+    };
+    void SetPassiveLimitsForTest(PassiveLimits limits) { m_limitsForTest = limits; }
 
 private:
     using PortPtr = std::shared_ptr<plat::MessagePort>;
 
     void MarkLinkRunning(unsigned run);
     void PassiveThread(unsigned run, std::shared_ptr<PassiveLinkServer> server, PortPtr mainPort);
-    // UI thread: the passive link's waiting batches of `run` to the live view.
-    void TakeRecords(unsigned run);
+    // UI thread: up to `most` of the passive link's waiting batches of `run` to the live view.
+    void TakeRecords(unsigned run, std::size_t most);
     void DeliverRecords(const std::vector<tagdatastruct>& records);
-    void ShowAcceptTrouble(unsigned run, bool failing);
+    void ShowLinkTrouble(unsigned run, bool failing);
     void PollAllThread(std::vector<LinkTarget> targets, int activeProtocol);
     void DevicePollThread(LinkTarget target);
     void StatusAllThread(std::vector<LinkTarget> devices, int activeProtocol, PortPtr mainPort);
@@ -127,7 +145,8 @@ private:
     std::atomic<unsigned> m_run{0};
     std::atomic<uint16_t> m_boundPort{0};
     std::atomic<int> m_receiveTimeoutMs{5000};
-    int m_modeRunning = -1; // the mode StartLink started, for StopLink (UI thread only)
+    int m_modeRunning = -1;        // the mode StartLink started, for StopLink (UI thread only)
+    PassiveLimits m_limitsForTest; // UI thread only
 
     mutable std::mutex m_socketMutex; // guards the three below
     std::set<plat::TcpConnection*> m_connections;

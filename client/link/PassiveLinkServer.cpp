@@ -2,12 +2,12 @@
 
 #include "platform/net/DatagramBatch.h"
 #include "platform/net/EventLoop.h"
+#include "platform/net/ReplySender.h"
 #include "platform/net/StreamAcceptor.h"
 #include "platform/net/StreamConnection.h"
 #include "platform/net/StreamListener.h"
 #include "platform/net/UdpSocket.h"
 #include "shared/protocol/FrameJoiner.h"
-#include "shared/protocol/LinkText.h"
 #include "shared/protocol/LinkWords.h"
 
 #include <algorithm>
@@ -18,10 +18,22 @@ constexpr std::size_t kReadSize = 8192;
 constexpr int kSilentRounds = 17; // receive time-outs in a row that end a connection
 // Datagram batches taken in one wake-up before the loop looks at its other work.
 constexpr int kDatagramRounds = 16;
-constexpr int kReceiveBuffer = 4 * 1024 * 1024; // a burst of thousands of loggers
-// Accepting that fails this long shows as a failure of the link.
+// How often the UDP link hands the frames it kept to the window: no logger waits for that (each
+// was answered when its frame was kept), and a hand-over a round would cost two wake-ups of
+// threads for every few datagrams.
+constexpr int kDatagramHandOverMs = 5;
+// Senders each answering thread may have waiting (a tenth of a second at 150,000 datagrams a
+// second over two threads); beyond, the loop answers itself.
+constexpr std::size_t kAnswersWaiting = 8192;
+// The most a read can leave in a batch: its frames (each at least "#ST#", four bytes, and a
+// closing zero byte) come from the read and, over TCP, from a frame begun before (which the
+// joiner keeps to the read size).
+constexpr std::size_t kDatagramWorst = kReadSize * 5 / 4;
+constexpr std::size_t kReadWorst = 2 * kReadSize * 5 / 4;
+// Accepting that fails this long shows as a failure of the link; losses of datagrams show at
+// once and until this long after the last.
 constexpr auto kLastingFailure = std::chrono::seconds(1);
-constexpr std::size_t kSpareLists = 4; // frame lists kept for reuse
+constexpr auto kLossToldEvery = std::chrono::milliseconds(250);
 // Edge-triggered, so that holding a connection back costs no epoll_ctl: an edge that comes while
 // it is held is noted, and the release reads on.
 constexpr uint32_t kReadEvents = EPOLLIN | EPOLLRDHUP | EPOLLET;
@@ -35,9 +47,10 @@ struct PassiveLinkServer::Session : plat::EventHandler, std::enable_shared_from_
     plat::StreamConnection socket;
     FrameJoiner joiner;
     Clock::time_point lastRead;
-    bool held = false;     // its frames wait in a batch the window has not taken
-    bool readable = false; // bytes (or the end) may wait unread: no edge will tell of them again
-    bool peerDone = false; // the logger has shut its side: read on until the end is seen
+    bool held = false;        // its frames wait in a batch the window has not taken
+    bool waitingRoom = false; // it may be read, but the window holds every batch
+    bool readable = false;    // bytes (or the end) may wait unread: no edge will tell of them again
+    bool peerDone = false;    // the logger has shut its side: read on until the end is seen
     bool writing = false;
     bool ended = false;
 };
@@ -52,9 +65,12 @@ private:
 };
 
 PassiveLinkServer::PassiveLinkServer(Setup setup, Parse parse)
-    : m_setup(std::move(setup)), m_parse(std::move(parse)), m_loop(std::make_unique<plat::EventLoop>()),
-      m_buffer(kReadSize) {
+    : m_setup(std::move(setup)), m_parse(std::move(parse)),
+      m_batches(m_setup.batches, std::max(m_setup.batchBytes, 2 * kReadWorst)),
+      m_loop(std::make_unique<plat::EventLoop>()), m_buffer(kReadSize) {
     m_sink = [this](const tagdatastruct& record) {
+        if (m_recordsUsed == RecordsAtOnce)
+            FlushRecords();
         // Written over a record of the list before: its strings keep their room.
         if (m_recordsUsed < m_records.size())
             m_records[m_recordsUsed] = record;
@@ -77,8 +93,10 @@ plat::NetStatus PassiveLinkServer::Bind() {
         status = m_udp->Bind(m_setup.address, m_setup.port);
         if (status != plat::NetStatus::Ok)
             return status;
-        m_udp->SetReceiveBuffer(kReceiveBuffer);
+        m_receiveBuffer = m_udp->SetReceiveBuffer(m_setup.receiveBuffer);
         m_datagrams = std::make_unique<plat::DatagramBatch>(64, kReadSize);
+        m_answers = std::make_unique<plat::ReplySender>(*m_udp, std::string(linkword::Acknowledgement),
+                                                        m_setup.answerThreads, kAnswersWaiting);
         m_udpHandler = std::make_unique<Datagrams>(*this);
         if (!m_loop->Watch(m_udp->Fd(), EPOLLIN, m_udpHandler.get()))
             return plat::NetStatus::CreateFailed;
@@ -94,8 +112,13 @@ plat::NetStatus PassiveLinkServer::Bind() {
             return plat::NetStatus::CreateFailed;
         m_boundPort = m_listener->LocalPort();
     }
-    m_loop->SetTicker(std::clamp(m_setup.receiveTimeoutMs / 4, 5, 100), [this] { Tick(); });
-    m_loop->SetAfterRound([this] { HandOver(); });
+    if (m_udp) {
+        m_loop->SetTicker(kDatagramHandOverMs, [this] { Tick(); });
+    } else {
+        m_loop->SetTicker(std::clamp(m_setup.receiveTimeoutMs / 4, 5, 100), [this] { Tick(); });
+        // A logger whose frames a batch holds waits for the window: no round is lost.
+        m_loop->SetAfterRound([this] { HandOver(false); });
+    }
     return plat::NetStatus::Ok;
 }
 
@@ -106,14 +129,18 @@ void PassiveLinkServer::Run() {
         open.push_back(session);
     for (auto& session : open)
         End(*session);
-    HandOver();
+    HandOver(true);
     if (m_acceptor)
         m_acceptor->Stop();
     m_acceptor.reset();
     if (m_listener)
         m_listener->Close();
-    if (m_udp)
+    if (m_udp) {
+        // Every frame kept is answered before the socket closes.
+        m_answers->Stop();
+        NoteLosses(Clock::now());
         m_udp->Close();
+    }
 }
 
 void PassiveLinkServer::Stop() {
@@ -147,10 +174,23 @@ void PassiveLinkServer::End(Session& session) {
     }
 }
 
+bool PassiveLinkServer::MakeRoom(std::size_t bytes) {
+    if (m_batches.Room() >= bytes)
+        return true;
+    HandOver(true);
+    return m_batches.Open() && m_batches.Room() >= bytes;
+}
+
+void PassiveLinkServer::Keep(const FrameJoiner::Result& found) {
+    if (!m_onBatches)
+        return; // no window to take them
+    for (const std::string& frame : found.frames)
+        m_batches.Keep(frame); // the room was made for the whole read
+}
+
 void PassiveLinkServer::Parsed(std::string_view text) {
     FrameJoiner(kReadSize).Feed(text, m_found);
-    for (const std::string& frame : m_found.frames)
-        Keep(TextUpToZero(frame));
+    Keep(m_found);
 }
 
 void PassiveLinkServer::OnSession(Session& session, uint32_t events) {
@@ -179,8 +219,19 @@ void PassiveLinkServer::OnSession(Session& session, uint32_t events) {
     ReadOn(session);
 }
 
+void PassiveLinkServer::WaitForRoom(Session& session) {
+    if (session.waitingRoom)
+        return;
+    session.waitingRoom = true;
+    m_waitingRoom.push_back(session.shared_from_this());
+}
+
 void PassiveLinkServer::ReadOn(Session& session) {
     while (session.readable && !session.held && !session.ended) {
+        if (!MakeRoom(kReadWorst)) {
+            WaitForRoom(session);
+            return;
+        }
         std::size_t got = 0;
         plat::StreamConnection::Read read = session.socket.Receive(m_buffer.data(), m_buffer.size(), got);
         if (read == plat::StreamConnection::Read::Empty) {
@@ -195,19 +246,18 @@ void PassiveLinkServer::ReadOn(Session& session) {
         if (got < m_buffer.size() && !session.peerDone)
             session.readable = false;
         session.lastRead = Clock::now();
-        // Answered before it is parsed, whatever it holds.
+        const std::size_t before = m_batches.Filling();
+        session.joiner.Feed(std::string_view(m_buffer.data(), got), m_found);
+        Keep(m_found);
+        if (m_batches.Filling() > before) {
+            session.held = true;
+            m_fillingSessions.push_back(session.shared_from_this());
+        }
+        // Answered once its frames are kept, whatever it holds.
         plat::StreamConnection::Sent sent = session.socket.Send(linkword::Acknowledgement);
         if (sent == plat::StreamConnection::Sent::Waiting && !session.writing) {
             session.writing = true;
             Watch(session);
-        }
-        const std::size_t before = m_used;
-        session.joiner.Feed(std::string_view(m_buffer.data(), got), m_found);
-        for (const std::string& frame : m_found.frames)
-            Keep(TextUpToZero(frame));
-        if (m_used > before) {
-            session.held = true;
-            m_roundSessions.push_back(session.shared_from_this());
         }
         if (sent == plat::StreamConnection::Sent::Failed)
             End(session);
@@ -215,116 +265,95 @@ void PassiveLinkServer::ReadOn(Session& session) {
 }
 
 void PassiveLinkServer::PauseDatagrams(bool paused) {
-    if (m_datagramsWatched == !paused)
+    if (m_datagramsPaused == paused)
         return;
-    m_datagramsWatched = !paused;
+    m_datagramsPaused = paused;
     m_loop->Change(m_udp->Fd(), paused ? 0u : EPOLLIN, m_udpHandler.get());
 }
 
 void PassiveLinkServer::OnDatagrams() {
-    if (m_datagramsHeld) {
-        PauseDatagrams(true); // meanwhile datagrams wait in the receive buffer
-        return;
-    }
-    const std::size_t before = m_used;
-    ReadDatagrams();
-    if (m_used > before)
-        m_datagramsHeld = m_roundDatagrams = true;
+    if (!m_datagramsPaused)
+        ReadDatagrams();
 }
 
 void PassiveLinkServer::ReadDatagrams() {
     for (int round = 0; round < kDatagramRounds; ++round) {
-        if (m_udp->ReceiveBatch(*m_datagrams) != plat::NetStatus::Ok || m_datagrams->Count() == 0)
+        // No more is taken from the socket than can be kept: what the window has no room for
+        // waits in the receive buffer.
+        if (!MakeRoom(kDatagramWorst)) {
+            PauseDatagrams(true);
             return;
-        // Every datagram of at least one byte is answered at once, then parsed on its own: a
-        // datagram stands alone, frames are never joined across datagrams.
-        m_udp->AnswerEach(linkword::Acknowledgement, *m_datagrams);
+        }
+        const std::size_t most = std::min(m_datagrams->Slots(), m_batches.Room() / kDatagramWorst);
+        if (m_udp->ReceiveBatch(*m_datagrams, most) != plat::NetStatus::Ok || m_datagrams->Count() == 0)
+            return;
+        // Each datagram is parsed on its own: frames are never joined across datagrams.
         for (std::size_t i = 0; i < m_datagrams->Count(); ++i) {
             std::string_view data = m_datagrams->Data(i);
             if (!data.empty())
                 Parsed(data);
         }
-        if (m_datagrams->Count() < m_datagrams->Slots())
+        // Every datagram of at least one byte is answered, once its frames are kept: here while
+        // the loop keeps up, by the answering threads when more already wait (a full read), so
+        // that the loop goes on reading them.
+        if (m_datagrams->Count() < m_datagrams->Slots() || !m_answers->Queue(*m_datagrams))
+            m_udp->AnswerEach(linkword::Acknowledgement, *m_datagrams);
+        if (m_datagrams->Count() < most)
             return;
     }
 }
 
-void PassiveLinkServer::Keep(std::string_view frame) {
-    if (frame.empty())
+void PassiveLinkServer::HandOver(bool always) {
+    bool tell = false;
+    const uint64_t number = m_batches.HandOver(always, tell);
+    if (number == 0)
         return;
-    // Written over a text of a list the window gave back: it keeps its room.
-    if (m_used < m_pending.size())
-        m_pending[m_used].assign(frame);
-    else
-        m_pending.emplace_back(frame);
-    ++m_used;
-}
-
-void PassiveLinkServer::HandOver() {
-    if (m_used == 0)
-        return;
-    const std::size_t count = m_used;
-    m_used = 0;
-    const uint64_t number = ++m_batchesMade;
-    m_held.push_back({number, std::move(m_roundSessions), m_roundDatagrams});
-    m_roundSessions.clear();
-    m_roundDatagrams = false;
-    if (!m_onBatches) {
-        Release(number);
-        return;
-    }
-    bool tell;
-    {
-        std::lock_guard lock(m_readyMutex);
-        m_ready.push_back({number, std::move(m_pending), count});
-        m_pending = Texts();
-        // A list the window gave back keeps its texts' room: no allocation a round.
-        if (!m_spare.empty()) {
-            m_pending = std::move(m_spare.back());
-            m_spare.pop_back();
-        }
-        tell = !m_told;
-        m_told = true;
+    if (!m_fillingSessions.empty()) {
+        m_held.push_back({number, std::move(m_fillingSessions)});
+        m_fillingSessions.clear();
     }
     if (tell)
         m_onBatches();
 }
 
-std::size_t PassiveLinkServer::TakeBatches(const std::function<void(const Records&)>& take) {
-    std::deque<Batch> ready;
-    {
-        std::lock_guard lock(m_readyMutex);
-        ready.swap(m_ready);
-        m_told = false;
-    }
-    if (ready.empty())
-        return 0;
+void PassiveLinkServer::FlushRecords() {
+    if (m_recordsUsed == 0)
+        return;
+    m_records.resize(m_recordsUsed);
+    m_recordsUsed = 0;
+    (*m_take)(m_records);
+}
+
+std::size_t PassiveLinkServer::TakeBatches(const std::function<void(const Records&)>& take,
+                                           std::size_t most) {
     // Parsed here, on the window's thread: a frame's text is a tenth of its record, so the loop
     // moves little, and the window fills one list of records it keeps warm.
-    for (const Batch& batch : ready) {
-        m_recordsUsed = 0;
-        for (std::size_t i = 0; i < batch.count; ++i)
-            m_parse(batch.texts[i], m_sink);
-        m_records.resize(m_recordsUsed);
-        if (!m_records.empty())
-            take(m_records);
+    m_take = &take;
+    std::size_t taken = 0;
+    uint64_t last = 0;
+    while (taken < most) {
+        const uint64_t number =
+            m_batches.TakeOldest([this](std::string_view frame) { m_parse(frame, m_sink); });
+        if (number == 0)
+            break;
+        FlushRecords();
+        last = number;
+        ++taken;
     }
-    {
-        std::lock_guard lock(m_readyMutex);
-        for (Batch& batch : ready)
-            if (m_spare.size() < kSpareLists)
-                m_spare.push_back(std::move(batch.texts));
-    }
+    m_take = nullptr;
+    if (taken == 0)
+        return 0;
     // Dropped once the loop has stopped: it reads nothing more then anyway.
-    m_loop->Post([this, upTo = ready.back().number] { Release(upTo); });
-    return ready.size();
+    m_loop->Post([this, last] { Release(last); });
+    if (taken == most && m_batches.Waiting() && m_onBatches)
+        m_onBatches();
+    return taken;
 }
 
 void PassiveLinkServer::Release(uint64_t upTo) {
     const Clock::time_point now = Clock::now();
     while (!m_held.empty() && m_held.front().number <= upTo) {
-        Held& held = m_held.front();
-        for (const std::shared_ptr<Session>& session : held.sessions) {
+        for (const std::shared_ptr<Session>& session : m_held.front().sessions) {
             if (session->ended)
                 continue;
             session->held = false;
@@ -332,20 +361,57 @@ void PassiveLinkServer::Release(uint64_t upTo) {
             session->lastRead = now;
             ReadOn(*session);
         }
-        if (held.datagrams && m_udp) {
-            m_datagramsHeld = false;
-            PauseDatagrams(false);
-        }
         m_held.pop_front();
+    }
+    // A batch came back: what waited for room is read on.
+    std::vector<std::shared_ptr<Session>> waiting;
+    waiting.swap(m_waitingRoom);
+    for (const std::shared_ptr<Session>& session : waiting) {
+        session->waitingRoom = false;
+        session->lastRead = now;
+        if (!session->ended)
+            ReadOn(*session);
+    }
+    if (m_udp)
+        PauseDatagrams(false);
+}
+
+void PassiveLinkServer::NoteLosses(Clock::time_point now) {
+    // The system's count wraps at 2^32; the difference does not.
+    const uint32_t drops = m_udp->Drops();
+    const uint32_t lost = drops - m_dropsSeen;
+    m_dropsSeen = drops;
+    if (lost > 0) {
+        m_lost += lost;
+        m_lastLoss = now;
+        m_lossUntold = true;
+    }
+    // Told at once, then again now and then while losses go on (the window may be why they
+    // happen), the last count included.
+    if (m_lossUntold && (!m_troubleShown || now - m_lossTold >= kLossToldEvery)) {
+        m_troubleShown = true;
+        m_lossUntold = false;
+        m_lossTold = now;
+        if (m_onTrouble)
+            m_onTrouble(true);
+    } else if (!m_lossUntold && m_troubleShown && now - m_lastLoss >= kLastingFailure) {
+        m_troubleShown = false;
+        if (m_onTrouble)
+            m_onTrouble(false);
     }
 }
 
 void PassiveLinkServer::Tick() {
     const Clock::time_point now = Clock::now();
+    if (m_udp) {
+        HandOver(false);
+        NoteLosses(now);
+        return;
+    }
     const auto silence = std::chrono::milliseconds(m_setup.receiveTimeoutMs) * kSilentRounds;
     std::vector<Session*> silent;
     for (auto& [raw, session] : m_sessions)
-        if (!session->held && now - session->lastRead >= silence)
+        if (!session->held && !session->waitingRoom && now - session->lastRead >= silence)
             silent.push_back(raw);
     for (Session* session : silent)
         End(*session);

@@ -3,8 +3,10 @@
 #include "client/book/AddressBook.h"
 #include "client/link/CDeviceLink.h"
 #include "client/link/DeviceFrame.h"
+#include "client/link/DownloadProgress.h"
 #include "client/link/FrameText.h"
 #include "client/link/LoggerReply.h"
+#include "client/link/OrderedQueryFile.h"
 #include "client/records/ClientGlobals.h"
 #include "platform/net/TcpConnection.h"
 #include "platform/system/LocalTime.h"
@@ -14,11 +16,13 @@
 #include "shared/protocol/LinkText.h"
 #include "shared/protocol/LinkWords.h"
 
-#include <iterator>
-#include <mutex>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -249,12 +253,28 @@ std::string DownloadReportText(const std::vector<DownloadGap>& gaps, bool anyRec
     return text;
 }
 
+struct CRecordDownload::Reading {
+    Reading(std::vector<RedeemLogger>& all, std::size_t memoryBudget)
+        : loggers(all), gaps(all.size()), whole(all.size(), 0),
+          file(QueryFilePath(), all.size(), memoryBudget), progress(all.size()) {}
+    std::vector<RedeemLogger>& loggers;
+    std::vector<DownloadGap> gaps; // each written by the reader of its logger
+    std::vector<char> whole;
+    OrderedQueryFile file;
+    DownloadProgress progress;
+    std::atomic<std::size_t> next{0};  // the next logger not yet begun
+    std::atomic<bool> linkDown{false}; // a reader found the link stopped: no logger begins any more
+    std::mutex doneMutex;              // guards readersDone
+    std::condition_variable doneCv;
+    std::size_t readersDone = 0;
+};
+
 CRecordDownload::~CRecordDownload() {
     {
         std::lock_guard lock(m_stopMutex);
         m_stopping = true;
-        if (m_connection)
-            m_connection->Stop();
+        for (plat::TcpConnection* connection : m_connections)
+            connection->Stop();
     }
     m_stopCv.notify_all();
     m_workers.JoinAll();
@@ -266,9 +286,33 @@ void CRecordDownload::Bar(DownloadBar code, long value) {
 }
 
 bool CRecordDownload::Pause() {
-    std::unique_lock lock(m_stopMutex);
-    return !m_stopCv.wait_for(lock, std::chrono::milliseconds(m_requestPauseMs.load()),
-                              [this] { return m_stopping; });
+    {
+        std::unique_lock lock(m_stopMutex);
+        if (m_stopCv.wait_for(lock, std::chrono::milliseconds(m_requestPauseMs.load()),
+                              [this] { return m_stopping || m_halted; }))
+            return false;
+    }
+    if (g_ActiveLinkRunning.load())
+        return true;
+    Halt();
+    return false;
+}
+
+void CRecordDownload::Halt() {
+    {
+        std::lock_guard lock(m_stopMutex);
+        if (m_halted)
+            return;
+        m_halted = true;
+        for (plat::TcpConnection* connection : m_connections)
+            connection->Stop();
+    }
+    m_stopCv.notify_all();
+}
+
+bool CRecordDownload::Halted() {
+    std::lock_guard lock(m_stopMutex);
+    return m_stopping || m_halted;
 }
 
 void CRecordDownload::StartDownload() {
@@ -311,7 +355,8 @@ void CRecordDownload::StartDownload() {
     }
 }
 
-bool CRecordDownload::ReadLogger(RedeemLogger& logger, DownloadGap& gap) {
+bool CRecordDownload::ReadLogger(RedeemLogger& logger, std::size_t index, Reading& reading,
+                                 DownloadGap& gap) {
     gap.why = DownloadGap::Why::NoConnection;
     uint16_t port = ParsePortText(logger.port).value_or(0);
     // A password this user's key could not open is never sent: the logger counts as unreachable.
@@ -320,9 +365,11 @@ bool CRecordDownload::ReadLogger(RedeemLogger& logger, DownloadGap& gap) {
     plat::TcpConnection connection;
     {
         std::lock_guard lock(m_stopMutex);
-        if (m_stopping)
+        if (m_stopping || m_halted) {
+            gap.why = DownloadGap::Why::LinkStopped;
             return false;
-        m_connection = &connection;
+        }
+        m_connections.push_back(&connection);
     }
     bool complete = false;
     const int timeoutMs = m_receiveTimeoutMs.load();
@@ -331,10 +378,14 @@ bool CRecordDownload::ReadLogger(RedeemLogger& logger, DownloadGap& gap) {
         while (logger.windowStart <= logger.requestTime && logger.requestTime <= logger.windowEnd) {
             const std::string request = RedeemRequest(logger);
             RedeemReply outcome = RedeemReply::Rejected;
-            bool connectionLost = false, unreadable = false, stale = false;
+            bool connectionLost = false, unreadable = false, stale = false, interrupted = false;
             for (int tries = 0;
                  tries <= 3 && (outcome == RedeemReply::Rejected || outcome == RedeemReply::Stale); ++tries) {
-                if (!Pause() || connection.Send(request) != plat::NetStatus::Ok) {
+                if (!Pause()) {
+                    interrupted = true;
+                    break;
+                }
+                if (connection.Send(request) != plat::NetStatus::Ok) {
                     connectionLost = true; // a dead connection is never asked again
                     break;
                 }
@@ -347,12 +398,14 @@ bool CRecordDownload::ReadLogger(RedeemLogger& logger, DownloadGap& gap) {
                     bool write = false;
                     outcome = ParseRedeemReply(logger, frame, write);
                     if (write)
-                        AppendQueryLine(frame);
+                        reading.file.Append(index, frame);
                     stale = stale || outcome == RedeemReply::Stale;
-                    if (outcome == RedeemReply::Accepted) {
-                        Bar(DownloadBarRange, logger.expected & 0xFFFF);
-                        Bar(DownloadBarPosition, logger.done);
-                    }
+                    if (outcome == RedeemReply::Accepted)
+                        reading.progress.Advance(index, logger.expected, logger.done,
+                                                 [this](long range, long at) {
+                                                     Bar(DownloadBarRange, range);
+                                                     Bar(DownloadBarPosition, at);
+                                                 });
                     if (outcome != RedeemReply::Rejected && outcome != RedeemReply::Stale) {
                         judged = true;
                         break; // one reply per request
@@ -368,6 +421,8 @@ bool CRecordDownload::ReadLogger(RedeemLogger& logger, DownloadGap& gap) {
                 gap.why = DownloadGap::Why::NoTime;
             else if (outcome == RedeemReply::BeforeWindow)
                 gap.why = DownloadGap::Why::BeforeWindow;
+            else if (interrupted || connection.Stopped())
+                gap.why = DownloadGap::Why::LinkStopped; // also a reply cut off by the stop
             else if (stale)
                 gap.why = DownloadGap::Why::NoProgress;
             else if (unreadable)
@@ -381,39 +436,92 @@ bool CRecordDownload::ReadLogger(RedeemLogger& logger, DownloadGap& gap) {
             gap.record = logger.refusedRecord;
             break;
         }
+    } else if (connection.Stopped()) {
+        gap.why = DownloadGap::Why::LinkStopped;
     }
     {
         std::lock_guard lock(m_stopMutex);
-        m_connection = nullptr;
+        m_connections.erase(std::find(m_connections.begin(), m_connections.end(), &connection));
     }
     connection.Close();
     return complete;
 }
 
-void CRecordDownload::RedeemThread(std::vector<RedeemLogger> loggers, int kind) {
-    std::vector<DownloadGap> gaps;
-    bool stopped = false, anyRecord = false;
-    for (RedeemLogger& logger : loggers) {
-        DownloadGap gap{logger.deviceId, logger.requestTime, DownloadGap::Why::LinkStopped, 0};
-        if (!stopped) {
-            std::lock_guard lock(m_stopMutex);
-            stopped = m_stopping;
-        }
-        stopped = stopped || !g_ActiveLinkRunning.load() || (activeProtocol ? activeProtocol() : 1) != 1;
+void CRecordDownload::ReadLoggers(Reading& reading) {
+    for (;;) {
+        const std::size_t index = reading.next++;
+        if (index >= reading.loggers.size())
+            return;
+        RedeemLogger& logger = reading.loggers[index];
+        DownloadGap& gap = reading.gaps[index];
+        gap = {logger.deviceId, logger.requestTime, DownloadGap::Why::LinkStopped, 0};
+        // Once the link is found stopped no logger begins, as none would one after another.
+        bool stopped = reading.linkDown.load() || Halted() || !g_ActiveLinkRunning.load() ||
+                       (activeProtocol ? activeProtocol() : 1) != 1;
         bool whole = false;
-        if (!stopped) {
+        if (stopped) {
+            reading.linkDown = true;
+        } else {
             bool known =
                 channelBookHasId ? channelBookHasId(logger.deviceId) : ChannelBookHasId(logger.deviceId);
             if (!known)
                 gap.why = DownloadGap::Why::NoChannelNames;
             else
-                whole = ReadLogger(logger, gap);
+                whole = ReadLogger(logger, index, reading, gap);
         }
-        anyRecord = anyRecord || logger.received > 0;
-        if (whole)
-            continue;
         gap.from = logger.requestTime;
-        gaps.push_back(gap);
+        reading.whole[index] = whole;
+        reading.progress.Finish(index);
+        reading.file.Finish(index);
+    }
+}
+
+void CRecordDownload::RedeemThread(std::vector<RedeemLogger> loggers, int kind) {
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_halted = false;
+    }
+    Reading reading(loggers, m_memoryBudget.load());
+    const std::size_t want =
+        std::min<std::size_t>(static_cast<std::size_t>(m_readsAtOnce.load()), loggers.size());
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < want; ++i) {
+        try {
+            readers.emplace_back([this, &reading] {
+                ReadLoggers(reading);
+                std::lock_guard lock(reading.doneMutex);
+                ++reading.readersDone;
+                reading.doneCv.notify_all();
+            });
+        } catch (const std::system_error&) {
+            break; // as many readers as the system gives
+        }
+    }
+    if (readers.empty()) {
+        ReadLoggers(reading);
+    } else {
+        // A stopped link ends every read at once, also a reply being waited for.
+        std::unique_lock lock(reading.doneMutex);
+        while (!reading.doneCv.wait_for(lock, std::chrono::milliseconds(50),
+                                        [&] { return reading.readersDone == readers.size(); })) {
+            if (!g_ActiveLinkRunning.load()) {
+                lock.unlock();
+                Halt();
+                lock.lock();
+            }
+        }
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    m_peakHeld = reading.file.PeakHeldBytes();
+    m_spilled = reading.file.Spilled();
+
+    std::vector<DownloadGap> gaps;
+    bool anyRecord = false;
+    for (std::size_t i = 0; i < loggers.size(); ++i) {
+        anyRecord = anyRecord || loggers[i].received > 0;
+        if (!reading.whole[i])
+            gaps.push_back(reading.gaps[i]);
     }
     LiveFramesBlocked = false;
     Bar(DownloadBarHide, 0);

@@ -3,6 +3,12 @@
 // reply to Tmp_Query.txt in the program folder; at the end it tells the history view to load
 // the file.
 //
+// Each logger is asked one request at a time, but up to 64 loggers are read at once, so that a
+// query of many loggers takes about the time of one. The file still holds the loggers one after
+// another in the map's order, each logger's records as they came (OrderedQueryFile), and the bar
+// shows the records of all of them (DownloadProgress). When the active link stops, every read
+// ends at once: no logger is asked again, and each is told as not read from its next record on.
+//
 // Request: enquiry password, "#REDEEM", YYMMDDHHMM of the wanted time, "01", "#". Each line of
 // Tmp_Query.txt is one reply exactly as received followed by CR CR LF (so a text-mode reader
 // gets the reply and one CR).
@@ -38,6 +44,8 @@ namespace plat {
 class MessagePort;
 class TcpConnection;
 } // namespace plat
+class DownloadProgress;
+class OrderedQueryFile;
 
 // wParam of WM_DOWNLOAD_PROGRESS.
 enum DownloadBar : unsigned {
@@ -142,27 +150,52 @@ public:
     bool Running() const { return m_workers.Running() > 0; }
     void Join() { m_workers.JoinAll(); }
 
+    // Loggers read at once, and the bytes of records that loggers after the first unfinished
+    // one may hold in memory until they can go to the file (beyond it, a file of their own).
+    static constexpr int kReadsAtOnce = 64;
+    static constexpr std::size_t kMemoryBudget = 8u << 20;
+
     // Tests only: the receive (and connect) time-out, 5000 ms, and the pause before each
     // send, 500 ms.
     void SetTimingForTest(int receiveTimeoutMs, int requestPauseMs) {
         m_receiveTimeoutMs = receiveTimeoutMs;
         m_requestPauseMs = requestPauseMs;
     }
+    // Tests and benchmarks: loggers read at once, and the memory budget.
+    void SetReadsAtOnce(int loggers) { m_readsAtOnce = loggers < 1 ? 1 : loggers; }
+    void SetMemoryBudget(std::size_t bytes) { m_memoryBudget = bytes; }
+    // Of the last download: the most bytes held in memory apart, and the loggers whose records
+    // went to a file of their own.
+    std::size_t PeakHeldBytes() const { return m_peakHeld.load(); }
+    std::size_t LoggersSpilled() const { return m_spilled.load(); }
 
 private:
+    // What the readers of one download share.
+    struct Reading;
+
     void RedeemThread(std::vector<RedeemLogger> loggers, int kind);
+    // Takes the next logger not yet begun until none is left.
+    void ReadLoggers(Reading& reading);
     // True when the logger gave every record it holds in its window; otherwise `gap` says
     // what stopped it.
-    bool ReadLogger(RedeemLogger& logger, DownloadGap& gap);
+    bool ReadLogger(RedeemLogger& logger, std::size_t index, Reading& reading, DownloadGap& gap);
     void Bar(DownloadBar code, long value);
-    // Waits the pause before a send; false when the download is being stopped.
+    // Waits the pause before a send; false when the download is being stopped or the link was.
     bool Pause();
+    // The active link stopped: every read ends at once.
+    void Halt();
+    bool Halted();
 
     WorkerSet m_workers;
     std::atomic<int> m_receiveTimeoutMs{5000};
     std::atomic<int> m_requestPauseMs{500};
-    std::mutex m_stopMutex; // guards the two below
+    std::atomic<int> m_readsAtOnce{kReadsAtOnce};
+    std::atomic<std::size_t> m_memoryBudget{kMemoryBudget};
+    std::atomic<std::size_t> m_peakHeld{0};
+    std::atomic<std::size_t> m_spilled{0};
+    std::mutex m_stopMutex; // guards the three below
     std::condition_variable m_stopCv;
-    bool m_stopping = false;
-    plat::TcpConnection* m_connection = nullptr;
+    bool m_stopping = false; // the download is being destroyed
+    bool m_halted = false;   // the active link stopped during this download
+    std::vector<plat::TcpConnection*> m_connections;
 };

@@ -9,6 +9,7 @@
 #include "client/charts/TrendSeries.h"
 #include "client/records/ChartSlot.h"
 #include "client/records/ClientGlobals.h"
+#include "client/records/ExportBuffer.h"
 #include "client/records/PointLists.h"
 #include "client/records/ViewState.h"
 #include "client/settings/Settings.h"
@@ -21,6 +22,10 @@
 #include <mutex>
 
 void CLiveDataDlg::OnLiveRecord(const tagdatastruct& record) {
+    // The timed export collects every record that arrives while it runs; a buffer that cannot
+    // be written loses no display work.
+    if (ExportCollecting.load())
+        WriteLiveRecordToBuffer(record);
     m_newDataFlag = 1;
     std::vector<std::string> alarms;
     for (int p = 0; p < 10; ++p) {
@@ -195,7 +200,8 @@ void CLiveDataDlg::StartAlarmSound(int seconds) {
 }
 
 void CLiveDataDlg::PlayAlarmWave() {
-    const std::string path = plat::JoinPath(plat::GetExeFolder(), "ALARM.WAV");
+    // The program folder's own sound first, else the one shipped with an installed program.
+    const std::string path = plat::FindProgramFile("ALARM.WAV");
     // A missing or unplayable file is silent; the count and the pictures go on all the same. A
     // machine without a sound output is told once, or the person would wait for a sound.
     if (!m_alarmWave.Open(path)) {

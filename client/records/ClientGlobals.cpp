@@ -22,6 +22,7 @@ std::atomic<bool> g_LiveCheckRunning{false};
 std::atomic<bool> g_RelaySenderIdle{true};
 std::atomic<bool> HistoryDownloadIdle{true};
 std::atomic<bool> LiveFramesBlocked{false};
+std::atomic<bool> g_CentreLoggedIn{false};
 std::atomic<int> CurrentHistoryProfile{0};
 std::atomic<int> HistoryQueryKind{0};
 std::atomic<bool> ListCofactorEnabled{false};

@@ -48,7 +48,10 @@ extern std::atomic<bool> g_RelaySenderIdle;    // true at start
 extern std::atomic<bool> HistoryDownloadIdle;  // true at start: no record download runs
 extern std::atomic<bool> LiveFramesBlocked;    // the parser drops live frames while set
 extern std::atomic<int> CurrentHistoryProfile; // 0..9
-extern std::atomic<int> HistoryQueryKind;      // 0 panes, 1 chart, 2 list, 3/4 data service
+// 0 panes, 1 chart, 2 list; of the data service: 3 chart, 4 list, 5 panes.
+extern std::atomic<int> HistoryQueryKind;
+// The data service admits this program: its last log-in was accepted and no log-out followed.
+extern std::atomic<bool> g_CentreLoggedIn;
 
 // The live view's listing rows show channel values with their cofactor applied while set.
 extern std::atomic<bool> ListCofactorEnabled;

@@ -62,8 +62,12 @@ inline constexpr unsigned WM_CENTRE_UDP_SEND = plat::WM_USER + 14;
 inline constexpr unsigned WM_RECORDS_READY = plat::WM_USER + 20;
 // The device list worker hands its results to the UI thread, which alone writes the tables:
 // lParam std::vector<DeviceInfo>* (the new list), and const std::string* (a definition file).
-inline constexpr unsigned WM_CENTRE_DEVICE_LIST = plat::WM_USER + 163;
-inline constexpr unsigned WM_CENTRE_TYPE_FILE = plat::WM_USER + 164;
+// Numbers of their own: the device link's messages to the main window take 163 and 164.
+inline constexpr unsigned WM_CENTRE_DEVICE_LIST = plat::WM_USER + 166;
+inline constexpr unsigned WM_CENTRE_TYPE_FILE = plat::WM_USER + 167;
+// The data-service client -> main window: an exchange or a transfer has ended, after its other
+// reports (wParam kind, lParam 0).
+inline constexpr unsigned WM_CENTRE_DONE = plat::WM_USER + 168;
 // Setup page, to itself: a worker thread's text for one of its status boxes (wParam the box's
 // control id, lParam const std::string*). Record list page, from its worker and from the main
 // window's data-service side: the tip's text (wParam 1: only when the tip is empty).

@@ -27,8 +27,8 @@ std::string ProfilePath(int runMode, int pageProfile) {
     return path;
 }
 
-void CreateProfileFolders() {
-    const std::string base = plat::JoinPath(GetExeFolder(), "Direct_Mode");
+void CreateProfileFolders(int runMode) {
+    const std::string base = ProfilePath(runMode, -1);
     if (!EnsureFolder(base))
         return;
     for (const char* page : PageFolders)

@@ -22,6 +22,7 @@ extern std::array<std::int32_t, 4> ProfileModeCounts; // UI thread only
 // folder itself. Neither creates nor checks the folder.
 std::string ProfilePath(int runMode, int pageProfile);
 
-// Creates the Direct_Mode tree where it is missing; a folder that cannot be made is reported
-// once with "Create Directory fail!" and the remaining ones are not tried.
-void CreateProfileFolders();
+// Creates the Direct_Mode tree (run mode 1, the default) or the Server_Mode tree (run mode 0)
+// where it is missing; a folder that cannot be made is reported once with "Create Directory
+// fail!" and the remaining ones are not tried.
+void CreateProfileFolders(int runMode = 1);

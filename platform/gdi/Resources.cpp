@@ -1,4 +1,5 @@
 #include "platform/gdi/Resources.h"
+#include "platform/system/System.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,6 +51,9 @@ std::string ResourceFolder() {
         if (QFileInfo(beside).isDir())
             return beside.toStdString();
     }
+    // An installed program's pictures are in its share folder; a copy uses the source tree's.
+    if (const std::string share = InstallShareFolder(GetProgramFolder()); !share.empty())
+        return JoinPath(share, "resources");
     return CORVANE_RESOURCE_DIR;
 }
 

@@ -12,7 +12,8 @@
 namespace plat {
 
 // The resources folder in use: the one set by SetResourceFolder, else $CORVANE_RESOURCES, else
-// "resources" beside the executable, else the source tree's.
+// "resources" beside the executable, else the install's (<prefix>/share/corvane/resources), else
+// the source tree's.
 std::string ResourceFolder();
 void SetResourceFolder(const std::string& folder); // empty restores the search
 

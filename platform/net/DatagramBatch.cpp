@@ -4,6 +4,8 @@ namespace plat {
 
 DatagramBatch::DatagramBatch(std::size_t slots, std::size_t slotSize)
     : m_slotSize(slotSize), m_buffer(slots * slotSize), m_from(slots), m_vectors(slots), m_headers(slots) {
+    m_senders.reserve(slots);
+    m_answers.reserve(slots);
     Prepare();
 }
 
@@ -16,6 +18,12 @@ void DatagramBatch::Prepare() {
         m_headers[i].msg_hdr.msg_name = &m_from[i];
         m_headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
     }
+}
+
+void DatagramBatch::AppendSenders(std::vector<sockaddr_in>& to) const {
+    for (std::size_t i = 0; i < m_count; ++i)
+        if (m_headers[i].msg_len > 0)
+            to.push_back(m_from[i]);
 }
 
 std::string_view DatagramBatch::Data(std::size_t i) const {

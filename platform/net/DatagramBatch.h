@@ -13,6 +13,7 @@ namespace plat {
 class DatagramBatch {
 public:
     explicit DatagramBatch(std::size_t slots = 64, std::size_t slotSize = 8192);
+    std::size_t SlotSize() const { return m_slotSize; }
     DatagramBatch(const DatagramBatch&) = delete;
     DatagramBatch& operator=(const DatagramBatch&) = delete;
 
@@ -22,6 +23,8 @@ public:
     // A datagram, cut to the slot size.
     std::string_view Data(std::size_t i) const;
     const sockaddr_in& From(std::size_t i) const { return m_from[i]; }
+    // Appends the sender of every datagram that held at least one byte: those to answer.
+    void AppendSenders(std::vector<sockaddr_in>& to) const;
 
 private:
     friend class UdpSocket;
@@ -32,6 +35,9 @@ private:
     std::vector<sockaddr_in> m_from;
     std::vector<iovec> m_vectors;
     std::vector<mmsghdr> m_headers;
+    // AnswerEach's, kept so that answering allocates nothing.
+    std::vector<sockaddr_in> m_senders;
+    std::vector<mmsghdr> m_answers;
     std::size_t m_count = 0;
 };
 

@@ -2,7 +2,9 @@
 
 #include "platform/net/SocketAddress.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -118,14 +120,17 @@ NetStatus UdpSocket::ReceiveFrom(std::string& out, std::string& fromIp, uint16_t
     }
 }
 
-NetStatus UdpSocket::ReceiveBatch(DatagramBatch& batch) {
+NetStatus UdpSocket::ReceiveBatch(DatagramBatch& batch, std::size_t most) {
     batch.m_count = 0;
     if (!m_handle.IsOpen())
         return NetStatus::NotOpen;
+    most = std::min(most, batch.Slots());
+    if (most == 0)
+        return NetStatus::Ok;
     batch.Prepare();
     for (;;) {
-        int n = ::recvmmsg(m_handle.Fd(), batch.m_headers.data(), static_cast<unsigned>(batch.Slots()),
-                           MSG_DONTWAIT, nullptr);
+        int n = ::recvmmsg(m_handle.Fd(), batch.m_headers.data(), static_cast<unsigned>(most), MSG_DONTWAIT,
+                           nullptr);
         if (n >= 0) {
             batch.m_count = static_cast<std::size_t>(n);
             return NetStatus::Ok;
@@ -140,24 +145,27 @@ NetStatus UdpSocket::ReceiveBatch(DatagramBatch& batch) {
     }
 }
 
-std::size_t UdpSocket::AnswerEach(std::string_view bytes, const DatagramBatch& batch) {
-    std::vector<mmsghdr> headers;
-    headers.reserve(batch.Count());
+std::size_t UdpSocket::AnswerEach(std::string_view bytes, DatagramBatch& batch) {
+    batch.m_senders.clear();
+    batch.AppendSenders(batch.m_senders);
+    return SendEach(bytes, batch.m_senders.data(), batch.m_senders.size(), batch.m_answers);
+}
+
+std::size_t UdpSocket::SendEach(std::string_view bytes, const sockaddr_in* to, std::size_t count,
+                                std::vector<mmsghdr>& headers) {
     iovec vector{const_cast<char*>(bytes.data()), bytes.size()};
-    for (std::size_t i = 0; i < batch.Count(); ++i) {
-        if (batch.m_headers[i].msg_len == 0)
-            continue;
-        mmsghdr header{};
-        header.msg_hdr.msg_name = const_cast<sockaddr_in*>(&batch.m_from[i]);
-        header.msg_hdr.msg_namelen = sizeof(sockaddr_in);
-        header.msg_hdr.msg_iov = &vector;
-        header.msg_hdr.msg_iovlen = 1;
-        headers.push_back(header);
+    headers.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        headers[i] = {};
+        headers[i].msg_hdr.msg_name = const_cast<sockaddr_in*>(&to[i]);
+        headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+        headers[i].msg_hdr.msg_iov = &vector;
+        headers[i].msg_hdr.msg_iovlen = 1;
     }
     std::size_t sent = 0;
     std::size_t answered = 0;
-    while (sent < headers.size()) {
-        int n = ::sendmmsg(m_handle.Fd(), headers.data() + sent, static_cast<unsigned>(headers.size() - sent),
+    while (sent < count) {
+        int n = ::sendmmsg(m_handle.Fd(), headers.data() + sent, static_cast<unsigned>(count - sent),
                            MSG_NOSIGNAL);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
@@ -172,7 +180,6 @@ std::size_t UdpSocket::AnswerEach(std::string_view bytes, const DatagramBatch& b
         }
         // A sender that cannot be answered (gone, unreachable) is passed over.
         ++sent;
-        m_lastError = errno;
     }
     return answered;
 }
@@ -186,6 +193,15 @@ int UdpSocket::SetReceiveBuffer(int bytes) {
     socklen_t length = sizeof granted;
     ::getsockopt(m_handle.Fd(), SOL_SOCKET, SO_RCVBUF, &granted, &length);
     return granted;
+}
+
+uint32_t UdpSocket::Drops() const {
+    uint32_t info[SK_MEMINFO_VARS] = {};
+    socklen_t length = sizeof info;
+    if (!m_handle.IsOpen() || ::getsockopt(m_handle.Fd(), SOL_SOCKET, SO_MEMINFO, info, &length) != 0 ||
+        length < (SK_MEMINFO_DROPS + 1) * sizeof(uint32_t))
+        return 0;
+    return info[SK_MEMINFO_DROPS];
 }
 
 uint16_t UdpSocket::LocalPort() const {

@@ -6,9 +6,11 @@
 #include "platform/net/NetStatus.h"
 #include "platform/net/SocketHandle.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -30,12 +32,20 @@ public:
     NetStatus ReceiveFrom(std::string& out, std::string& fromIp, uint16_t& fromPort,
                           std::size_t maxBytes = 8192);
 
-    // For an event loop: every datagram waiting now, up to the batch's slots, without waiting.
-    // Ok with batch.Count() datagrams (0 when none waits), or Error.
-    NetStatus ReceiveBatch(DatagramBatch& batch);
+    // For an event loop: every datagram waiting now, up to `most` and the batch's slots, without
+    // waiting. Ok with batch.Count() datagrams (0 when none waits), or Error.
+    NetStatus ReceiveBatch(DatagramBatch& batch, std::size_t most = SIZE_MAX);
     // Sends `bytes` to the sender of every datagram of the batch that held at least one byte.
     // Returns how many were sent.
-    std::size_t AnswerEach(std::string_view bytes, const DatagramBatch& batch);
+    std::size_t AnswerEach(std::string_view bytes, DatagramBatch& batch);
+    // Sends `bytes` to each of `count` addresses, passing over those that cannot be reached;
+    // returns how many were sent. `headers` is room the caller keeps. Several threads may send
+    // at once, each with its own room.
+    std::size_t SendEach(std::string_view bytes, const sockaddr_in* to, std::size_t count,
+                         std::vector<mmsghdr>& headers);
+    // Datagrams the system dropped for this socket since it was opened, mostly because its
+    // receive buffer was full (a count that wraps at 2^32; 0 where the system does not tell).
+    uint32_t Drops() const;
     // Asks for a receive buffer of `bytes` (beyond the system's usual cap where the process
     // may); returns the size granted.
     int SetReceiveBuffer(int bytes);

@@ -1,33 +1,16 @@
-// The program folder and the file helpers every program uses.
+// The file helpers every program uses.
 #include "platform/system/System.h"
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
 
 namespace {
-
-std::mutex g_ExeFolderMutex;
-std::string g_ExeFolderOverride;
-
-std::string RealExeFolder() {
-    std::string path(PATH_MAX, '\0');
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0)
-        return std::string();
-    path.resize(static_cast<std::size_t>(n));
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return std::string();
-    return path.substr(0, slash);
-}
 
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -53,23 +36,6 @@ std::string FolderOf(const std::string& path) {
 }
 
 } // namespace
-
-std::string GetExeFolder() {
-    {
-        std::lock_guard<std::mutex> lock(g_ExeFolderMutex);
-        if (!g_ExeFolderOverride.empty())
-            return g_ExeFolderOverride;
-    }
-    static const std::string real = RealExeFolder();
-    return real;
-}
-
-void SetExeFolderForTest(const std::string& folder) {
-    std::lock_guard<std::mutex> lock(g_ExeFolderMutex);
-    g_ExeFolderOverride = folder;
-    while (g_ExeFolderOverride.size() > 1 && g_ExeFolderOverride.back() == '/')
-        g_ExeFolderOverride.pop_back();
-}
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
     std::string tail = name;

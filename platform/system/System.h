@@ -9,10 +9,30 @@
 
 namespace plat {
 
-// Folder of the running executable, without a trailing slash. Tests may override it so that
-// every case gets a temporary program folder of its own.
+// The program folder: where the program keeps its settings and working files, without a
+// trailing slash. Decided once: the executable's own folder for a copy in a folder the user may
+// write to; for an installed program (or one in a folder it may not write) the user's folder of
+// it, $XDG_DATA_HOME/<Program> (~/.local/share/<Program>), made when missing. The names and
+// layout inside are the same either way. Tests may override it so that every case gets a
+// temporary program folder of its own.
 std::string GetExeFolder();
 void SetExeFolderForTest(const std::string& folder); // empty restores the real one
+
+// The folder of the running executable itself, and its file name.
+std::string GetProgramFolder();
+std::string GetProgramName();
+// The folder beside an install's bin folder that holds the read-only files shipped with the
+// programs (<prefix>/share/corvane); empty when `exeFolder` is not an install's.
+std::string InstallShareFolder(const std::string& exeFolder);
+// $XDG_DATA_HOME/<program> when XDG_DATA_HOME is absolute, else ~/.local/share/<program>.
+std::string UserDataFolder(const std::string& program);
+// The rule of GetExeFolder for an executable in `exeFolder`; makes the user's folder it chooses.
+std::string ChooseWorkingFolder(const std::string& exeFolder, const std::string& program);
+// A file shipped with the programs (the alarm sound, the simulator's sample settings): beside
+// the executable, else in the install's share folder; empty when neither holds it.
+std::string FindInstalledFile(const std::string& name);
+// The same, but a file of that name in the program folder comes first (a user's own sound).
+std::string FindProgramFile(const std::string& name);
 
 // Joins folder and name with one '/'. Backslashes in name (as the programs' own texts write
 // paths) are turned into '/'.

@@ -28,8 +28,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -56,6 +59,41 @@ QRect OwnerScreenRect(const QWidget* widget) {
     return screen ? screen->geometry() : QRect(0, 0, 942, 609);
 }
 
+QMargins ManagerFrame(QWidget& window) {
+    // Only on X itself: the offscreen platform offers the interface without a connection.
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb") || !window.isWindow() ||
+        !window.testAttribute(Qt::WA_WState_Created))
+        return QMargins();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return QMargins();
+    static const xcb_atom_t extents = [connection] {
+        const char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }();
+    if (extents == XCB_ATOM_NONE)
+        return QMargins();
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()),
+                                                extents, XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr);
+    QMargins frame;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        // Left, right, top, bottom.
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        frame = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                         static_cast<int>(v[3]));
+    }
+    std::free(reply);
+    return frame;
+}
+
 QSize FrameBorder(QWidget& window) {
     // A native window made while the widget counts as never moved takes only its size, on the
     // primary screen; counted as moved, it takes its place and so its screen.
@@ -63,7 +101,31 @@ QSize FrameBorder(QWidget& window) {
     window.setAttribute(Qt::WA_Moved);
     window.winId();
     window.setAttribute(Qt::WA_Moved, moved);
-    return window.frameGeometry().size() - window.size();
+    return FrameGeometry(window).size() - window.size();
+}
+
+namespace {
+
+// Qt takes a window manager's frame in only when the window moves or resizes: a window the
+// manager framed where it stood shows no frame to Qt.
+bool QtMissesTheFrame(QWidget& window, const QMargins& frame) {
+    return !frame.isNull() && window.frameGeometry().size() == window.size();
+}
+
+} // namespace
+
+QRect FrameGeometry(QWidget& window) {
+    const QMargins frame = ManagerFrame(window);
+    return QtMissesTheFrame(window, frame) ? window.geometry().marginsAdded(frame) : window.frameGeometry();
+}
+
+void MoveFrame(QWidget& window, const QPoint& topLeft) {
+    const QMargins frame = ManagerFrame(window);
+    if (QtMissesTheFrame(window, frame))
+        // Qt would take the point for the inside: the inside goes where the frame leaves it.
+        window.setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), window.size()));
+    else
+        window.move(topLeft);
 }
 
 double g_LayoutScaleX = 1.0;
@@ -460,11 +522,25 @@ void Dialog::BeginRun() {
             CentreOnOwner();
         if (isWindow()) {
             KeepFrameOnScreen();
-            // The frame comes when the window manager has taken the window.
-            for (int ms : {150, 600})
-                QTimer::singleShot(ms, this, [this] { KeepFrameOnScreen(); });
+            WatchForFrame(kFrameLooks);
         }
     }
+}
+
+void Dialog::WatchForFrame(int looksLeft) {
+    // Only an X window manager adds a frame; the offscreen platform has none to wait for.
+    if (looksLeft <= 0 || !isVisible() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    QTimer::singleShot(kFrameLookMs, this, [this, looksLeft] {
+        KeepFrameOnScreen();
+        if (ManagerFrame(*this).isNull()) {
+            WatchForFrame(looksLeft - 1);
+            return;
+        }
+        // Framed: a few looks more while the manager places it.
+        for (int k = 1; k <= 3; ++k)
+            QTimer::singleShot(k * 2 * kFrameLookMs, this, [this] { KeepFrameOnScreen(); });
+    });
 }
 
 void Dialog::KeepFrameOnScreen() {
@@ -474,21 +550,21 @@ void Dialog::KeepFrameOnScreen() {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    if (!area.contains(frameGeometry()))
+    if (!area.contains(FrameGeometry(*this)))
         OnFrameOffScreen(area);
 }
 
 void Dialog::OnFrameOffScreen(const QRect& area) {
-    QRect frame = frameGeometry();
+    QRect frame = FrameGeometry(*this);
     const QSize border = frame.size() - size();
     const QSize inside = size().boundedTo(area.size() - border).expandedTo(minimumSize());
     if (inside != size()) {
         resize(inside);
-        frame = frameGeometry();
+        frame = FrameGeometry(*this);
     }
     const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
     const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
-    move(x, y);
+    MoveFrame(*this, QPoint(x, y));
 }
 
 void Dialog::CentreOnOwner() {

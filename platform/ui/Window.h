@@ -38,6 +38,13 @@ QRect OwnerScreenRect(const QWidget* widget);
 // What the frame adds to the inside of the top-level `window`, as far as the window system
 // tells it: its native window is made for that, where the window is.
 QSize FrameBorder(QWidget& window);
+// The frame an X window manager has put round the shown top-level `window`, as the manager
+// tells it (_NET_FRAME_EXTENTS): none before it frames it, on another platform or without one.
+QMargins ManagerFrame(QWidget& window);
+// The window with its frame, and a move that puts the frame's top left corner at `topLeft`:
+// both with the manager's frame where Qt has not taken it in yet.
+QRect FrameGeometry(QWidget& window);
+void MoveFrame(QWidget& window, const QPoint& topLeft);
 
 // What a control reports to its window.
 enum class Notify { Clicked, DoubleClicked, SelChange, EditChange, KillFocus, SetFocus };
@@ -181,6 +188,12 @@ private:
     // A window manager adds its frame only once the window is shown: a window placed at its
     // screen's edge would have its title bar or bottom edge off the screen.
     void KeepFrameOnScreen();
+    // A window manager frames a window some time after it shows, seconds later on a loaded
+    // machine: the window looks for its frame every kFrameLookMs until it has one (for 30 s at
+    // the most: without a window manager none comes) and keeps it on the screen then.
+    void WatchForFrame(int looksLeft);
+    static constexpr int kFrameLookMs = 100;
+    static constexpr int kFrameLooks = 300;
     bool m_running = false;
     bool m_modal = false;
     int m_result = IDCANCEL;

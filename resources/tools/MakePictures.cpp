@@ -1,12 +1,14 @@
 // Draws the client's numbered pictures into resources/: image buttons, the start-up dialog's
 // banner and close button, page badges, the logo, the two animations, and (LivePictures.cpp,
-// MakeHmiPictures.cpp) the live view's and the HMI pages' pictures.
+// MakeHmiPictures.cpp) the live view's and the HMI pages' pictures; and (ProgramIcons.cpp) the
+// desktop icons of the four programs.
 // Run: corvane_make_pictures <resources folder>
 #include "resources/tools/GifEncoder.h"
 #include "resources/tools/HistoryPictures.h"
 #include "resources/tools/LivePictures.h"
 #include "resources/tools/MakeHmiPictures.h"
 #include "resources/tools/PictureKit.h"
+#include "resources/tools/ProgramIcons.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,14 +99,15 @@ QImage DarkLabel(const QString& text, bool accent) {
 }
 
 // A page button of the main window's top strip: the word on the dark strip, grey when normal and
-// blue when its page is on show; pure green around it is keyed out.
-QImage PageButtonPicture(const QString& text, bool highlighted) {
+// blue when its page is on show; pure green around it is keyed out. A hover picture lifts the
+// grey and gives it a blue rim.
+QImage PageButtonPicture(const QString& text, bool highlighted, bool hover = false) {
     QImage image(100, 28, QImage::Format_RGB32);
     image.fill(QColor(0, 255, 0));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = highlighted ? QColor(0, 102, 204) : QColor(70, 70, 70);
-    const QColor border = highlighted ? QColor(90, 170, 240) : QColor(110, 110, 110);
+    const QColor fill = highlighted ? QColor(0, 102, 204) : hover ? QColor(90, 90, 90) : QColor(70, 70, 70);
+    const QColor border = highlighted || hover ? QColor(90, 170, 240) : QColor(110, 110, 110);
     p.setPen(QPen(border, 1));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(1.5, 1.5, 97, 25), 5, 5);
@@ -135,6 +138,46 @@ QImage StripButton(int w, int h, bool exitButton, bool hover) {
     return image;
 }
 
+// A page button of the data pages' host: a small picture and a word on the dark strip, blue
+// when its page is on show; magenta around it is keyed out.
+enum class HostGlyph { Gear, Table };
+
+QImage HostPageButton(HostGlyph glyph, const QString& word, bool selected) {
+    QImage image(100, 48, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 255));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(selected ? QColor(90, 170, 240) : QColor(110, 110, 110), 2));
+    p.setBrush(selected ? QColor(0, 102, 204) : QColor(70, 70, 70));
+    p.drawRoundedRect(QRectF(2, 2, 96, 44), 8, 8);
+    const QColor ink = selected ? QColor(255, 255, 255) : QColor(205, 205, 205);
+    const QPointF c(24, 24);
+    if (glyph == HostGlyph::Gear) {
+        p.setPen(QPen(ink, 5, Qt::SolidLine, Qt::FlatCap));
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * 3.14159265358979 / 4;
+            p.drawLine(c + QPointF(9 * std::cos(a), 9 * std::sin(a)),
+                       c + QPointF(15 * std::cos(a), 15 * std::sin(a)));
+        }
+        p.setPen(QPen(ink, 4));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c, 8, 8);
+    } else {
+        p.setPen(QPen(ink, 2.5));
+        p.setBrush(Qt::NoBrush);
+        const QRectF table(10, 11, 28, 26);
+        p.drawRect(table);
+        for (int row = 1; row < 4; ++row)
+            p.drawLine(QPointF(table.left(), table.top() + row * 6.5),
+                       QPointF(table.right(), table.top() + row * 6.5));
+        p.drawLine(QPointF(table.left() + 10, table.top()), QPointF(table.left() + 10, table.bottom()));
+    }
+    p.setPen(ink);
+    p.setFont(Face(21, true));
+    p.drawText(QRectF(44, 0, 54, 48), Qt::AlignVCenter | Qt::AlignLeft, word);
+    return image;
+}
+
 // A round lamp on the dark strip.
 QImage Lamp(const QColor& colour) {
     QImage image(24, 24, QImage::Format_RGB32);
@@ -147,28 +190,6 @@ QImage Lamp(const QColor& colour) {
     p.setPen(QPen(QColor(20, 20, 20), 1));
     p.setBrush(glow);
     p.drawEllipse(QRectF(3.5, 3.5, 17, 17));
-    return image;
-}
-
-// The program icon: a gauge needle over a trace.
-QImage ProgramIcon(int size) {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = size / 32.0;
-    p.setPen(QPen(QColor(0, 80, 160), 1.5 * s));
-    p.setBrush(QColor(0, 120, 215));
-    p.drawRoundedRect(QRectF(1.5 * s, 1.5 * s, 29 * s, 29 * s), 6 * s, 6 * s);
-    QPainterPath trace;
-    trace.moveTo(5 * s, 22 * s);
-    trace.lineTo(11 * s, 16 * s);
-    trace.lineTo(16 * s, 20 * s);
-    trace.lineTo(21 * s, 10 * s);
-    trace.lineTo(27 * s, 14 * s);
-    p.setPen(QPen(QColor(255, 255, 255), 2.4 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(trace);
     return image;
 }
 
@@ -309,11 +330,15 @@ int main(int argc, char** argv) {
     g_Out = QString::fromLocal8Bit(argv[1]);
     const QColor white(255, 255, 255), green(0, 255, 0), black(0, 0, 0);
 
-    // Start-up dialog: link mode, page profile, OK and Cancel, close button, banner.
+    // Start-up dialog: link mode, run mode, page profile, OK and Cancel, close button, banner.
     Save(Button(96, 24, "Active Mode", false, white), "bitmaps/379.png");
     Save(Button(96, 24, "Active Mode", true, white), "bitmaps/380.png");
     Save(Button(96, 24, "Passive Mode", false, white), "bitmaps/381.png");
     Save(Button(96, 24, "Passive Mode", true, white), "bitmaps/382.png");
+    Save(Button(96, 24, "Direct Mode", false, white), "bitmaps/383.png");
+    Save(Button(96, 24, "Direct Mode", true, white), "bitmaps/384.png");
+    Save(Button(96, 24, "Server Mode", false, white), "bitmaps/385.png");
+    Save(Button(96, 24, "Server Mode", true, white), "bitmaps/386.png");
     for (int i = 0; i < 3; ++i) {
         Save(Button(64, 24, QString::number(i + 1), false, white), QString("bitmaps/%1.png").arg(373 + i));
         Save(Button(64, 24, QString::number(i + 1), true, white), QString("bitmaps/%1.png").arg(376 + i));
@@ -331,7 +356,7 @@ int main(int argc, char** argv) {
     Save(DarkLabel("Page 2", true), "bitmaps/419.png");
     Save(DarkLabel("Page 3", true), "bitmaps/418.png");
 
-    // Main window: page buttons (Function, Live, History, System), minimise and exit, the link
+    // Main window: page buttons (Function, Live, History, System, Data), minimise and exit, the link
     // lamps and the program icon.
     Save(PageButtonPicture("Function", false), "bitmaps/288.png");
     Save(PageButtonPicture("Function", true), "bitmaps/289.png");
@@ -340,14 +365,27 @@ int main(int argc, char** argv) {
     Save(PageButtonPicture("History", false), "bitmaps/231.png");
     Save(PageButtonPicture("History", true), "bitmaps/230.png");
     Save(PageButtonPicture("System", false), "bitmaps/350.png");
+    Save(PageButtonPicture("Data", false), "bitmaps/290.png");
+    Save(PageButtonPicture("Data", true), "bitmaps/291.png");
+    Save(PageButtonPicture("Data", false, true), "bitmaps/292.png");
+
+    // The data pages' host: its Setup and History List buttons, plain and selected.
+    Save(HostPageButton(HostGlyph::Gear, "Setup", false), "bitmaps/206.png");
+    Save(HostPageButton(HostGlyph::Gear, "Setup", true), "bitmaps/257.png");
+    Save(HostPageButton(HostGlyph::Table, "List", false), "bitmaps/361.png");
+    Save(HostPageButton(HostGlyph::Table, "List", true), "bitmaps/362.png");
     Save(StripButton(30, 18, false, false), "bitmaps/357.png");
     Save(StripButton(30, 18, false, true), "bitmaps/358.png");
     Save(StripButton(40, 18, true, false), "bitmaps/359.png");
     Save(StripButton(40, 18, true, true), "bitmaps/360.png");
     Save(Lamp(QColor(0, 110, 230)), "bitmaps/441.png");
     Save(Lamp(QColor(120, 120, 120)), "bitmaps/442.png");
-    Save(ProgramIcon(32), "bitmaps/128.png");
-    Save(ProgramIcon(24), "bitmaps/237.png");
+    Save(ProgramIcon(QStringLiteral("Corvane"), 32), "bitmaps/128.png");
+    Save(ProgramIcon(QStringLiteral("Corvane"), 24), "bitmaps/237.png");
+    // The desktop's icons of the four programs, installed into the icon theme by size.
+    for (const QString& program : IconPrograms())
+        for (int size : {16, 24, 32, 48, 64, 128, 256})
+            Save(ProgramIcon(program, size), QString("icons/%1/%2.png").arg(size).arg(program.toLower()));
 
     // Reset Notice: black is keyed out.
     Save(Button(160, 32, "Reset Current Profile", false, black, 15), "bitmaps/269.png");

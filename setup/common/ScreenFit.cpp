@@ -17,8 +17,8 @@ void ScreenFit::Fit(const QRect& area) {
     const QSize available = area.size() - FrameBorder();
     if (m_fullSize.width() <= available.width() && m_fullSize.height() <= available.height())
         return;
-    m_window.move(area.topLeft());
     m_window.resize(m_fullSize.boundedTo(available));
+    plat::MoveFrame(m_window, area.topLeft());
     // Twenty steps over the part that does not fit, one per line, five per page.
     for (QScrollBar** bar : {&m_vScroll, &m_hScroll}) {
         if (!*bar) {

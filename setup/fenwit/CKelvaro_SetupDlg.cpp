@@ -152,8 +152,8 @@ void CKelvaro_SetupDlg::CreateControls() {
 void CKelvaro_SetupDlg::FitToScreen(const QRect& area) {
     if (area.width() >= 1024 && area.height() >= 768 && g_ScreenDpi == 96) {
         // 1024 x 768 with its frame, at the corner of its own screen.
-        move(area.topLeft());
         resize(QSize(1024, 768) - m_fit.FrameBorder());
+        plat::MoveFrame(*this, area.topLeft());
         m_fit.SetFullSize(size());
         return;
     }

@@ -45,6 +45,9 @@ protected:
         g_RelaySenderIdle = true;
         HistoryDownloadIdle = true;
         LiveFramesBlocked = false;
+        g_CentreLoggedIn = false;
+        g_NetDeviceList.clear();
+        g_DeviceTypes.clear();
         HistoryQueryKind = 0;
         CurrentHistoryProfile = 0;
         RelayCommandMap.With([](auto& m) { m.clear(); });

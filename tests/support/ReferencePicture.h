@@ -1,6 +1,7 @@
 // Reference pictures: what a test painted, compared pixel for pixel with a PNG in the source
 // tree. The painted picture is always left under build/test-output/<folder> for a person to look
 // at; CORVANE_UPDATE_REFERENCES=1 writes the references instead (review them before committing).
+// And the README's pictures, kept in docs/ and written again when the screens change.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -56,5 +58,22 @@ inline ::testing::AssertionResult MatchesReferencePicture(const QImage& picture,
     if (differing)
         return ::testing::AssertionFailure()
                << name << " differs from " << reference << " (" << differing << " pixels); painted " << out;
+    return ::testing::AssertionSuccess();
+}
+
+// A picture the README shows, kept in the tree (docs/<name>.png) so that a fresh clone shows it:
+// written again when its pixels differ from the file's (the screens changed), left alone
+// otherwise. A copy goes to build/test-output as well.
+inline ::testing::AssertionResult KeepReadmePicture(const QImage& picture, const std::string& name) {
+    const QImage actual = picture.convertToFormat(QImage::Format_RGB32);
+    actual.save(QString::fromStdString(TestOutputFolder() + "/" + name + ".png"));
+    const std::string folder = std::string(CORVANE_SOURCE_DIR) + "/docs";
+    const QString path = QString::fromStdString(folder + "/" + name + ".png");
+    if (QImage(path).convertToFormat(QImage::Format_RGB32) == actual)
+        return ::testing::AssertionSuccess();
+    QDir().mkpath(QString::fromStdString(folder));
+    if (!actual.save(path))
+        return ::testing::AssertionFailure() << "cannot write " << path.toStdString();
+    std::printf("%s written again: the screen changed\n", path.toStdString().c_str());
     return ::testing::AssertionSuccess();
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/Window.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace screens {
@@ -112,6 +114,19 @@ inline std::vector<std::string> Faults(QWidget& any) {
     std::vector<std::string> faults = Unclickable(any);
     for (std::string& f : OffScreen(any))
         faults.push_back(std::move(f));
+    return faults;
+}
+
+// The faults of a dialog that is up, each named after its class: its own (Faults) and a screen
+// other than the one of the window it belongs to.
+inline std::vector<std::string> DialogFaults(plat::Dialog& d, const QScreen* ownerScreen) {
+    QCoreApplication::processEvents();
+    const std::string name = typeid(d).name();
+    std::vector<std::string> faults;
+    for (const std::string& f : Faults(d))
+        faults.push_back(name + ": " + f);
+    if (d.screen() != ownerScreen)
+        faults.push_back(name + ": opens on another screen");
     return faults;
 }
 

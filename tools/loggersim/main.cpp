@@ -1,6 +1,7 @@
 // loggersim-net: plays network data loggers for the monitoring client and the data centre.
 //
-//   loggersim-net [settings.ini]        (default: loggers.ini in the working folder)
+//   loggersim-net [settings.ini]        (default: loggers.ini in the working folder, else the
+//                                        sample installed with the programs)
 //
 // Runs until SIGINT or SIGTERM and prints one line per event: "hh:mm:ss.mmm [device] what".
 //
@@ -36,6 +37,8 @@
 #include "tools/loggersim/NetIniConfig.h"
 #include "tools/loggersim/NetSimulator.h"
 
+#include "platform/system/System.h"
+
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -60,7 +63,13 @@ void PrintLine(const std::string& line) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");
-    const std::string path = argc > 1 ? argv[1] : "loggers.ini";
+    std::string path = argc > 1 ? argv[1] : "loggers.ini";
+    if (argc <= 1 && !plat::IsRegularFile(path)) {
+        if (std::string sample = plat::FindInstalledFile("loggers.ini"); !sample.empty()) {
+            std::printf("no loggers.ini in this folder: playing the sample loggers of %s\n", sample.c_str());
+            path = sample;
+        }
+    }
     std::vector<loggersim::NetLogger> loggers;
     std::string error;
     if (!loggersim::LoadNetLoggersIni(path, loggers, error)) {

@@ -1,6 +1,10 @@
 // loggersim-serial: plays a logger on a pseudo-terminal until SIGINT or SIGTERM.
 //   --com N --folder DIR   also map COMn to it in DIR/SerialPorts.ini (both needed); only that
-//                          line is changed, and it is taken out again at the end
+//                          line is changed, and it is taken out again at the end. DIR is the
+//                          setup tool's program folder: a copy's own folder, or
+//                          ~/.local/share/KelmarTool (FenwitTool) for an installed tool
+// Prints the pseudo-terminal's path on its first line, then what to choose in the tool and how
+// to stop.
 //   --fenwit               a Fenwit logger instead of a Kelmar one
 //   --station ID           the station id it answers with
 //   --records N            N stored records, one logging interval apart, ending now
@@ -14,12 +18,15 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: loggersim-serial [--fenwit] [--station ID] [--records N] [--com N --folder DIR]\n");
+                 "usage: loggersim-serial [--fenwit] [--station ID] [--records N] [--com N --folder DIR]\n"
+                 "  DIR: the setup tool's folder (a copy's own folder; for an installed tool\n"
+                 "  ~/.local/share/KelmarTool or ~/.local/share/FenwitTool)\n");
     return 2;
 }
 
@@ -98,7 +105,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "loggersim-serial: cannot write %s/SerialPorts.ini\n", folder.c_str());
         return 1;
     }
+    const char* tool = fenwit ? "FenwitTool" : "KelmarTool";
     std::printf("%s\n", path.c_str());
+    if (com != 0) {
+        std::printf("COM%d in %s/SerialPorts.ini is this %s logger: choose COM%d in %s and press "
+                    "\"Connect\".\n",
+                    com, folder.c_str(), fenwit ? "Fenwit" : "Kelmar", com, tool);
+        std::printf("Ctrl+C (or kill %d) stops it and takes COM%d out of SerialPorts.ini again.\n",
+                    static_cast<int>(getpid()), com);
+    } else {
+        std::printf("A %s logger on %s: --com N --folder DIR maps it to COMn of %s's folder DIR.\n",
+                    fenwit ? "Fenwit" : "Kelmar", path.c_str(), tool);
+        std::printf("Ctrl+C (or kill %d) stops it.\n", static_cast<int>(getpid()));
+    }
     std::fflush(stdout);
 
     int signal = 0;

@@ -318,7 +318,8 @@ TEST_F(DataServiceRun, TheHistoryViewsValuesAndTheLatestValuesAreWhatWasStored) 
         for (const auto& r : StoredOf(id))
             expected.push_back(Expected(r, mask));
     EXPECT_EQ(Elements(m_program->File("dataqs.xml")), expected);
-    EXPECT_EQ(m_history.seen, (std::vector<std::pair<plat::WPARAM, plat::LPARAM>>{{2, 5}}));
+    // The chart loads them and is refreshed, as after a download.
+    EXPECT_EQ(m_history.seen, (std::vector<std::pair<plat::WPARAM, plat::LPARAM>>{{2, 5}, {0, 3}}));
 
     CurrentHistoryProfile = 2;
     g_CentreBusy = true;

@@ -46,12 +46,8 @@ protected:
         LoadChannelBook();
         // Every dialog, when it is up, on the screen of its owner with its buttons reachable.
         m_prompts->everyModal = [this](plat::Dialog& d) {
-            QCoreApplication::processEvents();
-            for (const std::string& f : screens::Faults(d))
-                m_faults.insert(std::string(typeid(d).name()) + ": " + f);
-            // On the screen of the window it belongs to, not the first one.
-            if (d.screen() != m_screen)
-                m_faults.insert(std::string(typeid(d).name()) + ": opens on another screen");
+            for (const std::string& f : screens::DialogFaults(d, m_screen))
+                m_faults.insert(f);
             m_dialogs.insert(typeid(d).name());
         };
         ASSERT_GT(QGuiApplication::screens().size(), static_cast<qsizetype>(GetParam()));

@@ -231,6 +231,8 @@ TEST_F(CentreClient, ConnectionFailuresAreReportedWithTheKind) {
     m_client->m_port = "";
     m_client->LogOut();
     ASSERT_TRUE(WaitIdle());
+    // A channel is free before its failure is told: the report may still be on its way.
+    ASSERT_TRUE(WaitUntil([&] { return Reports().size() >= 2; }));
     ASSERT_EQ(Reports().size(), 2u);
     EXPECT_EQ(Reports()[0].kind, CCentreClient::RecordsKind);
     EXPECT_EQ(Reports()[0].text, "Error: Connect Server Host!");

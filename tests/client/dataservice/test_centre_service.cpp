@@ -185,7 +185,52 @@ TEST_F(CentreService, RecordsAndHistoryValuesTellTheirPages) {
     FileReady(CCentreClient::HistoryValuesKind, "dataqs.xml");
     HistoryQueryKind = 1;
     FileReady(CCentreClient::HistoryValuesKind, "dataqs.xml");
-    EXPECT_EQ(m_history.seen, (std::vector<std::pair<plat::WPARAM, plat::LPARAM>>{{2, 5}, {2, 4}}));
+    // A chart that took its values is refreshed, as after a download.
+    EXPECT_EQ(m_history.seen, (std::vector<std::pair<plat::WPARAM, plat::LPARAM>>{{2, 5}, {0, 3}, {2, 4}}));
+}
+
+TEST_F(CentreService, HistoryValuesOfAPaneQueryFillTheProfilesRecords) {
+    // Server run mode's pane query: the records form into the current profile's record list,
+    // each analog value that the logger had, with the service's time kept whole.
+    CurrentHistoryProfile = 2;
+    HistoryQueryKind = 5;
+    g_CentreBusy = true;
+    Write("dataqs.xml", "<GSM_DATA>"
+                        "<GSM_DATA HEADER=\"STA\" GSM_ID=\"100001\" UPLOADTIME=\"2026-03-05 10:00:00\" "
+                        "ARRIVALTIME=\"x\" A00=\"1.5\" A01=\"99999\" A02=\"\" P00=\"7\"/>"
+                        "<GSM_DATA HEADER=\"STA\" GSM_ID=\"100002\" UPLOADTIME=\"2026-03-05 10:05:00\" "
+                        "A28=\"-3\"/></GSM_DATA>");
+    FileReady(CCentreClient::HistoryValuesKind, "dataqs.xml");
+    {
+        std::lock_guard lock(g_RecvMsgListsMutex);
+        const auto& list = g_RecvMsgLists[2];
+        ASSERT_EQ(list.size(), 2u) << "a missing reading drops no record";
+        EXPECT_EQ(list[0].m_deviceId, "100001");
+        EXPECT_EQ(list[0].m_uploadTime, "2026-03-05 10:00:00");
+        EXPECT_EQ(list[0].m_uploadDate, "2026-03-05");
+        EXPECT_EQ(list[0].m_analog[0].m_present, 1);
+        EXPECT_EQ(list[0].m_analog[0].m_value, "1.5");
+        EXPECT_EQ(list[0].m_analog[1].m_present, 0) << "99999 is no reading";
+        EXPECT_EQ(list[0].m_analog[2].m_present, 0);
+        EXPECT_EQ(list[1].m_analog[28].m_value, "-3");
+    }
+    EXPECT_EQ(m_history.seen, (std::vector<std::pair<plat::WPARAM, plat::LPARAM>>{{0, 0}}));
+    EXPECT_FALSE(g_CentreBusy.load());
+}
+
+TEST_F(CentreService, ARequestWaitsForTheRunningTransferInsteadOfBeingLost) {
+    // The first reply comes slowly; the second request finds it running and goes after it.
+    CentreTestServer server({"T517T00000001", "<GSM_DATA/>"});
+    UseServer(server);
+    m_service->Client().SetReportWindow(m_main.Port());
+    ASSERT_TRUE(m_service->Client().StartTransfer(CCentreClient::DeviceListKind, "T517T02$0$"));
+    const std::string text = "02031:100001,mask,20260305000000,20260306000000";
+    EXPECT_EQ(m_main.SendMessage(WM_CENTRE_REQUEST, CCentreClient::HistoryValuesKind,
+                                 reinterpret_cast<plat::LPARAM>(&text)),
+              1);
+    ASSERT_TRUE(
+        WaitUntil([&] { return server.Requests().size() == 2 && !m_service->Client().TransferBusy(); }));
+    EXPECT_EQ(server.Requests()[1], "T517T21$" + text + "$");
 }
 
 TEST_F(CentreService, ARecordsRequestRunsToTheRecordListPage) {

@@ -144,6 +144,29 @@ TEST_F(RecordList, AQueryCountsThenListsTheRecords) {
     EXPECT_EQ(sheet->rows[1][34].value, "null") << "K05 empty in the export";
 }
 
+TEST_F(RecordList, AQueryWhileAnotherTransferRunsGoesAfterIt) {
+    // A device list still coming in (the one a log-in or its refresh fetches) when "Query" is
+    // pressed: the count and the records follow it, and its end is not taken for the count's.
+    CentreTestServer server(
+        [](const std::string& request) {
+            if (request == "T517T02$0$")
+                return Reply{{"T517T00000001", "<GSM_DATA>", "<GSM_DATA GSM_ID=\"000123\"/>", "</GSM_DATA>"}};
+            return Answer(request, 2);
+        },
+        150);
+    UseServer(server);
+    m_service->Client().SetReportWindow(m_main.Port());
+    ASSERT_TRUE(m_service->Client().QueryDeviceList());
+    Range(QDate(2024, 5, 6), QDate(2024, 5, 7));
+    SelectDevice(0);
+    m_page->Fire(P::IDC_QUERY);
+    ASSERT_TRUE(WaitUntil([&] { return !m_page->QueryRunning(); }));
+    EXPECT_EQ(m_page->GetItemText(P::IDC_TIP), "Query Success .");
+    EXPECT_EQ(m_page->RecordList()->rowCount(), 1);
+    ASSERT_EQ(server.Requests().size(), 3u);
+    EXPECT_EQ(server.Requests()[1].substr(0, 14), "T517T21$02011:");
+}
+
 TEST_F(RecordList, CountsOutsideTheRangeStopTheQuery) {
     const std::pair<int, const char*> cases[] = {
         {2000, "Number of records must be between 1 and 2000."},
@@ -228,6 +251,18 @@ TEST_F(RecordList, TypesNamedTarvexLShiftTheirDigitalInputs) {
     EXPECT_EQ(Cell(0, 29), "1");
     EXPECT_EQ(Cell(0, 30), "0");
     EXPECT_EQ(Cell(0, 44), "null") << "the last one falls off";
+}
+
+TEST_F(RecordList, ADeviceListThatArrivesAgainKeepsTheChosenLogger) {
+    ASSERT_EQ(m_page->DeviceList()->rowCount(), 2);
+    SelectDevice(1);
+    g_NetDeviceList = {
+        {"000099", "New", "Tarvex-S"}, {"000123", "Pump", "Tarvex-S"}, {"000124", "Tank", "Tarvex-L"}};
+    m_page->FillDeviceList();
+    ASSERT_EQ(m_page->DeviceList()->rowCount(), 3);
+    const auto selected = m_page->DeviceList()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 2);
 }
 
 TEST_F(RecordList, TheHostShowsBothPages) {

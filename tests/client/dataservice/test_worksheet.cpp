@@ -1,10 +1,10 @@
 // The spreadsheet writer: the workbook written and read back (old rows kept, other sheets kept,
 // the backup sheet), its row rules and error texts, the text form with its separators, and a
-// commit that fails leaving the old file whole. One case opens the workbook with LibreOffice
-// where it is installed.
+// commit that fails leaving the old file whole; and the workbook read back by openpyxl.
 #include "client/dataservice/CWorksheetFile.h"
 #include "client/dataservice/XlsxWorkbook.h"
 #include "platform/system/System.h"
+#include "support/OpenpyxlWorkbook.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +59,18 @@ protected:
         return ok;
     }
 
+    // Someone adds a sheet of their own with a number, a formula and a true/false cell.
+    static void AddNotesSheet(const std::string& path) {
+        XlsxWorkbook book;
+        std::string error;
+        ASSERT_TRUE(book.Load(path, error)) << error;
+        using K = XlsxWorkbook::Cell::Kind;
+        book.Sheets().push_back({"Notes",
+                                 {{{K::Text, "total", {}}, {K::Number, "42.5", {}}},
+                                  {{K::FormulaNumber, "85", "B1*2"}, {K::Boolean, "1", {}}}}});
+        ASSERT_TRUE(book.Save(path, error)) << error;
+    }
+
     TempFolder m_dir;
 };
 
@@ -93,17 +105,7 @@ TEST_F(Worksheet, ASecondExportKeepsTheOldRowsBacksThemUpAndKeepsOtherSheets) {
     const std::string path = Path("records.xlsx");
     const Row header = {"Header", "Device ID"};
     ASSERT_TRUE(Export(path, "TimingData", header, {{"STA", "1"}, {"STA", "2"}}));
-    {
-        // Someone adds a sheet of their own with a number and a formula.
-        XlsxWorkbook book;
-        std::string error;
-        ASSERT_TRUE(book.Load(path, error)) << error;
-        using K = XlsxWorkbook::Cell::Kind;
-        book.Sheets().push_back({"Notes",
-                                 {{{K::Text, "total", {}}, {K::Number, "42.5", {}}},
-                                  {{K::FormulaNumber, "85", "B1*2"}, {K::Boolean, "1", {}}}}});
-        ASSERT_TRUE(book.Save(path, error)) << error;
-    }
+    ASSERT_NO_FATAL_FAILURE(AddNotesSheet(path));
 
     CWorksheetFile second(path, "TimingData", true);
     EXPECT_TRUE(second.Exists());
@@ -276,19 +278,39 @@ TEST_F(Worksheet, ATextCommitThatCannotWriteReportsIt) {
     EXPECT_EQ(file.GetErrorText(), "Error writing file\n");
 }
 
-// A spreadsheet program opens what is written: LibreOffice converts the sheet to CSV.
-TEST_F(Worksheet, LibreOfficeOpensTheWorkbook) {
-    if (std::system("command -v libreoffice >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "libreoffice is not installed: the workbook is not opened by a spreadsheet program";
+// A reader that shares nothing with ours (openpyxl) opens what is written: the sheets in order,
+// texts kept as texts (a leading zero, a value like a number), an empty value an empty cell, the
+// backup sheet of a second export, and a sheet someone added with a number, a formula and a
+// true/false cell.
+TEST_F(Worksheet, AnotherReaderOpensTheWorkbookCellByCell) {
     const std::string path = Path("open.xlsx");
-    ASSERT_TRUE(Export(path, "TimingData", {"Header", "Device ID", "A00"}, {{"STA", "000123", "12.5"}}));
-    // A profile folder of its own, so a user's running LibreOffice is never touched.
-    const std::string command = "cd '" + m_dir.Path() + "' && HOME='" + m_dir.Path() +
-                                "' libreoffice -env:UserInstallation=file://" + m_dir.Path() +
-                                "/lo --headless --convert-to csv --outdir '" + m_dir.Path() + "/csv' '" +
-                                path + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(Read(m_dir.File("csv/open.csv")), "Header,Device ID,A00\nSTA,000123,12.5\n");
+    const Row header = {"Header", "Device ID", "A00", "Name"};
+    ASSERT_TRUE(Export(path, "TimingData", header, {{"STA", "000123", "12.5", "Kessel \xc3\xa4"}}));
+    ASSERT_NO_FATAL_FAILURE(AddNotesSheet(path));
+    CWorksheetFile second(path, "TimingData", true);
+    second.SetDeferredCommit(true);
+    ASSERT_TRUE(second.AddRow({"STH", "000124", ""}));
+    ASSERT_TRUE(second.Commit()) << second.GetErrorText();
+
+    std::vector<OpenpyxlSheet> sheets;
+    std::string error;
+    ASSERT_TRUE(ReadWorkbookWithOpenpyxl(path, sheets, error)) << error;
+    std::vector<std::string> names;
+    for (const OpenpyxlSheet& sheet : sheets)
+        names.push_back(sheet.name);
+    ASSERT_EQ(names, (std::vector<std::string>{"TimingData", "Notes", "SheetBackup"}));
+    auto texts = [](const Row& row) {
+        std::vector<OpenpyxlCell> cells;
+        for (const std::string& v : row)
+            cells.push_back({v.empty() ? "" : "s", v});
+        return cells;
+    };
+    const std::vector<std::vector<OpenpyxlCell>> timing = {
+        texts(header), texts({"STA", "000123", "12.5", "Kessel \xc3\xa4"}), texts({"STH", "000124", "", ""})};
+    EXPECT_EQ(sheets[0].rows, timing);
+    EXPECT_EQ(sheets[2].rows, (std::vector<std::vector<OpenpyxlCell>>{timing[0], timing[1]}));
+    EXPECT_EQ(sheets[1].rows, (std::vector<std::vector<OpenpyxlCell>>{{{"s", "total"}, {"n", "42.5"}},
+                                                                      {{"f", "=B1*2"}, {"b", "1"}}}));
 }
 
 } // namespace

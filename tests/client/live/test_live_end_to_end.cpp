@@ -1,7 +1,7 @@
 // The live view inside the main window, against the logger simulator: frames over TCP to the
 // passive link reach the panes of a profile, and an alarm lights its pane and ends as exactly
 // one alarm e-mail. And the demo's live page, as scripts/demo-setup prepares it, rendered for
-// the README (build/test-output/live_view.png).
+// the README (docs/live_view.png).
 #include "../app/MainWindowTestSupport.h"
 #include "LiveTestSupport.h"
 
@@ -231,8 +231,7 @@ TEST_F(LiveInMainWindow, DemoLivePageForTheReadme) {
     for (int row = 0; row < 7; ++row)
         EXPECT_NE(LedCellTable[0][static_cast<std::size_t>(row)].m_lampState, LedCellConfig::Alarm) << row;
     EXPECT_EQ(LedCellTable[0][4].m_lampState, LedCellConfig::RelayOn);
-    const QPixmap window = dlg.grab();
-    ASSERT_TRUE(window.save(QString::fromStdString(TestOutputFolder() + "/live_view.png")));
+    EXPECT_TRUE(KeepReadmePicture(dlg.grab().toImage(), "live_view"));
     const QImage page = live.grab().toImage();
     EXPECT_GT(CountColour(page, live.PaneRect(0), QColor(52, 2, 2)), 100);
     EXPECT_EQ(CountColour(page, live.PaneRect(4), QColor(52, 2, 2)), 0);

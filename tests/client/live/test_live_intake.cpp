@@ -5,6 +5,7 @@
 
 #include "client/link/DeviceFrame.h"
 #include "client/live/ListingRowsModel.h"
+#include "client/records/ExportBuffer.h"
 
 namespace {
 
@@ -260,6 +261,26 @@ TEST_F(Intake, APassiveBatchIsTakenWholeAndEachRecordCountsAlone) {
     EXPECT_NE(mails[1].find("10:15:10;\nDevice ID: 100001;"), std::string::npos);
     EXPECT_NE(mails[1].find("Low Level Alarm, 12.5 lower 20.00"), std::string::npos);
     EXPECT_EQ(Page().SendMessage(WM_LIVE_RECORDS, 0, 0), 0);
+}
+
+TEST_F(Intake, TheTimedExportCollectsEveryRecordWhileItRuns) {
+    ExportIntervalSeconds = 1800;
+    const std::string buffer = ExportBufferPath(1800);
+    Send(Record("100001", "05-03-2024", "10:15:00", {"1.5"}));
+    EXPECT_FALSE(plat::FileExists(buffer)) << "nothing while the export does not collect";
+    ExportCollecting = true;
+    const std::vector<tagdatastruct> batch = {Record("100001", "05-03-2024", "10:15:05", {"2.5"}),
+                                              Record("999999", "05-03-2024", "10:15:06", {"3.5"})};
+    Page().SendMessage(WM_LIVE_RECORDS, 0, reinterpret_cast<plat::LPARAM>(&batch));
+    ExportCollecting = false;
+    Send(Record("100001", "05-03-2024", "10:15:10", {"4.5"}));
+    // Every logger's records, shown or not, in arrival order.
+    const std::vector<tagdatastruct> taken = TakeExportBuffer(1800);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].m_deviceId, "100001");
+    EXPECT_EQ(taken[0].m_A[1], "2.5");
+    EXPECT_EQ(taken[1].m_deviceId, "999999");
+    ConfirmExportBuffer(1800);
 }
 
 TEST_F(Intake, ARecordOfAnUnshownLoggerOnlySetsTheNewDataFlag) {

@@ -35,10 +35,12 @@ inline bool HaveAiosmtpd() {
     return have;
 }
 
+// From the source root the build names: __FILE__ may be relative to the build folder (a
+// compiler cache rewrites it so), which the tests do not run in.
 inline std::string ServerScript() {
     if (const char* source = std::getenv("CORVANE_SOURCE_DIR"))
         return std::string(source) + "/tests/platform/mail/smtp_server.py";
-    return (std::filesystem::path(__FILE__).parent_path() / "smtp_server.py").string();
+    return std::string(CORVANE_SOURCE_DIR) + "/tests/platform/mail/smtp_server.py";
 }
 
 class TempDir {

@@ -29,10 +29,89 @@ TEST(JoinPath, OneSlashAndForwardSlashes) {
 TEST(ExeFolder, FolderOfTheRunningProgramAndTestOverride) {
     const std::string real = plat::GetExeFolder();
     EXPECT_EQ(real, std::filesystem::canonical("/proc/self/exe").parent_path().string());
+    EXPECT_EQ(plat::GetProgramFolder(), real);
+    EXPECT_EQ(plat::GetProgramName(), std::filesystem::canonical("/proc/self/exe").filename().string());
     plat::SetExeFolderForTest("/tmp/somewhere/");
     EXPECT_EQ(plat::GetExeFolder(), "/tmp/somewhere");
     plat::SetExeFolderForTest("");
     EXPECT_EQ(plat::GetExeFolder(), real);
+}
+
+// The working folder: a copy keeps its files beside itself; an installed program (a bin folder
+// with the install's share folder beside it) or one in a folder it cannot write keeps them in
+// the user's data folder, which is made private to the user.
+class WorkingFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"HOME", "XDG_DATA_HOME"})
+            if (const char* v = std::getenv(name))
+                m_saved.emplace_back(name, v);
+        setenv("HOME", m_dir.File("home").c_str(), 1);
+        unsetenv("XDG_DATA_HOME");
+    }
+    void TearDown() override {
+        unsetenv("HOME");
+        for (const auto& [name, value] : m_saved)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+    TempFolder m_dir;
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+TEST_F(WorkingFolder, ACopyUsesItsFolderAnInstallTheUsersFolder) {
+    const std::string copy = m_dir.File("copy");
+    const std::string prefix = m_dir.File("prefix");
+    std::filesystem::create_directories(copy);
+    std::filesystem::create_directories(prefix + "/bin");
+    EXPECT_EQ(plat::InstallShareFolder(prefix + "/bin"), "");
+    std::filesystem::create_directories(prefix + "/share/corvane");
+    EXPECT_EQ(plat::InstallShareFolder(prefix + "/bin"), prefix + "/share/corvane");
+    EXPECT_EQ(plat::InstallShareFolder(copy), "");
+
+    const std::string data = m_dir.File("data");
+    const struct {
+        std::string exeFolder, xdgDataHome, expected;
+    } cases[] = {
+        {copy, "", copy},
+        {prefix + "/bin", "", m_dir.File("home/.local/share/Prog")},
+        {prefix + "/bin", data, data + "/Prog"},
+        // Only an absolute XDG_DATA_HOME counts.
+        {prefix + "/bin", "relative/data", m_dir.File("home/.local/share/Prog")},
+        {m_dir.File("gone"), "", m_dir.File("home/.local/share/Prog")},
+        {"", data, data + "/Prog"},
+    };
+    for (const auto& c : cases) {
+        if (c.xdgDataHome.empty())
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", c.xdgDataHome.c_str(), 1);
+        EXPECT_EQ(plat::ChooseWorkingFolder(c.exeFolder, "Prog"), c.expected)
+            << c.exeFolder << " " << c.xdgDataHome;
+        EXPECT_TRUE(plat::DirectoryExists(c.expected)) << c.expected;
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(m_dir.File("home/.local").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(m_dir.File("home/.local/share/Prog").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// A folder the user may not write (root may write every folder, so only an ordinary user sees it).
+TEST_F(WorkingFolder, AFolderTheUserMayNotWrite) {
+    const std::string locked = m_dir.File("locked");
+    std::filesystem::create_directories(locked);
+    chmod(locked.c_str(), 0555);
+    const std::string expected = geteuid() == 0 ? locked : m_dir.File("home/.local/share/Prog");
+    EXPECT_EQ(plat::ChooseWorkingFolder(locked, "Prog"), expected);
+    chmod(locked.c_str(), 0755);
+}
+
+TEST_F(WorkingFolder, AProgramFileInTheProgramFolderComesFirst) {
+    plat::SetExeFolderForTest(m_dir.Path());
+    EXPECT_EQ(plat::FindProgramFile("ALARM.WAV"), "");
+    ASSERT_TRUE(plat::WriteFileAtomic(m_dir.File("ALARM.WAV"), "RIFF"));
+    EXPECT_EQ(plat::FindProgramFile("ALARM.WAV"), m_dir.File("ALARM.WAV"));
+    plat::SetExeFolderForTest("");
 }
 
 TEST(Files, ExistsAndFolders) {

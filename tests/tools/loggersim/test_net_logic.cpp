@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 using namespace loggersim;
 using Kind = NetRequest::Kind;
 
@@ -266,10 +264,10 @@ TEST(NetIniConfig, WrongLinesAreNamed) {
 }
 
 TEST(NetIniConfig, SampleFileIsValid) {
-    auto sample = std::filesystem::path(__FILE__).parent_path() / "../../../tools/loggersim/loggers.ini";
+    const std::string sample = std::string(CORVANE_SOURCE_DIR) + "/tools/loggersim/loggers.ini";
     std::vector<NetLogger> loggers;
     std::string error;
-    ASSERT_TRUE(LoadNetLoggersIni(sample.string(), loggers, error)) << error;
+    ASSERT_TRUE(LoadNetLoggersIni(sample, loggers, error)) << error;
     EXPECT_GE(loggers.size(), 2u);
     for (const auto& l : loggers)
         EXPECT_EQ(ValidateNetLogger(l), "");

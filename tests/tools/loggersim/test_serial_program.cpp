@@ -58,6 +58,9 @@ protected:
         }
         ::close(fds[1]);
         m_out = fds[0];
+        return ReadLine();
+    }
+    std::string ReadLine() {
         std::string line;
         char c;
         while (::read(m_out, &c, 1) == 1 && c != '\n')
@@ -93,6 +96,36 @@ TEST_F(SerialProgram, PrintsItsPortWritesTheMappingAndStopsOnSignal) {
 
     ::kill(m_pid, SIGTERM);
     EXPECT_EQ(WaitExit(), 0);
+}
+
+// After the path, what to choose in which tool and how to stop it.
+TEST_F(SerialProgram, TellsWhatToChooseAndHowToStop) {
+    const std::string ini = m_folder.string() + "/SerialPorts.ini";
+    const struct {
+        std::vector<std::string> args;
+        std::string choose;
+    } cases[] = {
+        {{"--com", "3", "--folder", m_folder.string()},
+         "COM3 in " + ini + " is this Kelmar logger: choose COM3 in KelmarTool and press \"Connect\"."},
+        {{"--fenwit", "--com", "12", "--folder", m_folder.string()},
+         "COM12 in " + ini + " is this Fenwit logger: choose COM12 in FenwitTool and press \"Connect\"."},
+        {{"--fenwit"},
+         "A Fenwit logger on @: --com N --folder DIR maps it to COMn of FenwitTool's folder DIR."},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Launch(c.args);
+        ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+        std::string choose = c.choose;
+        if (const std::size_t at = choose.find('@'); at != std::string::npos)
+            choose.replace(at, 1, path);
+        EXPECT_EQ(ReadLine(), choose);
+        const std::string stop = ReadLine();
+        EXPECT_EQ(stop.rfind("Ctrl+C (or kill " + std::to_string(m_pid) + ") stops it", 0), 0u) << stop;
+        ::kill(m_pid, SIGINT);
+        EXPECT_EQ(WaitExit(), 0);
+        ::close(m_out);
+        m_out = -1;
+    }
 }
 
 TEST_F(SerialProgram, ChangesOnlyItsOwnMappingAndTakesItOutAtTheEnd) {
