@@ -68,7 +68,11 @@ void operator delete[](void* p, std::size_t) noexcept {
 namespace {
 
 constexpr int Turns = 7;
-constexpr double SliceSeconds = 0.15; // of the thread's CPU time, for each side of a turn
+// A turn is rounds of a slice of each side, taken in turn and in the other order every other
+// round, so that both sides see the same state of a busy machine (its clock, the other thread
+// of the core) and the ratio of a turn does not hang on which side had the quieter moment.
+constexpr int Rounds = 16;
+constexpr double SliceSeconds = 0.01; // of the thread's CPU time
 constexpr double RateGoal = 1e6;      // live frames per second on one core, at least, every turn
 constexpr double RatioGoal = 1.0;     // against the reference, at least, every turn
 
@@ -222,18 +226,20 @@ double ThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Parses `frame` for a slice of the thread's CPU time; frames per CPU second.
-double Slice(const std::function<void()>& parse) {
-    unsigned long long frames = 0;
+// Parses for a slice of the thread's CPU time; adds the frames and the seconds to `frames` and
+// `spent`.
+void Slice(const std::function<void()>& parse, double& frames, double& spent) {
+    unsigned long long count = 0;
     const double start = ThreadCpuSeconds();
-    double spent = 0;
+    double taken = 0;
     do {
-        for (int i = 0; i < 256; ++i)
+        for (int i = 0; i < 64; ++i)
             parse();
-        frames += 256;
-        spent = ThreadCpuSeconds() - start;
-    } while (spent < SliceSeconds);
-    return static_cast<double>(frames) / spent;
+        count += 64;
+        taken = ThreadCpuSeconds() - start;
+    } while (taken < SliceSeconds);
+    frames += static_cast<double>(count);
+    spent += taken;
 }
 
 struct Figures {
@@ -256,33 +262,40 @@ double Median(std::vector<double> v) {
 Figures Run(const std::function<void(const RecordSink&)>& parser,
             const std::function<void(const RecordSink&)>& reference) {
     Figures f;
-    unsigned long long records = 0;
-    const RecordSink sink = [&records](const tagdatastruct& r) { records += !r.m_deviceId.empty(); };
+    unsigned long long records = 0, referenceRecords = 0;
+    const RecordSink sink = [&referenceRecords](const tagdatastruct& r) {
+        referenceRecords += !r.m_deviceId.empty();
+    };
     for (int i = 0; i < 1000; ++i) { // warm up
         parser(sink);
         if (reference)
             reference(sink);
     }
-    records = 0;
     g_AllocBytes = 0;
     g_AllocCount = 0;
     unsigned long long parsed = 0;
     const RecordSink countedSink = [&](const tagdatastruct& r) { records += !r.m_deviceId.empty(); };
     for (int turn = 0; turn < Turns; ++turn) {
-        const unsigned long long before = g_AllocCount;
-        const unsigned long long bytesBefore = g_AllocBytes;
-        const unsigned long long recordsBefore = records;
-        unsigned long long frames = 0;
-        f.parser.push_back(Slice([&] {
-            parser(countedSink);
-            ++frames;
-        }));
-        parsed += frames;
-        f.allocationsPerFrame += static_cast<double>(g_AllocCount - before);
-        f.bytesPerFrame += static_cast<double>(g_AllocBytes - bytesBefore);
-        f.recordsPerFrame += static_cast<double>(records - recordsBefore);
+        double frames = 0, spent = 0, referenceFrames = 0, referenceSpent = 0;
+        const std::function<void()> parse = [&] { parser(countedSink); };
+        const std::function<void()> scan = [&] { reference(sink); };
+        for (int round = 0; round < Rounds; ++round) {
+            const bool referenceFirst = reference && round % 2 == 1;
+            if (referenceFirst)
+                Slice(scan, referenceFrames, referenceSpent);
+            // The counters cover the parser's slices only.
+            const unsigned long long allocations = g_AllocCount, bytes = g_AllocBytes, counted = records;
+            Slice(parse, frames, spent);
+            f.allocationsPerFrame += static_cast<double>(g_AllocCount - allocations);
+            f.bytesPerFrame += static_cast<double>(g_AllocBytes - bytes);
+            f.recordsPerFrame += static_cast<double>(records - counted);
+            if (reference && !referenceFirst)
+                Slice(scan, referenceFrames, referenceSpent);
+        }
+        parsed += static_cast<unsigned long long>(frames);
+        f.parser.push_back(frames / spent);
         if (reference) {
-            f.reference.push_back(Slice([&] { reference(sink); }));
+            f.reference.push_back(referenceFrames / referenceSpent);
             f.ratios.push_back(f.parser.back() / f.reference.back());
         }
     }
@@ -328,8 +341,9 @@ int main(int argc, char** argv) {
     std::printf(
         "bench_frames: the frame parser on one core (ParseDeviceFrame, the client's, with its address book "
         "of 20; ParseFrameRecords, the centre's) against a one-pass memchr scan filling the same "
-        "record, %d turns of %.2f s of CPU time each; frames per CPU second\n",
-        Turns, SliceSeconds);
+        "record; %d turns, each of %d rounds of %.0f ms of CPU time for each side in turn; frames per CPU "
+        "second\n",
+        Turns, Rounds, SliceSeconds * 1000);
     std::printf("load average %.1f %.1f %.1f\n\n", load[0], load[1], load[2]);
 
     ScanReference scan;

@@ -14,7 +14,8 @@ bool IsDigit(char c) {
 
 // The ":" and the ";" of 64 bytes of `p` from `at` (fewer at the end: the rest counts as neither),
 // one bit each.
-void Marks(const char* p, std::size_t size, std::size_t at, uint64_t& colons, uint64_t& semicolons) {
+[[gnu::always_inline]] inline void Marks(const char* p, std::size_t size, std::size_t at, uint64_t& colons,
+                                         uint64_t& semicolons) {
     const char* bytes = p + at;
     char last[64];
     if (at + 64 > size) {

@@ -61,7 +61,7 @@ int FieldNumber(std::string_view s, std::size_t at, std::size_t len) {
 }
 
 // Up to 32 bytes, with no call: two overlapping moves of a fixed size.
-void CopySmall(char* to, const char* from, std::size_t n) {
+inline void CopySmall(char* to, const char* from, std::size_t n) {
     if (n >= 16) {
         char head[16], tail[16];
         std::memcpy(head, from, 16);
@@ -87,13 +87,19 @@ void CopySmall(char* to, const char* from, std::size_t n) {
     }
 }
 
-// A field of a record used again: a value as long as the one it holds (a reading, a time, an
-// ID, as most are from frame to frame) is copied over it in place.
-void SetText(std::string& field, std::string_view value) {
-    if (value.size() == field.size() && value.size() <= 32)
-        CopySmall(field.data(), value.data(), value.size());
-    else
+// A field of a record used again: a short value that fits the room the field has (a reading, a
+// time, an ID) is copied over it in place, its length set by the string's inline members alone.
+[[gnu::always_inline]] inline void SetText(std::string& field, std::string_view value) {
+    const std::size_t n = value.size();
+    if (n > 32 || n > field.capacity()) {
         field.assign(value);
+        return;
+    }
+    if (field.size() > n)
+        field.erase(n);
+    while (field.size() < n)
+        field.push_back('\0');
+    CopySmall(field.data(), value.data(), n);
 }
 
 // Upload date (DD-MM-YYYY) and time (HH:MM:SS) from a "TM:" value by the forms of its length;
