@@ -43,8 +43,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -242,6 +242,7 @@ struct Turn {
     double loopsUs = 0;   // the event loops' threads alone
     uint64_t answered = 0;
     double FullUs() const { return cpuUs + catchUpUs; } // every CPU second the turn's frames cost
+    double PathUs() const { return cpuUs - storeUs; }   // the frames' path: loops, log, window
 };
 
 struct Side {
@@ -252,10 +253,12 @@ struct Side {
             out.push_back(t.*figure);
         return out;
     }
-    std::vector<double> Full() const {
+    std::vector<double> Full() const { return Of(&Turn::FullUs); }
+    std::vector<double> Path() const { return Of(&Turn::PathUs); }
+    std::vector<double> Of(double (Turn::*figure)() const) const {
         std::vector<double> out;
         for (const Turn& t : turns)
-            out.push_back(t.FullUs());
+            out.push_back((t.*figure)());
         return out;
     }
 };
@@ -528,13 +531,8 @@ int main(int argc, char** argv) {
              bareSide.Figures(&Turn::cpuUs), "%.2f");
     TurnRows("  the same, the process while the loop ran (us)", withStore.Figures(&Turn::cpuUs),
              bareSide.Figures(&Turn::cpuUs), "%.2f");
-    {
-        std::vector<double> withoutStoreThread;
-        for (const Turn& t : withStore.turns)
-            withoutStoreThread.push_back(t.cpuUs - t.storeUs);
-        TurnRows("  the same without the store's thread (loops, log, window) (us)", withoutStoreThread,
-                 bareSide.Figures(&Turn::cpuUs), "%.2f");
-    }
+    TurnRows("  the same without the store's thread (loops, log, window) (us)", withStore.Path(),
+             bareSide.Figures(&Turn::cpuUs), "%.2f");
     TurnRows("  of which the event loops' threads (us)", withStore.Figures(&Turn::loopsUs),
              bareSide.Figures(&Turn::loopsUs), "%.2f");
     Row("  the store's thread per frame, during the loop + after it (us)",
@@ -594,6 +592,10 @@ int main(int argc, char** argv) {
                ThroughputGoal, true);
     JudgeTurns(goals, "CPU time per answered frame, store included, every turn",
                Ratios(withStore.Full(), bareSide.Figures(&Turn::cpuUs)), CpuGoal, false);
+    // The store's own work (a database row for each frame) is work the bare server has no part
+    // of; the frames' path alone is judged too, and the store by its cost in throughput below.
+    JudgeTurns(goals, "  the same without the store's thread (loops, log, window), every turn",
+               Ratios(withStore.Path(), bareSide.Figures(&Turn::cpuUs)), CpuGoal, false);
     JudgeTurns(goals, "the same, pinned to one core: frames answered / s, every turn",
                Ratios(pinnedStore.Figures(&Turn::perSecond), pinnedBare.Figures(&Turn::perSecond)),
                ThroughputGoal, true);
