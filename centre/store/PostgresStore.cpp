@@ -217,7 +217,8 @@ private:
 };
 
 PostgresStore::PostgresStore(std::string connection, std::string password)
-    : m_connection(std::move(connection)), m_password(std::move(password)) {}
+    : m_connection(std::move(connection)), m_password(std::move(password)),
+      m_readers([this](StoreStatus& status) { return Connection::Open(m_connection, m_password, status); }) {}
 
 PostgresStore::~PostgresStore() = default;
 
@@ -234,35 +235,6 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& connection
     if (!(status = store->m_writer->Exec(kSchema)) || !(status = store->m_writer->Exec("COMMIT")))
         return nullptr;
     return store;
-}
-
-std::unique_ptr<PostgresStore::Connection> PostgresStore::TakeReader(StoreStatus& status) {
-    {
-        std::lock_guard lock(m_poolMutex);
-        while (!m_readers.empty()) {
-            auto reader = std::move(m_readers.back());
-            m_readers.pop_back();
-            if (!reader->Broken())
-                return reader;
-        }
-    }
-    return Connection::Open(m_connection, m_password, status);
-}
-
-void PostgresStore::GiveBack(std::unique_ptr<Connection> reader) {
-    std::lock_guard lock(m_poolMutex);
-    if (reader && !reader->Broken() && m_readers.size() < 8)
-        m_readers.push_back(std::move(reader));
-}
-
-StoreStatus PostgresStore::WithReader(const std::function<StoreStatus(Connection&)>& read) {
-    StoreStatus status;
-    auto reader = TakeReader(status);
-    if (!reader)
-        return status;
-    status = read(*reader);
-    GiveBack(std::move(reader));
-    return status;
 }
 
 StoreStatus PostgresStore::AppendRecords(const std::string& source, std::span<const StoredRecord> records,
@@ -387,7 +359,7 @@ StoreStatus PostgresStore::Positions(const std::string& source, std::vector<LogP
 
 StoreStatus PostgresStore::Devices(std::vector<StoredDevice>& devices) {
     devices.clear();
-    return WithReader([&](Connection& reader) {
+    return m_readers.With([&](Connection& reader) {
         StoreStatus status;
         Result r = reader.Run(
             "devices", "SELECT device_id, records, first_upload, last_upload FROM devices ORDER BY device_id",
@@ -402,7 +374,7 @@ StoreStatus PostgresStore::Devices(std::vector<StoredDevice>& devices) {
 StoreStatus PostgresStore::Count(const std::string& deviceId, const std::string& from, const std::string& to,
                                  int64_t& count) {
     count = 0;
-    return WithReader([&](Connection& reader) {
+    return m_readers.With([&](Connection& reader) {
         StoreStatus status;
         Result r = reader.Run(
             "count", "SELECT count(*) FROM records WHERE device_id = $1 AND upload_time BETWEEN $2 AND $3",
@@ -417,7 +389,7 @@ StoreStatus PostgresStore::Records(const std::string& deviceId, const std::strin
                                    const std::string& to, std::size_t limit,
                                    std::vector<StoredRecord>& records) {
     records.clear();
-    return WithReader([&](Connection& reader) {
+    return m_readers.With([&](Connection& reader) {
         StoreStatus status;
         static const std::string sql = std::string("SELECT ") + kRecordColumns +
                                        " FROM records WHERE device_id = $1 AND upload_time BETWEEN $2 AND $3 "
@@ -434,7 +406,7 @@ StoreStatus PostgresStore::Records(const std::string& deviceId, const std::strin
 StoreStatus PostgresStore::Latest(const std::vector<std::string>& deviceIds,
                                   std::vector<StoredRecord>& records) {
     records.clear();
-    return WithReader([&](Connection& reader) {
+    return m_readers.With([&](Connection& reader) {
         StoreStatus status;
         static const std::string sql =
             std::string("SELECT ") + kRecordColumns +

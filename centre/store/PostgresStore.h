@@ -4,6 +4,7 @@
 // its next use.
 #pragma once
 
+#include "centre/store/ReaderPool.h"
 #include "centre/store/RecordStore.h"
 
 #include <functional>
@@ -40,10 +41,6 @@ public:
 
 private:
     PostgresStore(std::string connection, std::string password);
-    std::unique_ptr<Connection> TakeReader(StoreStatus& status);
-    void GiveBack(std::unique_ptr<Connection> reader);
-    // Runs `read` on a pooled reader.
-    StoreStatus WithReader(const std::function<StoreStatus(Connection&)>& read);
     StoreStatus PositionsLocked(const std::string& source, std::vector<LogPosition>& positions,
                                 bool lastOnly);
 
@@ -52,8 +49,7 @@ private:
     std::string m_description;
     std::mutex m_writeMutex;
     std::unique_ptr<Connection> m_writer;
-    std::mutex m_poolMutex;
-    std::vector<std::unique_ptr<Connection>> m_readers;
+    ReaderPool<Connection> m_readers;
 };
 
 } // namespace centre

@@ -86,6 +86,9 @@ public:
         return c;
     }
 
+    // A file's connection does not drop as a server's does.
+    bool Broken() const { return false; }
+
     StoreStatus Exec(const char* sql) {
         char* message = nullptr;
         const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
@@ -169,7 +172,9 @@ LogPosition PositionOfRow(sqlite3_stmt* s) {
 }
 } // namespace
 
-SqliteStore::SqliteStore(std::string path) : m_path(std::move(path)) {}
+SqliteStore::SqliteStore(std::string path)
+    : m_path(std::move(path)),
+      m_readers([this](StoreStatus& status) { return Connection::Open(m_path, false, status); }) {}
 
 SqliteStore::~SqliteStore() = default;
 
@@ -184,35 +189,6 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, StoreSta
         !(status = store->m_writer->Exec(kSchema)))
         return nullptr;
     return store;
-}
-
-std::unique_ptr<SqliteStore::Connection> SqliteStore::TakeReader(StoreStatus& status) {
-    {
-        std::lock_guard lock(m_poolMutex);
-        if (!m_readers.empty()) {
-            auto reader = std::move(m_readers.back());
-            m_readers.pop_back();
-            return reader;
-        }
-    }
-    return Connection::Open(m_path, false, status);
-}
-
-void SqliteStore::GiveBack(std::unique_ptr<Connection> reader) {
-    // A few stay open for the next requests; a burst's extra ones close.
-    std::lock_guard lock(m_poolMutex);
-    if (reader && m_readers.size() < 8)
-        m_readers.push_back(std::move(reader));
-}
-
-StoreStatus SqliteStore::WithReader(const std::function<StoreStatus(Connection&)>& read) {
-    StoreStatus status;
-    auto reader = TakeReader(status);
-    if (!reader)
-        return status;
-    status = read(*reader);
-    GiveBack(std::move(reader));
-    return status;
 }
 
 StoreStatus SqliteStore::AppendRecords(const std::string& source, std::span<const StoredRecord> records,
@@ -338,7 +314,7 @@ StoreStatus Read(SqliteStore::Connection& c, const char* sql, Bind bind, Row row
 
 StoreStatus SqliteStore::Devices(std::vector<StoredDevice>& devices) {
     devices.clear();
-    return WithReader([&](Connection& reader) {
+    return m_readers.With([&](Connection& reader) {
         StoreStatus status;
         status = Read(
             reader, "SELECT device_id, records, first_upload, last_upload FROM devices ORDER BY device_id",
@@ -354,7 +330,7 @@ StoreStatus SqliteStore::Devices(std::vector<StoredDevice>& devices) {
 StoreStatus SqliteStore::Count(const std::string& deviceId, const std::string& from, const std::string& to,
                                int64_t& count) {
     count = 0;
-    return WithReader([&](Connection& reader) {
+    return m_readers.With([&](Connection& reader) {
         StoreStatus status;
         status = Read(
             reader, "SELECT count(*) FROM records WHERE device_id = ? AND upload_time BETWEEN ? AND ?",
@@ -371,7 +347,7 @@ StoreStatus SqliteStore::Count(const std::string& deviceId, const std::string& f
 StoreStatus SqliteStore::Records(const std::string& deviceId, const std::string& from, const std::string& to,
                                  std::size_t limit, std::vector<StoredRecord>& records) {
     records.clear();
-    return WithReader([&](Connection& reader) {
+    return m_readers.With([&](Connection& reader) {
         StoreStatus status;
         static const std::string sql = std::string("SELECT ") + kRecordColumns +
                                        " FROM records WHERE device_id = ? AND upload_time BETWEEN ? AND ? "
@@ -394,7 +370,7 @@ StoreStatus SqliteStore::Records(const std::string& deviceId, const std::string&
 StoreStatus SqliteStore::Latest(const std::vector<std::string>& deviceIds,
                                 std::vector<StoredRecord>& records) {
     records.clear();
-    return WithReader([&](Connection& reader) {
+    return m_readers.With([&](Connection& reader) {
         StoreStatus status;
         static const std::string sql =
             std::string("SELECT ") + kRecordColumns +

@@ -3,6 +3,7 @@
 // feeder's transactions.
 #pragma once
 
+#include "centre/store/ReaderPool.h"
 #include "centre/store/RecordStore.h"
 
 #include <array>
@@ -38,18 +39,12 @@ public:
 
 private:
     explicit SqliteStore(std::string path);
-    // A reader from the pool (opened when none is free), and back.
-    std::unique_ptr<Connection> TakeReader(StoreStatus& status);
-    void GiveBack(std::unique_ptr<Connection> reader);
-    // Runs `read` on a pooled reader.
-    StoreStatus WithReader(const std::function<StoreStatus(Connection&)>& read);
 
     std::string m_path;
     std::mutex m_writeMutex;
     std::unique_ptr<Connection> m_writer;
     std::array<std::string, 4> m_packed; // a record's channel texts, under m_writeMutex
-    std::mutex m_poolMutex;
-    std::vector<std::unique_ptr<Connection>> m_readers;
+    ReaderPool<Connection> m_readers;
 };
 
 } // namespace centre

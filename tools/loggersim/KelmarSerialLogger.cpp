@@ -1,6 +1,8 @@
 #include "tools/loggersim/KelmarSerialLogger.h"
 #include "tools/loggersim/NetTypes.h"
 
+#include "shared/util/Digits.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -11,10 +13,6 @@ namespace {
 
 constexpr int kAlarmSlots = 44;
 constexpr std::size_t kMaxValue = 64;
-
-bool AllDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;

@@ -1,19 +1,12 @@
 #include "tools/loggersim/NetRequest.h"
 
+#include "shared/util/Digits.h"
+
 #include <algorithm>
 
 namespace loggersim {
 
 namespace {
-
-bool AllDigits(const std::string& s) {
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
 
 bool IsFiller(char c) {
     return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\0';

@@ -10,6 +10,7 @@
 #include "setup/fenwit/CommandBatch.h"
 #include "setup/fenwit/FenwitCommands.h"
 #include "setup/fenwit/FenwitGlobals.h"
+#include "shared/util/Digits.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -63,10 +64,6 @@ std::string Padded4(const std::string& text) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d", number);
     return buf;
-}
-
-bool AllDigits(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 } // namespace

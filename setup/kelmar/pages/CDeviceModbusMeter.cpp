@@ -2,6 +2,7 @@
 
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/ReplyHelpers.h"
+#include "shared/util/Digits.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,9 +20,6 @@ std::string Part(const std::string& value, std::size_t from, std::size_t width) 
     return from < value.size() ? value.substr(from, width) : std::string();
 }
 
-bool AllDigits(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
 } // namespace
 
 CDeviceModbusMeter::CDeviceModbusMeter(plat::Window* mainWindow, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "setup/common/CSetupCodes.h"
 #include "setup/common/ReplyHelpers.h"
 #include "setup/kelmar/KelmarGlobals.h"
+#include "shared/util/Digits.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,9 +30,6 @@ std::string ChannelName(int row) {
     return buf;
 }
 
-bool AllDigits(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
 } // namespace
 
 CDeviceOutRelay::CDeviceOutRelay(plat::Window* mainWindow, QWidget* parent)
