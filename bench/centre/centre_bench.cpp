@@ -594,7 +594,7 @@ int main(int argc, char** argv) {
                Ratios(withStore.Full(), bareSide.Figures(&Turn::cpuUs)), CpuGoal, false);
     // The store's own work (a database row for each frame) is work the bare server has no part
     // of; the frames' path alone is judged too, and the store by its cost in throughput below.
-    JudgeTurns(goals, "  the same without the store's thread (loops, log, window), every turn",
+    JudgeTurns(goals, "  the same, the store's thread left out, every turn",
                Ratios(withStore.Path(), bareSide.Figures(&Turn::cpuUs)), CpuGoal, false);
     JudgeTurns(goals, "the same, pinned to one core: frames answered / s, every turn",
                Ratios(pinnedStore.Figures(&Turn::perSecond), pinnedBare.Figures(&Turn::perSecond)),
