@@ -9,6 +9,7 @@
 #include "platform/system/System.h"
 #include "platform/ui/MessagePort.h"
 #include "platform/ui/Window.h"
+#include "support/CentreReportWindow.h"
 #include "support/ProgramFolder.h"
 #include "support/Wait.h"
 
@@ -18,29 +19,6 @@ namespace {
 
 using centretest::CentreTestServer;
 using centretest::Reply;
-
-// Stands in for the main window: keeps every report, and counts the ends of the requests.
-class ReportWindow : public plat::Window {
-public:
-    struct Report {
-        unsigned msg;
-        int kind;
-        std::string text;
-    };
-    ReportWindow() {
-        for (unsigned msg : {WM_CENTRE_REPLY, WM_CENTRE_FILE_READY})
-            OnMessage(msg, [this, msg](plat::WPARAM kind, plat::LPARAM text) -> plat::LRESULT {
-                reports.push_back({msg, static_cast<int>(kind), *reinterpret_cast<const std::string*>(text)});
-                return 0;
-            });
-        OnMessage(WM_CENTRE_DONE, [this](plat::WPARAM, plat::LPARAM) -> plat::LRESULT {
-            ++ended;
-            return 0;
-        });
-    }
-    std::vector<Report> reports;
-    unsigned ended = 0;
-};
 
 class CentreClient : public ::testing::Test {
 protected:
@@ -53,26 +31,17 @@ protected:
     }
     void TearDown() override { m_client.reset(); }
     void Use(const CentreTestServer& server) { m_client->m_port = server.PortText(); }
-    // Waits until the request started last has ended. A channel may be free before its
-    // reports are told (an error reply, a failed connect): the end is the request's last
-    // report, WM_CENTRE_DONE.
-    bool WaitEnded() {
-        const bool ended = WaitUntil([this] {
-            return m_window.ended > m_endsSeen && !m_client->TransferBusy() && !m_client->ExchangeBusy();
-        });
-        m_endsSeen = m_window.ended;
-        return ended;
-    }
+    // Waits until the request started last has ended.
+    bool WaitEnded() { return m_window.WaitEnded(); }
     std::string File(const std::string& name) const {
         std::string bytes;
         plat::ReadFile(m_folder.File(name), bytes);
         return bytes;
     }
-    std::vector<ReportWindow::Report>& Reports() { return m_window.reports; }
+    std::vector<CentreReportWindow::Report>& Reports() { return m_window.reports; }
 
     ProgramFolder m_folder;
-    ReportWindow m_window;
-    unsigned m_endsSeen = 0;
+    CentreReportWindow m_window;
     std::unique_ptr<CCentreClient> m_client;
 };
 
