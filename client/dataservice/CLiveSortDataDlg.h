@@ -234,6 +234,8 @@ private:
     void OnModeBox(int id);
     void LoadExportSettings();
     void StartTimedExport();
+    // The export period `at` lies in, counted from year 0.
+    long PeriodAt(const std::tm& at) const;
     void StopWorker();
     void ExportWorkerThread();
     void ExportPeriod(int mode);
@@ -281,7 +283,8 @@ private:
     std::string m_exportFolder;
     std::string m_settingsPath;
     bool m_collecting = false;
-    int m_lastPeriod = -1; // the period of the last boundary tick
+    int m_lastPeriod = -1;     // the period of the last boundary tick
+    long m_waitingPeriod = -1; // the period the export was set in, before its first boundary
 
     mutable std::mutex m_mutex; // guards the members below, shared with the workers
     Account m_account;

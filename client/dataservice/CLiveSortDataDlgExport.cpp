@@ -216,6 +216,7 @@ void CLiveSortDataDlg::StartTimedExport() {
     ExportIntervalSeconds = m_intervalSeconds;
     DeleteExportBuffer(m_intervalSeconds);
     EnableExportControls(false);
+    m_waitingPeriod = PeriodAt(Now());
     SetTimer(kFirstBoundaryTimer, static_cast<unsigned>(m_waitSeconds) * 1000u);
     SetStatus(IDC_EXPORT_RESULT,
               "Waiting for " + std::to_string(m_waitSeconds) + " Second after began to store the data...");
@@ -230,12 +231,23 @@ void CLiveSortDataDlg::StartTimedExport() {
     m_worker = std::thread([this] { ExportWorkerThread(); });
 }
 
+long CLiveSortDataDlg::PeriodAt(const std::tm& at) const {
+    const int interval = std::max(1, m_intervalSeconds);
+    return (static_cast<long>(at.tm_year) * 366 + at.tm_yday) * (86400 / interval + 1) +
+           ((at.tm_hour * 60 + at.tm_min) * 60 + at.tm_sec) / interval;
+}
+
 void CLiveSortDataDlg::OnTimer(unsigned id) {
     const std::tm now = Now();
-    const int interval = std::max(1, m_intervalSeconds);
-    const long period = (static_cast<long>(now.tm_year) * 366 + now.tm_yday) * (86400 / interval + 1) +
-                        ((now.tm_hour * 60 + now.tm_min) * 60 + now.tm_sec) / interval;
+    const long period = PeriodAt(now);
     if (id == kFirstBoundaryTimer) {
+        if (period == m_waitingPeriod) {
+            // Fired before the clock reached the boundary (a timer may run a little early):
+            // collecting now would end a period of a second at the boundary and export it.
+            const int left = SecondsToNextExport(m_intervalIndex, now.tm_hour, now.tm_min, now.tm_sec);
+            SetTimer(kFirstBoundaryTimer, static_cast<unsigned>(std::max(1, left)) * 1000u);
+            return;
+        }
         {
             std::lock_guard lock(m_mutex);
             m_startStamp = StampNow();

@@ -104,28 +104,22 @@ QSize FrameBorder(QWidget& window) {
     return FrameGeometry(window).size() - window.size();
 }
 
-namespace {
-
-// Qt takes a window manager's frame in only when the window moves or resizes: a window the
-// manager framed where it stood shows no frame to Qt.
-bool QtMissesTheFrame(QWidget& window, const QMargins& frame) {
-    return !frame.isNull() && window.frameGeometry().size() == window.size();
-}
-
-} // namespace
-
 QRect FrameGeometry(QWidget& window) {
+    // Qt's own frame is not trusted once the manager tells one: Qt reads it only when the window
+    // moves or resizes, and one read while the manager was still framing the window (its
+    // frame window not yet sized, _NET_FRAME_EXTENTS not yet set) stays wrong until the next,
+    // as a frame of 1 x 1 at the window's corner.
     const QMargins frame = ManagerFrame(window);
-    return QtMissesTheFrame(window, frame) ? window.geometry().marginsAdded(frame) : window.frameGeometry();
+    return frame.isNull() ? window.frameGeometry() : window.geometry().marginsAdded(frame);
 }
 
 void MoveFrame(QWidget& window, const QPoint& topLeft) {
     const QMargins frame = ManagerFrame(window);
-    if (QtMissesTheFrame(window, frame))
-        // Qt would take the point for the inside: the inside goes where the frame leaves it.
-        window.setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), window.size()));
-    else
+    if (frame.isNull())
         window.move(topLeft);
+    else
+        // Placed by its inside, which is where the manager's frame leaves it.
+        window.setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), window.size()));
 }
 
 double g_LayoutScaleX = 1.0;
@@ -527,31 +521,34 @@ void Dialog::BeginRun() {
     }
 }
 
-void Dialog::WatchForFrame(int looksLeft) {
+void Dialog::WatchForFrame(int looksLeft, int restingLooks) {
     // Only an X window manager adds a frame; the offscreen platform has none to wait for.
     if (looksLeft <= 0 || !isVisible() || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    QTimer::singleShot(kFrameLookMs, this, [this, looksLeft] {
-        KeepFrameOnScreen();
-        if (ManagerFrame(*this).isNull()) {
-            WatchForFrame(looksLeft - 1);
+    QTimer::singleShot(kFrameLookMs, this, [this, looksLeft, restingLooks] {
+        const bool framed = !ManagerFrame(*this).isNull();
+        if (!KeepFrameOnScreen() || !framed) {
+            WatchForFrame(looksLeft - 1, 0);
             return;
         }
-        // Framed: a few looks more while the manager places it.
-        for (int k = 1; k <= 3; ++k)
-            QTimer::singleShot(k * 2 * kFrameLookMs, this, [this] { KeepFrameOnScreen(); });
+        // Framed and on the screen: a few looks more, until the manager has placed it for good
+        // (it may place it again after it framed it, late on a loaded machine).
+        if (restingLooks + 1 < kRestingLooks)
+            WatchForFrame(looksLeft - 1, restingLooks + 1);
     });
 }
 
-void Dialog::KeepFrameOnScreen() {
+bool Dialog::KeepFrameOnScreen() {
     if (!isVisible() || !isWindow())
-        return;
+        return true;
     const QScreen* screen = OwnerScreen(this);
     if (!screen)
-        return;
+        return true;
     const QRect area = screen->availableGeometry();
-    if (!area.contains(FrameGeometry(*this)))
-        OnFrameOffScreen(area);
+    if (area.contains(FrameGeometry(*this)))
+        return true;
+    OnFrameOffScreen(area);
+    return false;
 }
 
 void Dialog::OnFrameOffScreen(const QRect& area) {
@@ -572,12 +569,12 @@ void Dialog::CentreOnOwner() {
     const QScreen* screen = OwnerScreen(this);
     QRect area;
     if (owner && owner->isVisible())
-        area = owner->frameGeometry();
+        area = FrameGeometry(*owner);
     else if (screen)
         area = screen->availableGeometry();
     if (area.isEmpty())
         return;
-    QRect frame = frameGeometry();
+    QRect frame = FrameGeometry(*this);
     frame.moveCenter(area.center());
     // On the owner's screen whole, even where the owner reaches past its edges.
     if (screen) {
@@ -587,7 +584,7 @@ void Dialog::CentreOnOwner() {
         frame.moveLeft(std::max(frame.left(), bounds.left()));
         frame.moveTop(std::max(frame.top(), bounds.top()));
     }
-    move(frame.topLeft());
+    MoveFrame(*this, frame.topLeft());
 }
 
 int Dialog::FinishRun() {

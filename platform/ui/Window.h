@@ -42,7 +42,7 @@ QSize FrameBorder(QWidget& window);
 // tells it (_NET_FRAME_EXTENTS): none before it frames it, on another platform or without one.
 QMargins ManagerFrame(QWidget& window);
 // The window with its frame, and a move that puts the frame's top left corner at `topLeft`:
-// both with the manager's frame where Qt has not taken it in yet.
+// both with the manager's frame where it tells one, which Qt may not have taken in yet.
 QRect FrameGeometry(QWidget& window);
 void MoveFrame(QWidget& window, const QPoint& topLeft);
 
@@ -186,14 +186,17 @@ private:
     // A dialog window opens centred on its owner's window (on the screen without one).
     void CentreOnOwner();
     // A window manager adds its frame only once the window is shown: a window placed at its
-    // screen's edge would have its title bar or bottom edge off the screen.
-    void KeepFrameOnScreen();
-    // A window manager frames a window some time after it shows, seconds later on a loaded
-    // machine: the window looks for its frame every kFrameLookMs until it has one (for 30 s at
-    // the most: without a window manager none comes) and keeps it on the screen then.
-    void WatchForFrame(int looksLeft);
+    // screen's edge would have its title bar or bottom edge off the screen. True when the frame
+    // lay inside the screen already.
+    bool KeepFrameOnScreen();
+    // A window manager frames a window some time after it shows, and may place it again after,
+    // seconds later on a loaded machine: the window looks every kFrameLookMs and keeps its
+    // frame on the screen until it has been framed and inside the screen at kRestingLooks looks
+    // in a row (for 30 s at the most: without a window manager no frame comes).
+    void WatchForFrame(int looksLeft, int restingLooks = 0);
     static constexpr int kFrameLookMs = 100;
     static constexpr int kFrameLooks = 300;
+    static constexpr int kRestingLooks = 5;
     bool m_running = false;
     bool m_modal = false;
     int m_result = IDCANCEL;

@@ -95,7 +95,7 @@ inline std::vector<std::string> OffScreen(QWidget& any) {
     if (!screen)
         return {"no screen"};
     const QRect area = screen->geometry();
-    if (!area.contains(top.frameGeometry()))
+    if (!area.contains(plat::FrameGeometry(top)))
         faults.push_back(std::string(top.metaObject()->className()) + " runs off the screen");
     for (QAbstractButton* b : ShownButtons(top)) {
         const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());

@@ -351,8 +351,11 @@ void NetSimulator::HandleIncoming(Logger& logger, const std::string& text,
                                   std::mutex* sendMutex) {
     Emit(logger, "received: " + Printable(text));
     NetIncoming incoming = ParseIncoming(text);
-    if (incoming.acks > 0)
-        Count(logger, [&](NetLoggerStats& s) { s.acksReceived += static_cast<uint64_t>(incoming.acks); });
+    if (incoming.acks > 0 || !incoming.requests.empty())
+        Count(logger, [&](NetLoggerStats& s) {
+            s.acksReceived += static_cast<uint64_t>(incoming.acks);
+            s.requestsRead += incoming.requests.size();
+        });
     for (const NetRequest& request : incoming.requests) {
         NetAnswer answer = logger.state.Answer(request, m_clock ? m_clock() : LocalNow());
         if (answer.kind == NetAnswer::Kind::Unknown) {

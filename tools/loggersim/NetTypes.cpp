@@ -112,6 +112,7 @@ NetLoggerStats& NetLoggerStats::operator+=(const NetLoggerStats& o) {
     uploadsSent += o.uploadsSent;
     answersSent += o.answersSent;
     acksReceived += o.acksReceived;
+    requestsRead += o.requestsRead;
     statusAnswered += o.statusAnswered;
     redeemAnswered += o.redeemAnswered;
     redeemEmpty += o.redeemEmpty;

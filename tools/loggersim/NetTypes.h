@@ -63,6 +63,7 @@ struct NetLoggerStats {
     uint64_t uploadsSent = 0;     // uploads that went out (of any form, garbage included)
     uint64_t answersSent = 0;     // answers to requests that went out (of any form)
     uint64_t acksReceived = 0;    // "@888" taken
+    uint64_t requestsRead = 0;    // requests taken, answered or not
     uint64_t statusAnswered = 0;  // "#STATUS#" answered with a frame
     uint64_t redeemAnswered = 0;  // "#REDEEM" answered with a "#STD" frame
     uint64_t redeemEmpty = 0;     // "#REDEEM" with no record at or after the time (no answer)

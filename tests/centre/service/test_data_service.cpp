@@ -15,6 +15,7 @@
 #include "platform/ui/ScriptedPrompts.h"
 #include "shared/protocol/CentreRequests.h"
 #include "shared/xml/XmlDocument.h"
+#include "support/CentreReportWindow.h"
 #include "support/ClientFixture.h"
 #include "support/TempFolder.h"
 #include "support/Wait.h"
@@ -122,8 +123,15 @@ protected:
         m_main.SendMessage(WM_CENTRE_REQUEST, static_cast<plat::WPARAM>(kind),
                            reinterpret_cast<plat::LPARAM>(&text));
     }
+    // Waits until the transfer started last has ended. Its channel is free before an error reply
+    // is told, and the telling (a prompt) waits for this thread: the end is counted after it.
     bool Idle() {
-        return WaitUntil([&] { return !m_centre.Client().TransferBusy() && !g_CentreBusy.load(); });
+        const bool ended = WaitUntil([&] {
+            return m_centre.Client().TransfersEnded() > m_endsSeen && !m_centre.Client().TransferBusy() &&
+                   !g_CentreBusy.load();
+        });
+        m_endsSeen = m_centre.Client().TransfersEnded();
+        return ended;
     }
     std::vector<centre::StoredRecord> StoredOf(const std::string& id) const {
         std::vector<centre::StoredRecord> of;
@@ -138,6 +146,7 @@ protected:
     std::vector<centre::StoredRecord> m_stored;
     DataService m_service{&m_store, m_folder.Path()};
     std::atomic<std::chrono::seconds> m_later{std::chrono::seconds(0)};
+    unsigned m_endsSeen = 0;
 
     plat::ScriptedPrompts m_prompts;
     plat::Window m_main;
@@ -155,25 +164,21 @@ protected:
 };
 
 TEST_F(DataServiceRun, TheClientLogsInWithItsTextsAndIsToldAWrongPassword) {
-    struct Window : plat::Window {
-        Window() {
-            OnMessage(WM_CENTRE_REPLY, [this](plat::WPARAM kind, plat::LPARAM text) -> plat::LRESULT {
-                replies.emplace_back(static_cast<int>(kind), *reinterpret_cast<const std::string*>(text));
-                return 0;
-            });
-        }
-        std::vector<std::pair<int, std::string>> replies;
-    } window;
+    CentreReportWindow window;
     CCentreClient client;
     client.SetReportWindow(window.Port());
     Aim(client);
-    auto run = [&](auto&& start) {
-        window.replies.clear();
-        start();
-        EXPECT_TRUE(WaitUntil([&] { return !client.ExchangeBusy() && !client.TransferBusy(); }));
-        return window.replies;
-    };
     using Replies = std::vector<std::pair<int, std::string>>;
+    auto run = [&](auto&& start) {
+        window.reports.clear();
+        start();
+        EXPECT_TRUE(window.WaitEnded());
+        Replies replies;
+        for (const auto& r : window.reports)
+            if (r.msg == WM_CENTRE_REPLY)
+                replies.emplace_back(r.kind, r.text);
+        return replies;
+    };
     // The version is answered before a log-in.
     EXPECT_EQ(run([&] { client.QueryVersion(); }), (Replies{{20, "ServerVersion=Tollmere 1.1.6"}}));
 

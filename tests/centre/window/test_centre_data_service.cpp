@@ -15,6 +15,7 @@
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/Window.h"
 #include "shared/protocol/CentreRequests.h"
+#include "support/CentreReportWindow.h"
 #include "support/ChildProcess.h"
 #include "support/ProgramFolder.h"
 #include "support/TempFolder.h"
@@ -49,23 +50,6 @@ std::string UploadTime(int n) {
     std::snprintf(time, sizeof time, "2024-03-15 %02d:%02d:%02d", 12 + n / 3600, n / 60 % 60, n % 60);
     return time;
 }
-
-class ReportWindow : public plat::Window {
-public:
-    ReportWindow() {
-        for (unsigned msg : {WM_CENTRE_REPLY, WM_CENTRE_FILE_READY})
-            OnMessage(msg, [this, msg](plat::WPARAM kind, plat::LPARAM text) -> plat::LRESULT {
-                reports.push_back({msg, static_cast<int>(kind), *reinterpret_cast<const std::string*>(text)});
-                return 0;
-            });
-    }
-    struct Report {
-        unsigned msg;
-        int kind;
-        std::string text;
-    };
-    std::vector<Report> reports;
-};
 
 TEST(HeadlessDataService, AnswersCorvanesClientWithWhatTheLoggersSent) {
     TempFolder run;
@@ -106,7 +90,7 @@ TEST(HeadlessDataService, AnswersCorvanesClientWithWhatTheLoggersSent) {
         }
     }
 
-    ReportWindow window;
+    CentreReportWindow window;
     CCentreClient client;
     client.SetReportWindow(window.Port());
     client.m_host = "127.0.0.1";
@@ -116,11 +100,11 @@ TEST(HeadlessDataService, AnswersCorvanesClientWithWhatTheLoggersSent) {
     auto transfer = [&](int kind, const std::string& text) {
         window.reports.clear();
         EXPECT_TRUE(client.StartTransfer(kind, text));
-        EXPECT_TRUE(WaitUntil([&] { return !client.TransferBusy(); }));
+        EXPECT_TRUE(window.WaitEnded());
         return window.reports;
     };
     client.LogIn();
-    ASSERT_TRUE(WaitUntil([&] { return !client.ExchangeBusy(); }));
+    ASSERT_TRUE(window.WaitEnded());
     ASSERT_EQ(window.reports.size(), 1u);
     EXPECT_EQ(window.reports[0].text, proto::kHeaderBody);
     EXPECT_NE(centre.WaitForLine("127.0.0.1 logged in as \"operator\""), "");
@@ -198,7 +182,7 @@ TEST(HeadlessDataService, AnswersCorvanesClientWithWhatTheLoggersSent) {
     client.m_password = "wrong";
     window.reports.clear();
     client.LogIn();
-    ASSERT_TRUE(WaitUntil([&] { return !client.ExchangeBusy(); }));
+    ASSERT_TRUE(window.WaitEnded());
     ASSERT_EQ(window.reports.size(), 1u);
     EXPECT_EQ(QueryReplyText(window.reports[0].text), "User does not exist or password Error.");
 

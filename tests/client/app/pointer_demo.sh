@@ -195,6 +195,7 @@ frames() { # width height
             if ! xs_until xs_inside "$w" "$width" "$height"; then
                 read -r x y ww wh < <(xs_geometry "$w")
                 fail "$program's frame runs off the screen (inside at $x,$y ${ww}x$wh, frame $(xprop -id "$w" _NET_FRAME_EXTENTS | sed 's/.*= //'))"
+                xs_report "$pid" "$work/$program.log"
             fi
             import -display "$DISPLAY" -window root "$out/$run-8-$program.png"
         fi

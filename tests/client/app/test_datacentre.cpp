@@ -27,9 +27,11 @@
 #include <QTimeEdit>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
+#include <optional>
 
 namespace {
 
@@ -467,18 +469,26 @@ TEST_F(DataCentreEndToEnd, ATimedExportOfThirtyMinutesMailsItsWorkbook) {
     ASSERT_TRUE(Press(dlg, M::IDC_DATA_BUTTON));
     S& setup = dlg.DataPages().SetupPage();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup, 60000));
-    // The page's clock three seconds before 10:30; the real clock moves it on.
-    std::mutex shiftMutex;
-    std::time_t shift = 0;
+    // The page's clock stands three seconds before 10:30 until the export is set, however long
+    // the steps before take on a loaded machine; from then on the real clock moves it on, counted
+    // from the middle of its second, so that the first boundary's timer, which may fire a little
+    // early, finds 10:30 and not 10:29:59.
+    std::mutex clockMutex;
     const std::tm today = plat::LocalTime(std::time(nullptr));
     std::tm at = today;
     at.tm_hour = 10;
     at.tm_min = 29;
     at.tm_sec = 57;
-    shift = std::mktime(&at) - std::time(nullptr);
+    std::time_t pageTime = std::mktime(&at);
+    std::optional<std::chrono::steady_clock::time_point> runningSince;
     setup.SetClock([&] {
-        std::lock_guard lock(shiftMutex);
-        return plat::LocalTime(std::time(nullptr) + shift);
+        std::lock_guard lock(clockMutex);
+        using namespace std::chrono;
+        const auto ran =
+            runningSince
+                ? duration_cast<seconds>(steady_clock::now() - *runningSince + milliseconds(500)).count()
+                : 0;
+        return plat::LocalTime(pageTime + static_cast<std::time_t>(ran));
     });
     // The data recipients and the mail server, as typed.
     setup.SetItemText(S::IDC_ADDRESS, "office@mail.test");
@@ -500,6 +510,10 @@ TEST_F(DataCentreEndToEnd, ATimedExportOfThirtyMinutesMailsItsWorkbook) {
     ASSERT_TRUE(Press(setup, S::IDC_EXPORT_SET));
     EXPECT_EQ(setup.GetItemText(S::IDC_EXPORT_RESULT),
               "Waiting for 3 Second after began to store the data...");
+    {
+        std::lock_guard lock(clockMutex);
+        runningSince = std::chrono::steady_clock::now();
+    }
     // The page's timers run on the event loop.
     ASSERT_TRUE(ProcessUntil([&] { return ExportCollecting.load(); }, 60000));
     EXPECT_EQ(setup.GetItemText(S::IDC_EXPORT_RESULT), "Data is being stored and send e-mail...");
@@ -516,8 +530,8 @@ TEST_F(DataCentreEndToEnd, ATimedExportOfThirtyMinutesMailsItsWorkbook) {
         60000));
     // Half an hour on: the boundary of 11:00 ends the period.
     {
-        std::lock_guard lock(shiftMutex);
-        shift += 30 * 60;
+        std::lock_guard lock(clockMutex);
+        pageTime += 30 * 60;
     }
     ASSERT_TRUE(ProcessUntil([&] { return smtp.Messages().size() == 1; }, 120000))
         << setup.GetItemText(S::IDC_EXPORT_RESULT);

@@ -9,6 +9,7 @@
 #include "platform/system/System.h"
 #include "platform/ui/MessagePort.h"
 #include "platform/ui/Window.h"
+#include "support/CentreReportWindow.h"
 #include "support/ProgramFolder.h"
 #include "support/Wait.h"
 
@@ -18,24 +19,6 @@ namespace {
 
 using centretest::CentreTestServer;
 using centretest::Reply;
-
-// Stands in for the main window: keeps every report.
-class ReportWindow : public plat::Window {
-public:
-    struct Report {
-        unsigned msg;
-        int kind;
-        std::string text;
-    };
-    ReportWindow() {
-        for (unsigned msg : {WM_CENTRE_REPLY, WM_CENTRE_FILE_READY})
-            OnMessage(msg, [this, msg](plat::WPARAM kind, plat::LPARAM text) -> plat::LRESULT {
-                reports.push_back({msg, static_cast<int>(kind), *reinterpret_cast<const std::string*>(text)});
-                return 0;
-            });
-    }
-    std::vector<Report> reports;
-};
 
 class CentreClient : public ::testing::Test {
 protected:
@@ -48,18 +31,17 @@ protected:
     }
     void TearDown() override { m_client.reset(); }
     void Use(const CentreTestServer& server) { m_client->m_port = server.PortText(); }
-    bool WaitIdle() {
-        return WaitUntil([this] { return !m_client->TransferBusy() && !m_client->ExchangeBusy(); });
-    }
+    // Waits until the request started last has ended.
+    bool WaitEnded() { return m_window.WaitEnded(); }
     std::string File(const std::string& name) const {
         std::string bytes;
         plat::ReadFile(m_folder.File(name), bytes);
         return bytes;
     }
-    std::vector<ReportWindow::Report>& Reports() { return m_window.reports; }
+    std::vector<CentreReportWindow::Report>& Reports() { return m_window.reports; }
 
     ProgramFolder m_folder;
-    ReportWindow m_window;
+    CentreReportWindow m_window;
     std::unique_ptr<CCentreClient> m_client;
 };
 
@@ -75,7 +57,7 @@ TEST_P(ReplyBodies, AreStoredWithoutTheHeaderAndAnnounced) {
     CentreTestServer server(GetParam().pieces);
     Use(server);
     m_client->QueryRecords("02001:000123,mask,20240101000000,20240102000000");
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(WaitEnded());
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0], "T517T01$02001:000123,mask,20240101000000,20240102000000$");
     EXPECT_EQ(File("dataqs.xml"), GetParam().stored);
@@ -100,7 +82,7 @@ TEST_F(CentreClient, AnErrorReplyIsReportedAsTextAndTheOldFileStays) {
     CentreTestServer server({"T517T01000030"});
     Use(server);
     m_client->QueryLatest("x");
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(WaitEnded());
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0].msg, WM_CENTRE_REPLY);
     EXPECT_EQ(Reports()[0].kind, CCentreClient::LatestKind);
@@ -114,7 +96,7 @@ TEST_F(CentreClient, AReplyThatBreaksOffIsNotAnnouncedAndTheOldFileStays) {
     CentreTestServer server({"T517T00000001", "<GSM_DATA><GSM_DATA HEADER=\"STA\""}, false);
     Use(server);
     m_client->QueryRecords("x");
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(WaitEnded());
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0].msg, WM_CENTRE_REPLY);
     EXPECT_EQ(Reports()[0].text, "Error: Connect Server Host !");
@@ -150,7 +132,7 @@ TEST_F(CentreClient, AReplyPastTheLimitIsRefusedAndNotKept) {
             m_client->LogIn();
         else
             ASSERT_TRUE(m_client->StartTransfer(c.kind, "x"));
-        ASSERT_TRUE(WaitIdle());
+        ASSERT_TRUE(WaitEnded());
         ASSERT_FALSE(Reports().empty());
         if (c.kept) {
             EXPECT_EQ(Reports().back().msg, WM_CENTRE_FILE_READY);
@@ -171,7 +153,7 @@ TEST_F(CentreClient, TheCountIsReadAcrossPiecesAndNotAnnounced) {
     CentreTestServer server({"T517T00000001", "<GSM_DATA><GSM_DATA DataCount=\"2", "5\"/></GSM_DATA>"});
     Use(server);
     m_client->QueryCount("02011:000123");
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(WaitEnded());
     EXPECT_EQ(g_CentreRecordCount.load(), 25);
     EXPECT_TRUE(Reports().empty());
     EXPECT_EQ(File("dataCountqs.xml"), "<GSM_DATA><GSM_DATA DataCount=\"25\"/></GSM_DATA>");
@@ -182,7 +164,7 @@ TEST_F(CentreClient, ACountWithoutANumberLeavesItUnknown) {
     Use(server);
     const unsigned before = m_client->TransfersEnded();
     m_client->QueryCount("x");
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(WaitEnded());
     EXPECT_EQ(g_CentreRecordCount.load(), -1);
     EXPECT_EQ(m_client->TransfersEnded(), before + 1) << "the end of the transfer can still be seen";
 }
@@ -203,7 +185,7 @@ TEST_F(CentreClient, VersionReplies) {
         CentreTestServer server({"T517T00000004", "2.1.0"});
         Use(server);
         m_client->QueryVersion();
-        ASSERT_TRUE(WaitIdle());
+        ASSERT_TRUE(WaitEnded());
         EXPECT_EQ(server.Requests().at(0), "T517T20$0$");
         ASSERT_EQ(Reports().size(), 1u);
         EXPECT_EQ(Reports()[0].text, "ServerVersion=2.1.0");
@@ -212,7 +194,7 @@ TEST_F(CentreClient, VersionReplies) {
     CentreTestServer empty({"T517T00000000"});
     Use(empty);
     m_client->QueryVersion();
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(WaitEnded());
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0].msg, WM_CENTRE_REPLY);
     EXPECT_EQ(Reports()[0].text, "ServerVersion=");
@@ -227,12 +209,10 @@ TEST_F(CentreClient, ConnectionFailuresAreReportedWithTheKind) {
     }
     m_client->m_port = std::to_string(unused);
     m_client->QueryRecords("x");
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(WaitEnded());
     m_client->m_port = "";
     m_client->LogOut();
-    ASSERT_TRUE(WaitIdle());
-    // A channel is free before its failure is told: the report may still be on its way.
-    ASSERT_TRUE(WaitUntil([&] { return Reports().size() >= 2; }));
+    ASSERT_TRUE(WaitEnded());
     ASSERT_EQ(Reports().size(), 2u);
     EXPECT_EQ(Reports()[0].kind, CCentreClient::RecordsKind);
     EXPECT_EQ(Reports()[0].text, "Error: Connect Server Host!");
@@ -247,7 +227,7 @@ TEST_F(CentreClient, LogInReportsEachPieceAndTimesOut) {
     CentreTestServer server({"T517T00000001", "welcome"}, false);
     Use(server);
     m_client->LogIn();
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(WaitEnded());
     EXPECT_EQ(server.Requests().at(0), "T517T00$00:operator,pw$");
     ASSERT_EQ(Reports().size(), 3u);
     EXPECT_EQ(Reports()[0].text, "T517T00000001");
@@ -267,7 +247,7 @@ TEST_F(CentreClient, OneTransferAtATimeAndNoLogInBesideIt) {
     EXPECT_FALSE(m_client->ExchangeBusy());
     EXPECT_EQ(m_client->RequestKind(), CCentreClient::RecordsKind);
     m_client->StopTransfer();
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(WaitEnded());
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 

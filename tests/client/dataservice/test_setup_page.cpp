@@ -566,6 +566,23 @@ TEST_F(TimedExport, EachPeriodBecomesAWorkbookNamedByItsStart) {
     EXPECT_TRUE(Page().AlarmThreadRunning()) << "Cancel ends the export only";
 }
 
+TEST_F(TimedExport, AFirstBoundaryTimerThatFiresEarlyWaitsForTheBoundary) {
+    Page();
+    const std::string folder = Folder();
+    SetHalfHourly(folder);
+    At(10, 29, 59);
+    Page().OnTimer(P::kFirstBoundaryTimer);
+    EXPECT_FALSE(ExportCollecting.load()) << "a period of one second would end at 10:30";
+    EXPECT_TRUE(Page().HasTimer(P::kFirstBoundaryTimer));
+    EXPECT_EQ(Text(P::IDC_EXPORT_RESULT), "Waiting for 750 Second after began to store the data...");
+    At(10, 30, 0);
+    Page().OnTimer(P::kFirstBoundaryTimer);
+    EXPECT_TRUE(ExportCollecting.load());
+    EXPECT_FALSE(Page().HasTimer(P::kFirstBoundaryTimer));
+    RunPeriod({Record("000001", "1")}, 11, 0);
+    EXPECT_EQ(Sheet(folder + "/2024-05-06-10-30.xlsx").size(), 2u);
+}
+
 TEST_F(TimedExport, AFailedExportKeepsItsRecordsForTheNextPeriod) {
     Page();
     const std::string folder = Folder();

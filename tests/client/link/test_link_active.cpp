@@ -183,8 +183,10 @@ TEST_F(ActiveLinkTest, StoppingWakesAPollWaitingForItsReplyAndDropsIt) {
     m_link->SetReceiveTimeoutForTest(60000);
     m_link->StartLink();
     m_link->StartPollAll();
+    // The poll has reached the logger and waits for its reply; a stop before it was sent would
+    // leave the logger nothing to answer.
     ASSERT_TRUE(WaitUntil(
-        [&] { return m_sim->Stats("AAA001").connectionsAccepted == 1 && m_link->OpenConnections() == 1; }));
+        [&] { return m_sim->Stats("AAA001").requestsRead == 1 && m_link->OpenConnections() == 1; }));
     m_link->StopLink();
     EXPECT_EQ(m_link->Threads(), 0u);
     EXPECT_EQ(m_link->OpenConnections(), 0u);
