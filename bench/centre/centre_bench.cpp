@@ -1,10 +1,14 @@
-// The data centre under load: Tollmere's own window (CTollmarkDlg under the offscreen platform,
-// with its listener, event loops, log writer, store and lists) against a bare epoll server in
-// the same run, the same window without its store in turns with it, and the headless program
-// holding 10,000 loggers; the loggers run in a process of their own. Prints the figures and fails
-// (exit code 1) when the log does not hold every answered frame exactly once, or the store does
-// not hold every logged frame exactly once.
+// The data centre under load: Tollmere's own window (CTollmarkDlg under the offscreen platform, or
+// with --xcb shown on a real X server that the bench starts, with its listener, event loops, log
+// writer, store and lists) against a bare epoll server with as many loops in the same run, turn
+// by turn, the same window without its store in the same turns, and the headless program holding
+// 10,000 loggers; the loggers run in a process of their own. Prints each goal beside its figure
+// (--check: exit code 1 when one is missed) and fails (exit code 1) when the log does not hold
+// every answered frame exactly once, or the store does not hold every logged frame exactly once.
+#include "bench/centre/ThreadTimes.h"
+#include "bench/centre/XServer.h"
 #include "bench/support/BareServers.h"
+#include "bench/support/Goals.h"
 #include "bench/support/LoadGenerator.h"
 #include "bench/support/ProcessFigures.h"
 #include "bench/support/Report.h"
@@ -22,21 +26,25 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWindow>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +61,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int Loggers = 1000;
 constexpr double RunSeconds = 3;
 constexpr int LoopTurns = 7; // closed loops of Tollmere and of the bare server
+// The goals: Tollmere, with its store and its window, against the bare server of the same turn.
+constexpr double ThroughputGoal = 0.95; // at least, in every turn
+constexpr double CpuGoal = 1.05;        // CPU time per answered frame, at most, in every turn
+constexpr double StoreCostGoal = 0.90;  // with the store against without it, at least (median)
 
 struct Figures {
     double openSeconds = 0;     // 1,000 one after another, until the server holds them all
@@ -220,9 +232,81 @@ double ResidentKiB(pid_t pid) {
     return 0;
 }
 
+// One closed loop of a turn on fresh loggers: frames answered per second and the CPU time of
+// the server's process per answered frame; for Tollmere also its store's thread.
+struct Turn {
+    double perSecond = 0;
+    double cpuUs = 0;     // the process while the loop ran
+    double storeUs = 0;   // of which the store's thread
+    double catchUpUs = 0; // the store's thread after the loop, until it held the loop's frames
+    double loopsUs = 0;   // the event loops' threads alone
+    uint64_t answered = 0;
+    double FullUs() const { return cpuUs + catchUpUs; } // every CPU second the turn's frames cost
+    double PathUs() const { return cpuUs - storeUs; }   // the frames' path: loops, log, window
+};
+
+struct Side {
+    std::vector<Turn> turns;
+    std::vector<double> Figures(double Turn::*figure) const {
+        std::vector<double> out;
+        for (const Turn& t : turns)
+            out.push_back(t.*figure);
+        return out;
+    }
+    std::vector<double> Full() const { return Of(&Turn::FullUs); }
+    std::vector<double> Path() const { return Of(&Turn::PathUs); }
+    std::vector<double> Of(double (Turn::*figure)() const) const {
+        std::vector<double> out;
+        for (const Turn& t : turns)
+            out.push_back((t.*figure)());
+        return out;
+    }
+};
+
+std::string Each(const std::vector<double>& values, const char* format = "%.2f") {
+    std::string out;
+    for (double v : values)
+        out += " " + Num(v, format);
+    return out;
+}
+
+std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> out;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        out.push_back(b[i] > 0 ? a[i] / b[i] : 0);
+    return out;
+}
+
+// A row of two sides' medians and their turns' median ratio, then every turn's ratio.
+void TurnRows(const char* what, const std::vector<double>& program, const std::vector<double>& bare,
+              const char* format = "%.0f") {
+    const std::vector<double> ratios = Ratios(program, bare);
+    Row(what, Num(bench::Median(program), format), Num(bench::Median(bare), format),
+        Num(bench::Median(ratios), "%.2f x"));
+    std::printf("      median of %zu turns; each turn:%s\n", ratios.size(), Each(ratios).c_str());
+}
+
+// Judges every turn's ratio: the worst one is the figure.
+void JudgeTurns(bench::Goals& goals, const std::string& what, const std::vector<double>& ratios, double goal,
+                bool atLeast) {
+    if (ratios.empty())
+        return;
+    const double worst = atLeast ? *std::min_element(ratios.begin(), ratios.end())
+                                 : *std::max_element(ratios.begin(), ratios.end());
+    bool met = true;
+    for (double r : ratios)
+        met = met && (atLeast ? r >= goal : r <= goal);
+    goals.Judge(what, Num(worst, "%.2f x") + " worst",
+                std::string(atLeast ? ">= " : "<= ") + Num(goal, "%.2f x"), met);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    bench::Goals goals(argc, argv);
+    bool xcb = false;
+    for (int i = 1; i < argc; ++i)
+        xcb = xcb || std::strcmp(argv[i], "--xcb") == 0;
     // The loggers' process comes first, before any thread.
     bench::LoadGenerator loggers;
     if (!loggers.StartBesideFirstCore()) {
@@ -231,8 +315,17 @@ int main(int argc, char** argv) {
     }
     const long descriptors = plat::RaiseDescriptorLimit();
     const bool many = descriptors >= bench::ManyDescriptors;
-    if (!std::getenv("QT_QPA_PLATFORM"))
+    bench::XServer xServer;
+    if (xcb) {
+        std::string why;
+        if (!xServer.Start(why)) {
+            std::printf("bench_centre --xcb: %s\n", why.c_str());
+            return 1;
+        }
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else if (!std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     plat::ScriptedPrompts prompts; // no box may wait for a person here
@@ -240,13 +333,15 @@ int main(int argc, char** argv) {
     const std::string folder = ::mkdtemp(folderTemplate);
     plat::SetExeFolderForTest(folder);
 
-    std::printf(
-        "bench_centre: Tollmere's window (CTollmarkDlg, offscreen: listener, event loops, log writer, "
-        "lists) against a bare epoll server, loopback; loggers in a process of their own\n");
+    const std::string platform = QApplication::platformName().toStdString();
+    std::printf("bench_centre: Tollmere's window (CTollmarkDlg on the %s platform%s: listener, event loops, "
+                "log writer, store, lists) against a bare epoll server, loopback; loggers in a process of "
+                "their own\n",
+                platform.c_str(), xcb ? (", shown on Xvfb " + xServer.Display()).c_str() : "");
     std::printf("%s; descriptor limit %ld\n\n", bench::MachineLoad().c_str(), descriptors);
 
     Figures centre, bare;
-    bench::Turns freeTurns, pinnedTurns, storeTurns;
+    Side withStore, bareSide, withoutStore, pinnedStore, pinnedBare;
     std::map<int, int> expectedPlain; // the frames of the window without a store
     LogCheck plainLog;
     uint64_t stored = 0;
@@ -255,11 +350,16 @@ int main(int argc, char** argv) {
     std::map<int, int> expected;
     double clearMs = -1, disconnectMs = -1, stallMs = 0;
     unsigned loops = 0;
+    bool shown = true;
     LogCheck log;
     {
         centre::CTollmarkDlg window;
         window.SetBindAddressForTest("127.0.0.1");
         window.Create(nullptr);
+        // On a real X server the turns begin once the window is mapped and painted.
+        if (xcb)
+            shown = bench::RunUntil(
+                [&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 60000);
         const uint16_t port = bench::FreePort(SOCK_STREAM);
         window.SetItemText(centre::IDC_PORT, std::to_string(port));
         window.Fire(centre::IDC_CONNECT);
@@ -286,47 +386,18 @@ int main(int argc, char** argv) {
                     stallMs = stall->LongestMs();
             });
 
-        // The closed loops again, Tollmere and the bare server in turns, each turn on loggers
-        // of its own (their frames are checked in the log with the rest).
+        // The closed loops again, turn by turn: the window with its store, the bare server, the
+        // same window without a store; each on loggers of its own (the window's frames are
+        // checked in its log with the rest). The store catches up after its window's loop, so
+        // that its work behind the log lands in no other turn: it is counted to its own.
         {
             bench::BareTcpServer server(static_cast<int>(loops));
+            const std::set<int> threads = bench::ThreadIds();
             if (!server.Start()) {
                 std::printf("bare server: cannot listen\n");
                 return 1;
             }
-            int nextId = 400000;
-            auto fresh = [&](uint16_t to, const std::function<std::size_t()>& holds, bool pinned,
-                             bool logged) {
-                const int first = nextId;
-                nextId += Loggers;
-                Load(loggers, Request(bench::LoadRequest::OpenTcp, to, Loggers, first));
-                RunUntil([&] { return holds() >= Loggers; });
-                auto run = [&] {
-                    double perSecond = 0;
-                    ClosedLoop(loggers, perSecond, nullptr, nullptr, nullptr);
-                    return perSecond;
-                };
-                const double perSecond = pinned ? bench::OnFirstCore(run) : run();
-                std::vector<int32_t> answered;
-                Load(loggers, Request(bench::LoadRequest::Close, 0), &answered);
-                RunUntil([&] { return holds() == 0; });
-                for (std::size_t i = 0; logged && i < answered.size(); ++i)
-                    expected[first + static_cast<int>(i)] = answered[i];
-                return perSecond;
-            };
-            auto turns = [&](bool pinned) {
-                return bench::Alternate(
-                    LoopTurns, [&] { return fresh(port, held, pinned, true); },
-                    [&] {
-                        return fresh(
-                            server.Port(), [&] { return server.Connections(); }, pinned, false);
-                    });
-            };
-            freeTurns = turns(false);
-            pinnedTurns = turns(true);
-
-            // The same window without its store, in turns with the one that has it: what the
-            // store costs the closed loop.
+            bench::NameThreadsSince(threads, "bare loop");
             centre::CTollmarkDlg plain;
             centre::CentreSettings logsOnly;
             logsOnly.database = centre::kNoStore;
@@ -341,27 +412,57 @@ int main(int argc, char** argv) {
                 std::printf("Tollmere without a store: cannot listen on port %u\n", plainPort);
                 return 1;
             }
-            std::map<int, int> expectedMain;
-            expectedMain.swap(expected);
-            storeTurns = bench::Alternate(
-                LoopTurns,
-                [&] {
-                    const double perSecond = fresh(port, held, false, true);
-                    expectedMain.insert(expected.begin(), expected.end());
-                    expected.clear();
-                    return perSecond;
-                },
-                [&] {
-                    const double perSecond = fresh(
-                        plainPort, [&] { return plain.Listener().ServedConnections(); }, false, true);
-                    expectedPlain.insert(expected.begin(), expected.end());
-                    expected.clear();
-                    return perSecond;
-                });
-            expected.swap(expectedMain);
+            // What the first runs left to store is stored before the turns.
+            window.Centre().WaitStored(300000);
+
+            int nextId = 400000;
+            auto run = [&](uint16_t to, const std::function<std::size_t()>& holds, bool pinned,
+                           std::map<int, int>* logged, centre::CTollmarkDlg* storing) {
+                const int first = nextId;
+                nextId += Loggers;
+                Load(loggers, Request(bench::LoadRequest::OpenTcp, to, Loggers, first));
+                RunUntil([&] { return holds() >= Loggers; });
+                Turn t;
+                const double cpu = bench::ProcessCpuSeconds();
+                const double store = bench::ThreadCpuSeconds("centre store");
+                const char* loopName = storing || logged ? "centre loop" : "bare loop";
+                const double eventLoops = bench::ThreadCpuSeconds(loopName);
+                auto loop = [&] {
+                    bench::LoadReport r =
+                        Load(loggers, Request(bench::LoadRequest::ClosedLoop, 0, 0, 0, RunSeconds));
+                    t.answered = r.answered;
+                    return static_cast<double>(r.inWindow) / r.windowSeconds;
+                };
+                t.perSecond = pinned ? bench::OnFirstCore(loop) : loop();
+                const double perFrame = t.answered ? 1e6 / static_cast<double>(t.answered) : 0;
+                t.cpuUs = (bench::ProcessCpuSeconds() - cpu) * perFrame;
+                const double storeAfter = bench::ThreadCpuSeconds("centre store");
+                t.storeUs = (storeAfter - store) * perFrame;
+                t.loopsUs = (bench::ThreadCpuSeconds(loopName) - eventLoops) * perFrame;
+                std::vector<int32_t> answered;
+                Load(loggers, Request(bench::LoadRequest::Close, 0), &answered);
+                RunUntil([&] { return holds() == 0; });
+                if (storing) {
+                    storing->Centre().WaitStored(300000);
+                    t.catchUpUs = (bench::ThreadCpuSeconds("centre store") - storeAfter) * perFrame;
+                }
+                for (std::size_t i = 0; logged && i < answered.size(); ++i)
+                    (*logged)[first + static_cast<int>(i)] = answered[i];
+                return t;
+            };
+            auto onBare = [&] { return server.Connections(); };
+            auto onPlain = [&] { return plain.Listener().ServedConnections(); };
+            for (int turn = 0; turn < LoopTurns; ++turn) {
+                withStore.turns.push_back(run(port, held, false, &expected, &window));
+                bareSide.turns.push_back(run(server.Port(), onBare, false, nullptr, nullptr));
+                withoutStore.turns.push_back(run(plainPort, onPlain, false, &expectedPlain, nullptr));
+            }
+            for (int turn = 0; turn < LoopTurns; ++turn) {
+                pinnedStore.turns.push_back(run(port, held, true, &expected, &window));
+                pinnedBare.turns.push_back(run(server.Port(), onBare, true, nullptr, nullptr));
+            }
             plain.close();
             plainLog = CheckLog(plainFolder, expectedPlain);
-            // How long the store takes to hold what the log holds, once the load has ended.
             const auto waitStart = Clock::now();
             if (window.Centre().WaitStored(120000))
                 catchUpMs = std::chrono::duration<double, std::milli>(Clock::now() - waitStart).count();
@@ -423,10 +524,30 @@ int main(int argc, char** argv) {
     uint64_t answeredTotal = 0;
     for (const auto& [id, count] : expected)
         answeredTotal += static_cast<uint64_t>(count);
-    bench::RowHeader("Tollmere");
-    bench::PrintTurns("1,000 loggers, closed loop: frames answered / s", freeTurns);
-    bench::PrintTurns("  the same, server pinned to one core", pinnedTurns);
-    Row("  first run, \"Buffer Clear\" meanwhile: frames answered / s", Num(centre.framesPerSecond),
+    bench::RowHeader("Tollmere", "bare server");
+    TurnRows("1,000 loggers, closed loop: frames answered / s (window and store)",
+             withStore.Figures(&Turn::perSecond), bareSide.Figures(&Turn::perSecond));
+    TurnRows("  CPU time per answered frame, the store's catch-up included (us)", withStore.Full(),
+             bareSide.Figures(&Turn::cpuUs), "%.2f");
+    TurnRows("  the same, the process while the loop ran (us)", withStore.Figures(&Turn::cpuUs),
+             bareSide.Figures(&Turn::cpuUs), "%.2f");
+    TurnRows("  the same without the store's thread (loops, log, window) (us)", withStore.Path(),
+             bareSide.Figures(&Turn::cpuUs), "%.2f");
+    TurnRows("  of which the event loops' threads (us)", withStore.Figures(&Turn::loopsUs),
+             bareSide.Figures(&Turn::loopsUs), "%.2f");
+    Row("  the store's thread per frame, during the loop + after it (us)",
+        Num(bench::Median(withStore.Figures(&Turn::storeUs)), "%.2f") + " + " +
+            Num(bench::Median(withStore.Figures(&Turn::catchUpUs)), "%.2f"),
+        "-");
+    TurnRows("the same window without a store: frames answered / s", withoutStore.Figures(&Turn::perSecond),
+             bareSide.Figures(&Turn::perSecond));
+    TurnRows("  CPU time per answered frame (us)", withoutStore.Figures(&Turn::cpuUs),
+             bareSide.Figures(&Turn::cpuUs), "%.2f");
+    TurnRows("the window and store, all pinned to one core: frames answered / s",
+             pinnedStore.Figures(&Turn::perSecond), pinnedBare.Figures(&Turn::perSecond));
+    TurnRows("  CPU time per answered frame, the store's catch-up included (us)", pinnedStore.Full(),
+             pinnedBare.Figures(&Turn::cpuUs), "%.2f");
+    Row("first run, \"Buffer Clear\" meanwhile: frames answered / s", Num(centre.framesPerSecond),
         Num(bare.framesPerSecond), Ratio(centre.framesPerSecond, bare.framesPerSecond));
     Row("  CPU time per answered frame (server process, us)", Num(centre.cpuUsPerFrame, "%.1f"),
         Num(bare.cpuUsPerFrame, "%.1f"), Ratio(centre.cpuUsPerFrame, bare.cpuUsPerFrame));
@@ -454,13 +575,40 @@ int main(int argc, char** argv) {
         Row("  resident memory per connection of the program's process (KiB)", Num(headlessKiB, "%.2f"), "-");
     }
     bench::RowHeader("Tollmere with its store", "without a store");
-    bench::PrintTurns("1,000 loggers, closed loop: frames answered / s", storeTurns);
+    TurnRows("1,000 loggers, closed loop: frames answered / s", withStore.Figures(&Turn::perSecond),
+             withoutStore.Figures(&Turn::perSecond));
     Row("the store holds what the log holds, after the load ended, in (ms)", Num(catchUpMs, "%.0f"), "-");
     Row("\"Buffer Clear\" / \"Disconnect\" under load (ms)",
         Num(clearMs, "%.1f") + " / " + Num(disconnectMs, "%.1f"), "-");
     Row("longest wait of the window's thread under load (ms)", Num(stallMs, "%.0f"), "-");
     std::printf("  (%u event loops each; the window keeps the newest %zu frames)\n\n", loops,
                 centre::CTollmarkDlg::DisplayedFrames);
+
+    std::printf("goals (Tollmere's window with its store against the bare server of the same turn):\n");
+    if (xcb)
+        goals.Judge("the window is mapped on the X server", shown ? "yes" : "no", "yes", shown);
+    JudgeTurns(goals, "frames answered / s, every turn",
+               Ratios(withStore.Figures(&Turn::perSecond), bareSide.Figures(&Turn::perSecond)),
+               ThroughputGoal, true);
+    JudgeTurns(goals, "CPU time per answered frame, store included, every turn",
+               Ratios(withStore.Full(), bareSide.Figures(&Turn::cpuUs)), CpuGoal, false);
+    // The store's own work (a database row for each frame) is work the bare server has no part
+    // of; the frames' path alone is judged too, and the store by its cost in throughput below.
+    JudgeTurns(goals, "  the same, the store's thread left out, every turn",
+               Ratios(withStore.Path(), bareSide.Figures(&Turn::cpuUs)), CpuGoal, false);
+    JudgeTurns(goals, "the same, pinned to one core: frames answered / s, every turn",
+               Ratios(pinnedStore.Figures(&Turn::perSecond), pinnedBare.Figures(&Turn::perSecond)),
+               ThroughputGoal, true);
+    JudgeTurns(goals, "  CPU time per answered frame, store included, every turn",
+               Ratios(pinnedStore.Full(), pinnedBare.Figures(&Turn::cpuUs)), CpuGoal, false);
+    {
+        const double storeCost = bench::Median(
+            Ratios(withStore.Figures(&Turn::perSecond), withoutStore.Figures(&Turn::perSecond)));
+        goals.Judge("with the store against without it: frames answered / s, median",
+                    Num(storeCost, "%.2f x"), ">= " + Num(StoreCostGoal, "%.2f x"),
+                    storeCost >= StoreCostGoal);
+    }
+    std::printf("\n");
 
     const bool storeEqual = stored == log.records - log.broken;
     std::printf("store records %llu against frames logged %llu: %s\n",
@@ -488,5 +636,5 @@ int main(int argc, char** argv) {
         std::printf("FAILED: the log does not hold every answered frame exactly once\n");
         return 1;
     }
-    return 0;
+    return goals.ExitCode();
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <thread>
 #include <unordered_map>
@@ -47,7 +48,7 @@ struct CentreListener::Loop {
     std::shared_ptr<plat::StreamAcceptor> acceptor;
     std::vector<std::vector<TakenPeer>> taken;
     char buffer[ReceiveBufferSize];
-    FrameJoiner::Result found; // a receive's frames, kept for the room of its list
+    FrameJoiner::Views found; // a receive's frames, kept for the room of its list
 };
 
 struct CentreListener::Connection : plat::EventHandler, std::enable_shared_from_this<Connection> {
@@ -74,7 +75,7 @@ struct CentreListener::Connection : plat::EventHandler, std::enable_shared_from_
 
 CentreListener::CentreListener()
     : m_clock([] { return std::time(nullptr); }), m_frameLimit(FrameJoiner::DefaultLimit),
-      m_loopCount(DefaultLoopCount()) {
+      m_loopCount(DefaultLoopCount()), m_shownQueue(std::make_shared<ShowQueue>(ShownLimit)) {
     m_writer.SetOnLogged([this](LogRound& round) { OnLogged(round); });
 }
 
@@ -108,7 +109,11 @@ bool CentreListener::StartLoops() {
         });
         for (auto& loop : m_loops) {
             Loop* raw = loop.get();
-            if (!m_loopThreads.Start([raw] { raw->events.Run(); })) {
+            if (!m_loopThreads.Start([raw] {
+                    // Named for top -H and the benchmark's figures.
+                    ::pthread_setname_np(::pthread_self(), "centre loop");
+                    raw->events.Run();
+                })) {
                 started = false;
                 break;
             }
@@ -316,19 +321,19 @@ void CentreListener::OnReceive(Connection& c, const char* bytes, std::size_t siz
         return;
     }
     const bool wasPending = c.joiner.Pending();
-    FrameJoiner::Result& found = c.loop.found;
+    FrameJoiner::Views& found = c.loop.found;
     c.joiner.Feed(text, found);
     if (found.overflow) {
         End(c);
         return;
     }
-    std::vector<FrameMessage>& messages = c.loop.round.messages;
-    const std::size_t first = messages.size();
+    FrameBatch& frames = c.loop.round.frames;
+    const std::size_t first = frames.size();
     if (found.notFrame) {
         if (c.afterFrame && m_hexDisplay.load()) {
             std::string dump = FormatHexDump(std::string(received));
             if (dump.size() <= 156)
-                messages.push_back({WM_FRAME_RECEIVED_HEX, c.source, std::move(dump), now});
+                frames.Add(WM_FRAME_RECEIVED_HEX, c.source, dump, now);
         }
         c.afterFrame = false;
         // Shown without holding this connection: the operator's answer changes nothing here.
@@ -342,8 +347,9 @@ void CentreListener::OnReceive(Connection& c, const char* bytes, std::size_t siz
     } else {
         const bool lastKindless =
             !found.frames.empty() && found.frames.back().size() > 3 && found.frames.back()[3] == ':';
+        const bool answer = g_DataMode.load() == 0;
         for (std::size_t i = 0; i < found.frames.size() && !c.endWhenLogged; ++i) {
-            std::string& frame = found.frames[i];
+            const std::string_view frame = found.frames[i];
             const bool whole = i + 1 == found.frames.size() ? found.lastFrameWhole : (i > 0 || !wasPending);
             // A one-piece "#ST:" text has no kind letter and is no logger's frame; a joined one
             // is judged by its header like any other.
@@ -354,25 +360,22 @@ void CentreListener::OnReceive(Connection& c, const char* bytes, std::size_t siz
                 c.endWhenLogged = true;
                 break;
             }
-            FrameMessage message{WM_FRAME_RECEIVED, c.source, std::move(frame), now};
-            message.answer = g_DataMode.load() == 0;
             // After "Disconnect" a connection ends at its next frame, which is logged and
             // answered but not shown.
-            if (!m_listening.load()) {
-                message.show = false;
+            const bool show = m_listening.load();
+            if (!show)
                 c.endWhenLogged = true;
-            }
-            messages.push_back(std::move(message));
+            frames.Add(WM_FRAME_RECEIVED, c.source, frame, now, answer, show);
         }
         // A frame that came in one piece allows a dump of the next receive.
         if (!c.endWhenLogged && !found.frames.empty() && found.lastFrameWhole && !lastKindless)
             c.afterFrame = true;
     }
-    if (messages.size() > first) {
+    if (frames.size() > first) {
         LogRound::Read& read = c.loop.round.reads.emplace_back();
         read.waiter = c.shared_from_this();
         read.first = first;
-        read.count = messages.size() - first;
+        read.count = frames.size() - first;
         ++c.readsInLog;
     }
     if (c.endWhenLogged) {
@@ -393,7 +396,7 @@ void CentreListener::OnLogged(LogRound& round) {
         return;
     for (const auto& read : round.reads)
         Answer(*static_cast<Connection*>(read.waiter.get()), read);
-    Show(round.messages);
+    Show(round.frames);
 }
 
 void CentreListener::Answer(Connection& c, const LogRound::Read& outcome) {
@@ -425,33 +428,30 @@ void CentreListener::Answer(Connection& c, const LogRound::Read& outcome) {
         SetReading(c, true);
 }
 
-void CentreListener::Show(std::vector<FrameMessage>& messages) {
-    bool wasEmpty;
-    std::size_t shown = 0;
-    {
-        std::lock_guard lock(m_shownMutex);
-        wasEmpty = m_shown.empty();
-        for (auto& message : messages)
-            if (message.show) {
-                m_shown.push_back(std::move(message));
-                ++shown;
-            }
-        // Older lines would leave the window's lists at once: they are in the log.
-        while (m_shown.size() > ShownLimit)
-            m_shown.pop_front();
-    }
+void CentreListener::Show(FrameBatch& frames) {
+    const std::size_t shown = frames.Shown();
+    // One notice per spell: the window takes the whole queue when it comes.
+    const bool tell = m_shownQueue->Put(frames);
     if (shown == 0)
         return;
     m_framesQueued += shown;
-    // One notice per batch: the window takes the whole queue when it comes.
-    if (wasEmpty && m_onFramesQueued)
+    if (tell && m_onFramesQueued)
         m_onFramesQueued();
 }
 
+void CentreListener::TakeFrames(std::vector<std::unique_ptr<FrameBatch>>& into) {
+    m_shownQueue->Take(into);
+}
+
 void CentreListener::TakeFrames(std::vector<FrameMessage>& into) {
-    std::lock_guard lock(m_shownMutex);
-    into.insert(into.end(), std::make_move_iterator(m_shown.begin()), std::make_move_iterator(m_shown.end()));
-    m_shown.clear();
+    std::vector<std::unique_ptr<FrameBatch>> batches;
+    m_shownQueue->Take(batches);
+    for (auto& batch : batches) {
+        for (std::size_t i = 0; i < batch->size(); ++i)
+            if ((*batch)[i].show)
+                into.push_back(batch->Message(i));
+        m_shownQueue->GiveBack(std::move(batch));
+    }
 }
 
 void CentreListener::Watch(Connection& c) {

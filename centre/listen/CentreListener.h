@@ -7,6 +7,7 @@
 #include "centre/listen/SocketInfo.h"
 #include "centre/log/FrameLogWriter.h"
 #include "centre/log/FrameMessage.h"
+#include "centre/log/ShowQueue.h"
 #include "platform/ui/WorkerSet.h"
 
 #include <atomic>
@@ -79,8 +80,11 @@ public:
     uint16_t LocalPort() const;
 
     // The frames and hex dumps to show, oldest first, each already logged (or tried) and
-    // answered: at most the newest ShownLimit.
-    // Into `into`, after what it holds.
+    // answered: about the newest ShownLimit (whole batches of them), after what `into` holds.
+    // The batches go back to Shown() once their frames are shown no more.
+    void TakeFrames(std::vector<std::unique_ptr<FrameBatch>>& into);
+    const std::shared_ptr<ShowQueue>& Shown() const { return m_shownQueue; }
+    // The same as copies, one message for each frame or dump (tests).
     void TakeFrames(std::vector<FrameMessage>& into);
     static constexpr std::size_t ShownLimit = 10000;
 
@@ -112,7 +116,7 @@ private:
     void OnReceive(Connection& connection, const char* bytes, std::size_t size);
     void OnLogged(LogRound& round);
     void Answer(Connection& connection, const LogRound::Read& outcome);
-    void Show(std::vector<FrameMessage>& messages);
+    void Show(FrameBatch& frames);
     void End(Connection& connection);
     void SetReading(Connection& connection, bool on);
     void Watch(Connection& connection);
@@ -140,8 +144,7 @@ private:
     mutable std::mutex m_listMutex;
     std::list<std::shared_ptr<Connection>> m_clientList; // accept order
 
-    std::mutex m_shownMutex;
-    std::deque<FrameMessage> m_shown;
+    std::shared_ptr<ShowQueue> m_shownQueue; // shared with the window, which gives batches back
 
     std::atomic<std::size_t> m_served{0};
     std::atomic<uint64_t> m_framesQueued{0};

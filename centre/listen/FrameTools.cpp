@@ -10,7 +10,7 @@
 
 namespace centre {
 
-bool IsThreeDigitCode(const std::string& text) {
+bool IsThreeDigitCode(std::string_view text) {
     if (text.size() != 3)
         return false;
     for (char c : text)
@@ -19,15 +19,15 @@ bool IsThreeDigitCode(const std::string& text) {
     return true;
 }
 
-std::string HeaderCode(const std::string& frame) {
-    auto comma = frame.find(',');
-    auto semicolon = frame.find(';');
-    if (comma == std::string::npos || semicolon == std::string::npos || semicolon < comma)
-        return std::string();
+std::string_view HeaderCode(std::string_view frame) {
+    const std::size_t comma = frame.find(',');
+    const std::size_t semicolon = frame.find(';');
+    if (comma == std::string_view::npos || semicolon == std::string_view::npos || semicolon < comma)
+        return {};
     return frame.substr(comma + 1, semicolon - comma - 1);
 }
 
-bool HasValidHeader(const std::string& frame) {
+bool HasValidHeader(std::string_view frame) {
     return IsThreeDigitCode(HeaderCode(frame));
 }
 
@@ -68,7 +68,7 @@ int ParseHexBytes(const std::string& text, unsigned char* buffer, std::size_t si
     return static_cast<int>(count);
 }
 
-long FrameLengthValue(const std::string& frame) {
+long FrameLengthValue(std::string_view frame) {
     const std::string_view text = ValueAfterKey(frame, "L:");
     long value = 0;
     for (std::size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
@@ -79,9 +79,9 @@ long FrameLengthValue(const std::string& frame) {
     return value;
 }
 
-std::vector<std::string> WrapFrameForDisplay(const std::string& frame) {
+std::vector<std::string> WrapFrameForDisplay(std::string_view frame) {
     if (FrameLengthValue(frame) <= 320)
-        return {frame};
+        return {std::string(frame)};
     // The pieces follow one another without a gap, so every character is shown once.
     static const std::size_t starts[] = {0, 325, 636, 931};
     const std::string indent(38, ' ');
@@ -91,8 +91,8 @@ std::vector<std::string> WrapFrameForDisplay(const std::string& frame) {
         if (n > 0 && frame.size() <= begin)
             break;
         std::size_t end = n + 1 < 4 ? std::min(frame.size(), starts[n + 1]) : frame.size();
-        std::string piece = frame.substr(begin, end - begin);
-        pieces.push_back(n == 0 ? piece : indent + piece);
+        const std::string_view piece = frame.substr(begin, end - begin);
+        pieces.push_back(n == 0 ? std::string(piece) : indent + std::string(piece));
     }
     return pieces;
 }

@@ -12,12 +12,12 @@
 namespace centre {
 
 // True when the text has three characters and each is a decimal digit.
-bool IsThreeDigitCode(const std::string& text);
+bool IsThreeDigitCode(std::string_view text);
 // The characters between the first "," and the first ";" of a frame (empty when either is
 // missing or the ";" comes first).
-std::string HeaderCode(const std::string& frame);
+std::string_view HeaderCode(std::string_view frame);
 // A frame is served only when its header code is three digits.
-bool HasValidHeader(const std::string& frame);
+bool HasValidHeader(std::string_view frame);
 
 // Every byte as "%02X " and "\r\n" after every sixteenth byte.
 std::string FormatHexDump(const std::string& bytes);
@@ -30,10 +30,10 @@ int ParseHexBytes(const std::string& text, unsigned char* buffer, std::size_t si
 
 // The "L:" value of a frame: the leading digits of its text up to the next ";" (0 without one
 // or without digits).
-long FrameLengthValue(const std::string& frame);
+long FrameLengthValue(std::string_view frame);
 // A frame whose length value exceeds 320 is shown in up to four lines (325, 311, 295 characters
 // and the rest), the later ones indented by 38 blanks; no character is left out.
-std::vector<std::string> WrapFrameForDisplay(const std::string& frame);
+std::vector<std::string> WrapFrameForDisplay(std::string_view frame);
 
 // "%s  (%u)": the source label of a connection.
 std::string SourceText(const std::string& addressText, uint16_t port);

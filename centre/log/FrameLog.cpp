@@ -9,16 +9,8 @@
 namespace centre {
 
 namespace {
-std::string Header(std::time_t when) {
-    return "-->" + plat::FormatLocalTime("%Y-%m-%d %H:%M:%S", when) + std::string(40, '-') + "\r\n";
-}
-
-void AppendBody(std::string& record, const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            record += '\r';
-        record += text[i];
-    }
+void AppendBody(std::string& record, std::string_view text) {
+    RecordRuns::AppendLines(record, text);
     record += "\r\n";
 }
 } // namespace
@@ -28,7 +20,7 @@ FrameLog::FrameLog(std::string folder) : m_folder(std::move(folder)) {}
 void FrameLog::SetFolder(const std::string& folder) {
     Close();
     m_folder = folder;
-    m_stampTime = -1;
+    m_runDay = 0;
 }
 
 std::string FrameLog::FileNameFor(std::time_t when) {
@@ -40,7 +32,7 @@ std::string FrameLog::PathFor(std::time_t when) const {
 }
 
 std::string FrameLog::Record(const std::string& text, std::time_t when) {
-    std::string record = Header(when);
+    std::string record = RecordRuns::Header(when);
     record.reserve(record.size() + text.size() + 2);
     AppendBody(record, text);
     return record;
@@ -65,7 +57,7 @@ bool FrameLog::OpenFor(const std::string& path) {
     return false;
 }
 
-bool FrameLog::Write(const std::string& path, const std::string& bytes) {
+bool FrameLog::Write(const std::string& path, std::string_view bytes) {
     m_lastPath = path;
     // The open file checks that its path still names it before each append, and opens it
     // again there when not; a new path, or a folder gone missing, is opened here, where the
@@ -89,56 +81,32 @@ bool FrameLog::Append(const std::string& text, std::time_t when) {
     return Write(PathFor(when), Record(text, when));
 }
 
-void FrameLog::Stamp(std::time_t when) {
-    if (when == m_stampTime)
-        return;
-    m_stampTime = when;
-    m_stampHeader = Header(when);
-    m_stampPath = PathFor(when);
+void FrameLog::AppendAll(const FrameBatch& frames, std::vector<char>& written) {
+    m_records.Make(frames);
+    AppendRuns(m_records, written);
 }
 
-void FrameLog::AppendAll(const std::vector<FrameMessage>& messages, std::vector<char>& written) {
-    written.assign(messages.size(), 0);
-    std::string& run = m_run;
-    std::vector<std::size_t>& ends = m_ends; // where each record of the run ends
-    std::size_t i = 0;
-    while (i < messages.size()) {
-        Stamp(messages[i].received);
-        std::string& path = m_runPath; // the run's day file, kept apart from the stamp's
-        path = m_stampPath;
-        run.clear();
-        ends.clear();
-        std::size_t j = i;
-        for (; j < messages.size(); ++j) {
-            Stamp(messages[j].received);
-            if (m_stampPath != path)
-                break;
-            run += m_stampHeader;
-            const FrameMessage& message = messages[j];
-            if (message.message == WM_FRAME_RECEIVED_HEX) {
-                AppendBody(run, LogText(message));
-            } else {
-                // The LogText of a frame, made in place: a frame has no line break left.
-                run += message.source.str();
-                run += ':';
-                AppendEscaped(run, message.data);
-                run += "\r\n";
-            }
-            ends.push_back(run.size());
+bool FrameLog::Write(const RecordRuns::Run& run, std::string_view bytes) {
+    // The day file's path, made once for each day and folder.
+    if (run.dayKey != m_runDay) {
+        m_runPath = PathFor(run.day);
+        m_runDay = run.dayKey;
+    }
+    return Write(m_runPath, bytes);
+}
+
+void FrameLog::AppendRuns(const RecordRuns& records, std::vector<char>& written) {
+    written.assign(records.size(), 0);
+    for (const RecordRuns::Run& run : records.Runs()) {
+        if (Write(run, records.RunBytes(run))) {
+            std::fill(written.begin() + static_cast<std::ptrdiff_t>(run.first),
+                      written.begin() + static_cast<std::ptrdiff_t>(run.first + run.count), 1);
+            continue;
         }
-        if (Write(path, run)) {
-            std::fill(written.begin() + static_cast<std::ptrdiff_t>(i),
-                      written.begin() + static_cast<std::ptrdiff_t>(j), 1);
-        } else {
-            // Record by record, while the file can be opened at all.
-            std::size_t begin = 0;
-            for (std::size_t k = i; k < j && OpenFor(path); ++k) {
-                const std::size_t end = ends[k - i];
-                written[k] = Write(path, run.substr(begin, end - begin));
-                begin = end;
-            }
-        }
-        i = j;
+        // Record by record, while the file can be opened at all: a full disk loses only what
+        // does not fit.
+        for (std::size_t k = run.first; k < run.first + run.count && OpenFor(m_runPath); ++k)
+            written[k] = Write(run, records.RecordBytes(k));
     }
 }
 

@@ -3,7 +3,9 @@
 // frame after midnight opens the new day's file. Records are written whole, with CR LF.
 #pragma once
 
+#include "centre/log/FrameBatch.h"
 #include "centre/log/FrameMessage.h"
+#include "centre/log/RecordRuns.h"
 #include "platform/system/AppendFile.h"
 
 #include <ctime>
@@ -33,10 +35,12 @@ public:
     // Close(). False when the record could not be written whole; LastError() tells why.
     bool Append(const std::string& text, std::time_t when);
     bool Append(const FrameMessage& message, std::time_t when) { return Append(LogText(message), when); }
-    // Appends a record for each message at its own receive time, in order, with one write for
-    // each run of messages of the same day; a run whose write fails is tried record by record,
-    // so a full disk loses only what does not fit. written[i] tells whether message i is in.
-    void AppendAll(const std::vector<FrameMessage>& messages, std::vector<char>& written);
+    // Appends a record for each item at its own receive time, in order, with one write for
+    // each run of items of the same day; a run whose write fails is tried record by record,
+    // so a full disk loses only what does not fit. written[i] tells whether item i is in.
+    void AppendAll(const FrameBatch& frames, std::vector<char>& written);
+    // The same for records made beforehand (RecordRuns::Make), as the log writer does.
+    void AppendRuns(const RecordRuns& records, std::vector<char>& written);
     void Close();
 
     const std::string& LastPath() const { return m_lastPath; }
@@ -44,21 +48,16 @@ public:
 
 private:
     bool OpenFor(const std::string& path);
-    bool Write(const std::string& path, const std::string& bytes);
-    // The header and the path of a record at `when`, made once for each second.
-    void Stamp(std::time_t when);
+    bool Write(const std::string& path, std::string_view bytes);
+    bool Write(const RecordRuns::Run& run, std::string_view bytes);
 
     std::string m_folder;
     plat::AppendFile m_file;
     std::string m_lastPath;
     std::string m_lastError;
-    std::time_t m_stampTime = -1;
-    std::string m_stampHeader;
-    std::string m_stampPath;
-    // A write's text and where its records end, kept so a round allocates nothing.
-    std::string m_run;
+    RecordRuns m_records; // AppendAll's, kept so a round allocates nothing
+    int m_runDay = 0;     // the day whose file m_runPath names
     std::string m_runPath;
-    std::vector<std::size_t> m_ends;
 };
 
 } // namespace centre

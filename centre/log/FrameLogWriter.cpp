@@ -1,6 +1,7 @@
 #include "centre/log/FrameLogWriter.h"
 
 #include <algorithm>
+#include <pthread.h>
 
 namespace centre {
 
@@ -48,9 +49,8 @@ void FrameLogWriter::Enqueue(LogRound& round) {
         if (wasEmpty) {
             std::swap(m_queue, round);
         } else {
-            const std::size_t base = m_queue.messages.size();
-            for (auto& message : round.messages)
-                m_queue.messages.push_back(std::move(message));
+            const std::size_t base = m_queue.frames.size();
+            m_queue.frames.Append(round.frames);
             for (auto& read : round.reads) {
                 read.first += base;
                 m_queue.reads.push_back(std::move(read));
@@ -73,6 +73,7 @@ uint64_t FrameLogWriter::Logged() const {
 }
 
 void FrameLogWriter::Run() {
+    ::pthread_setname_np(::pthread_self(), "centre log");
     LogRound round;
     for (;;) {
         {
@@ -93,10 +94,14 @@ void FrameLogWriter::Run() {
 void FrameLogWriter::WriteNow(LogRound& round) {
     if (round.empty())
         return;
+    // The records are made on the calling thread: the loops sharing the log hold it only
+    // while they write.
+    round.records.Make(round.frames);
     {
         std::lock_guard write(m_writeMutex);
         TakeFolder();
-        Write(round);
+        m_log.AppendRuns(round.records, round.written);
+        Count(round);
     }
     if (m_onWritten && std::find(round.written.begin(), round.written.end(), 1) != round.written.end())
         m_onWritten();
@@ -113,8 +118,7 @@ void FrameLogWriter::TakeFolder() {
     }
 }
 
-void FrameLogWriter::Write(LogRound& round) {
-    m_log.AppendAll(round.messages, round.written);
+void FrameLogWriter::Count(LogRound& round) {
     uint64_t logged = 0;
     uint64_t notLogged = 0;
     for (auto& read : round.reads) {
@@ -128,7 +132,7 @@ void FrameLogWriter::Write(LogRound& round) {
             // log nothing more of this read is answered.
             if (!in)
                 read.complete = false;
-            else if (read.complete && round.messages[i].answer)
+            else if (read.complete && round.frames[i].answer)
                 ++read.answers;
         }
     }

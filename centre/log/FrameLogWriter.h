@@ -7,8 +7,9 @@
 // logger) back.
 #pragma once
 
+#include "centre/log/FrameBatch.h"
 #include "centre/log/FrameLog.h"
-#include "centre/log/FrameMessage.h"
+#include "centre/log/RecordRuns.h"
 #include "platform/ui/WorkerSet.h"
 
 #include <condition_variable>
@@ -22,25 +23,26 @@
 namespace centre {
 
 // The frames and hex dumps of a round of receives, in order, and for each receive whom to
-// tell once they are logged. One list of messages for the whole round: a receive costs no list
-// of its own.
+// tell once they are logged. One batch for the whole round: a receive costs no list of its own,
+// a frame no string.
 struct LogRound {
     struct Read {
         std::shared_ptr<void> waiter;
-        std::size_t first = 0, count = 0; // its messages
+        std::size_t first = 0, count = 0; // its items in `frames`
         // Set by the write: "@888" to send (the answered frames at the head of the read that
         // are logged), and whether every message of the read is in the log.
         std::size_t answers = 0;
         bool complete = false;
     };
-    std::vector<FrameMessage> messages;
+    FrameBatch frames;
+    RecordRuns records; // the frames' log records, made by the write
     std::vector<Read> reads;
-    std::vector<char> written; // set by the write: written[i] tells whether message i is in
+    std::vector<char> written; // set by the write: written[i] tells whether item i is in
 
     bool empty() const { return reads.empty(); }
     // Keeps the lists' room.
     void clear() {
-        messages.clear();
+        frames.clear();
         reads.clear();
         written.clear();
     }
@@ -61,7 +63,7 @@ public:
     FrameLogWriter& operator=(const FrameLogWriter&) = delete;
 
     // Set before Start; runs after each write on the thread that wrote, and must not block. It
-    // may take the round's messages.
+    // may take the round's frames.
     void SetOnLogged(std::function<void(LogRound&)> onLogged) { m_onLogged = std::move(onLogged); }
     // Set before Start; runs after each write that put anything into the log, on the thread
     // that wrote, and must not block (the store's feeder is told so).
@@ -84,8 +86,8 @@ public:
 
 private:
     void Run();
-    // Under m_writeMutex.
-    void Write(LogRound& round);
+    // Under m_writeMutex: the round's answers and the log's figures from what was written.
+    void Count(LogRound& round);
     void TakeFolder();
 
     std::function<void(LogRound&)> m_onLogged;

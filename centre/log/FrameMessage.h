@@ -22,6 +22,8 @@ public:
     SharedText(const char* text) : SharedText(std::string(text)) {}
     const std::string& str() const { return m_text ? *m_text : Empty(); }
     operator const std::string&() const { return str(); }
+    // The same text object, not only the same bytes.
+    bool SameAs(const SharedText& other) const { return m_text == other.m_text; }
 
 private:
     static const std::string& Empty() {

@@ -66,6 +66,10 @@ void AppendEscaped(std::string& out, std::string_view text) {
     out.append(text, plainFrom, text.size() - plainFrom);
 }
 
+bool NeedsEscape(std::string_view text) {
+    return PlainPrefix(text) != text.size();
+}
+
 std::string EscapeControlBytes(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -74,7 +78,7 @@ std::string EscapeControlBytes(const std::string& text) {
 }
 
 std::string EscapeControlBytes(std::string&& text) {
-    if (PlainPrefix(text) == text.size())
+    if (!NeedsEscape(text))
         return std::move(text);
     return EscapeControlBytes(static_cast<const std::string&>(text));
 }

@@ -14,6 +14,8 @@ std::string EscapeControlBytes(const std::string& text);
 std::string EscapeControlBytes(std::string&& text);
 // The same, appended to `out`.
 void AppendEscaped(std::string& out, std::string_view text);
+// Whether the text holds anything to escape.
+bool NeedsEscape(std::string_view text);
 // The bytes an escaped text stands for, into `out`. False (and `out` undefined) for a text that
 // no escape gives: a backslash before anything but r, n, t, \ or two hex digits.
 bool UnescapeControlBytes(std::string_view text, std::string& out);

@@ -54,11 +54,11 @@ std::string LazyStore::Describe() const {
     return m_description;
 }
 
-StoreStatus LazyStore::Append(const std::string& source, const std::vector<StoredRecord>& records,
-                              const LogPosition& upTo) {
+StoreStatus LazyStore::AppendRecords(const std::string& source, std::span<const StoredRecord> records,
+                                     const LogPosition& upTo) {
     StoreStatus status;
     RecordStore* store = Inner(status);
-    return store ? store->Append(source, records, upTo) : status;
+    return store ? store->AppendRecords(source, records, upTo) : status;
 }
 
 StoreStatus LazyStore::Position(const std::string& source, std::optional<LogPosition>& position) {

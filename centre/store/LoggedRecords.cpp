@@ -7,15 +7,15 @@
 namespace centre {
 
 namespace {
-// "DD-MM-YYYY" and "HH:MM:SS" as "YYYY-MM-DD HH:MM:SS".
-std::string UploadTime(const std::string& date, const std::string& time) {
-    if (date.size() != 10 || time.size() != 8)
-        return date + " " + time;
-    std::string out;
-    out.reserve(19);
+// "DD-MM-YYYY" and "HH:MM:SS" as "YYYY-MM-DD HH:MM:SS", into `out`.
+void UploadTime(const std::string& date, const std::string& time, std::string& out) {
+    out.clear();
+    if (date.size() != 10 || time.size() != 8) {
+        out.append(date).append(1, ' ').append(time);
+        return;
+    }
     out.append(date, 6, 4).append(1, '-').append(date, 3, 2).append(1, '-').append(date, 0, 2);
     out.append(1, ' ').append(time);
-    return out;
 }
 
 template <std::size_t N>
@@ -25,7 +25,7 @@ void CopyChannels(std::array<std::string, N>& to, const std::array<std::string, 
 }
 } // namespace
 
-LoggedKind RecordsOfLogged(std::string_view arrival, std::string_view text, std::vector<StoredRecord>& out) {
+LoggedKind RecordsOfLogged(std::string_view arrival, std::string_view text, RecordBatch& out) {
     const std::string_view escaped = LoggedFrame(text);
     if (escaped.empty())
         return LoggedKind::NotFrame;
@@ -42,12 +42,13 @@ LoggedKind RecordsOfLogged(std::string_view arrival, std::string_view text, std:
     const std::size_t records = ParseFrameRecords(
         frame,
         [&](const tagdatastruct& r) {
-            StoredRecord& s = out.emplace_back();
+            // Written over a record of an earlier batch: every field is set.
+            StoredRecord& s = out.Next();
             s.header = r.m_header;
             s.clientCode = r.m_clientCode;
             s.deviceId = r.m_deviceId;
             s.voltage = r.m_voltage;
-            s.uploadTime = UploadTime(r.m_uploadDate, r.m_uploadTime);
+            UploadTime(r.m_uploadDate, r.m_uploadTime, s.uploadTime);
             s.arrivalTime.assign(arrival);
             CopyChannels(s.a, r.m_A);
             CopyChannels(s.p, r.m_P);
@@ -56,6 +57,13 @@ LoggedKind RecordsOfLogged(std::string_view arrival, std::string_view text, std:
         },
         lastValue < 0 ? std::nullopt : std::optional<std::time_t>(lastValue));
     return records > 0 ? LoggedKind::Stored : LoggedKind::Unparsed;
+}
+
+LoggedKind RecordsOfLogged(std::string_view arrival, std::string_view text, std::vector<StoredRecord>& out) {
+    RecordBatch batch;
+    const LoggedKind kind = RecordsOfLogged(arrival, text, batch);
+    out.insert(out.end(), batch.Records().begin(), batch.Records().end());
+    return kind;
 }
 
 } // namespace centre

@@ -2,6 +2,7 @@
 // of the whole system (the parser the client runs), stamped with the record's time of receipt.
 #pragma once
 
+#include "centre/store/RecordBatch.h"
 #include "centre/store/StoredRecord.h"
 
 #include <string_view>
@@ -17,6 +18,7 @@ enum class LoggedKind {
 
 // Appends the records of the logged text (source, ":", the frame escaped) received at
 // `arrival` ("YYYY-MM-DD hh:mm:ss") to `out`.
+LoggedKind RecordsOfLogged(std::string_view arrival, std::string_view text, RecordBatch& out);
 LoggedKind RecordsOfLogged(std::string_view arrival, std::string_view text, std::vector<StoredRecord>& out);
 
 } // namespace centre

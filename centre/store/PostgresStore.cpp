@@ -237,8 +237,8 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& connection
     return store;
 }
 
-StoreStatus PostgresStore::Append(const std::string& source, const std::vector<StoredRecord>& records,
-                                  const LogPosition& upTo) {
+StoreStatus PostgresStore::AppendRecords(const std::string& source, std::span<const StoredRecord> records,
+                                         const LogPosition& upTo) {
     std::lock_guard lock(m_writeMutex);
     StoreStatus status;
     if (!m_writer || m_writer->Broken()) {
@@ -256,8 +256,9 @@ StoreStatus PostgresStore::Append(const std::string& source, const std::vector<S
     if (!records.empty()) {
         std::string rows;
         rows.reserve(records.size() * 200);
+        std::array<std::string, 4> channels;
         for (const StoredRecord& r : records) {
-            const std::array<std::string, 4> channels = PackRecordChannels(r);
+            PackRecordChannels(r, channels);
             CopyBytes(rows, r.deviceId);
             rows += '\t';
             CopyText(rows, r.uploadTime);

@@ -23,8 +23,8 @@ public:
                                                StoreStatus& status);
     ~PostgresStore() override;
 
-    StoreStatus Append(const std::string& source, const std::vector<StoredRecord>& records,
-                       const LogPosition& upTo) override;
+    StoreStatus AppendRecords(const std::string& source, std::span<const StoredRecord> records,
+                              const LogPosition& upTo) override;
     StoreStatus Position(const std::string& source, std::optional<LogPosition>& position) override;
     StoreStatus Positions(const std::string& source, std::vector<LogPosition>& positions) override;
     std::string Describe() const override { return m_description; }

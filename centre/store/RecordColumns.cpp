@@ -19,7 +19,7 @@ void UnpackChannels(std::string_view packed, std::string* values, std::size_t co
     }
 }
 
-std::vector<StoredDevice> TallyDevices(const std::vector<StoredRecord>& records) {
+std::vector<StoredDevice> TallyDevices(std::span<const StoredRecord> records) {
     std::map<std::string_view, StoredDevice> tally;
     for (const StoredRecord& r : records) {
         StoredDevice& d = tally[r.deviceId];
@@ -40,7 +40,16 @@ std::vector<StoredDevice> TallyDevices(const std::vector<StoredRecord>& records)
 }
 
 std::array<std::string, 4> PackRecordChannels(const StoredRecord& record) {
-    return {PackChannels(record.a), PackChannels(record.p), PackChannels(record.k), PackChannels(record.o)};
+    std::array<std::string, 4> packed;
+    PackRecordChannels(record, packed);
+    return packed;
+}
+
+void PackRecordChannels(const StoredRecord& record, std::array<std::string, 4>& packed) {
+    PackChannels(record.a, packed[0]);
+    PackChannels(record.p, packed[1]);
+    PackChannels(record.k, packed[2]);
+    PackChannels(record.o, packed[3]);
 }
 
 void UnpackRecordChannels(const std::array<std::string_view, 4>& packed, StoredRecord& record) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,12 @@ public:
     // Stores `records` and moves the catch-up position of log source `source` (one per
     // centre and log folder) in the day file `upTo.file` to `upTo`, in one transaction: either
     // both or neither.
-    virtual StoreStatus Append(const std::string& source, const std::vector<StoredRecord>& records,
-                               const LogPosition& upTo) = 0;
+    virtual StoreStatus AppendRecords(const std::string& source, std::span<const StoredRecord> records,
+                                      const LogPosition& upTo) = 0;
+    StoreStatus Append(const std::string& source, const std::vector<StoredRecord>& records,
+                       const LogPosition& upTo) {
+        return AppendRecords(source, records, upTo);
+    }
     // The position `source` moved last; unset when it has stored nothing yet.
     virtual StoreStatus Position(const std::string& source, std::optional<LogPosition>& position) = 0;
     // The position of `source` in each day file it has stored from; a store that keeps one

@@ -191,8 +191,8 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, StoreSta
     return store;
 }
 
-StoreStatus SqliteStore::Append(const std::string& source, const std::vector<StoredRecord>& records,
-                                const LogPosition& upTo) {
+StoreStatus SqliteStore::AppendRecords(const std::string& source, std::span<const StoredRecord> records,
+                                       const LogPosition& upTo) {
     std::lock_guard lock(m_writeMutex);
     Connection& c = *m_writer;
     StoreStatus status = c.Exec("BEGIN IMMEDIATE");
@@ -207,8 +207,9 @@ StoreStatus SqliteStore::Append(const std::string& source, const std::vector<Sto
                                        status);
     if (!insert)
         return fail(status);
+    std::array<std::string, 4>& channels = m_packed; // bound while the statement runs
     for (const StoredRecord& r : records) {
-        const std::array<std::string, 4> channels = PackRecordChannels(r);
+        PackRecordChannels(r, channels);
         BindStatic(insert, 1, r.deviceId);
         BindStatic(insert, 2, r.uploadTime);
         BindStatic(insert, 3, r.arrivalTime);

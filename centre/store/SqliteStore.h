@@ -6,6 +6,7 @@
 #include "centre/store/ReaderPool.h"
 #include "centre/store/RecordStore.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,8 +21,8 @@ public:
     static std::unique_ptr<SqliteStore> Open(const std::string& path, StoreStatus& status);
     ~SqliteStore() override;
 
-    StoreStatus Append(const std::string& source, const std::vector<StoredRecord>& records,
-                       const LogPosition& upTo) override;
+    StoreStatus AppendRecords(const std::string& source, std::span<const StoredRecord> records,
+                              const LogPosition& upTo) override;
     StoreStatus Position(const std::string& source, std::optional<LogPosition>& position) override;
     StoreStatus Positions(const std::string& source, std::vector<LogPosition>& positions) override;
     std::string Describe() const override { return "SQLite " + m_path; }
@@ -42,6 +43,7 @@ private:
     std::string m_path;
     std::mutex m_writeMutex;
     std::unique_ptr<Connection> m_writer;
+    std::array<std::string, 4> m_packed; // a record's channel texts, under m_writeMutex
     ReaderPool<Connection> m_readers;
 };
 

@@ -4,9 +4,13 @@
 #include "centre/store/LoggedRecords.h"
 #include "platform/system/System.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -109,6 +113,14 @@ FeederHealth StoreFeeder::Health() const {
 }
 
 void StoreFeeder::Run() {
+    ::pthread_setname_np(::pthread_self(), "centre store");
+    // The loggers' answers come first: the store is filled behind the log, so under load it
+    // yields the cores to the connections' loops and catches up when they have room.
+    const auto self = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, self, std::min(nice + 10, 19));
     for (;;) {
         std::string folder, source;
         uint64_t pokes;
@@ -123,7 +135,13 @@ void StoreFeeder::Run() {
             source = m_name + ":" + m_folder;
             m_health.source = source;
         }
+        m_storedAny = false;
         const bool stored = !folder.empty() && Round(folder, source);
+        // Caught up: the room of a busy spell goes back until the log is busy again.
+        if (stored && !m_storedAny) {
+            m_records.Release();
+            std::string().swap(m_buffer);
+        }
         {
             std::lock_guard lock(m_mutex);
             if (stored || folder.empty())
@@ -204,7 +222,8 @@ bool StoreFeeder::FeedFile(const std::string& folder, const std::string& source,
         const ssize_t got = ::pread(fd, m_buffer.data(), want, static_cast<off_t>(state.offset));
         if (got <= 0)
             return true;
-        std::vector<StoredRecord> records;
+        RecordBatch& records = m_records;
+        records.clear();
         uint64_t frames = 0, unparsed = 0;
         const std::size_t read =
             ReadLogRecords(std::string_view(m_buffer.data(), static_cast<std::size_t>(got)),
@@ -229,7 +248,7 @@ bool StoreFeeder::FeedFile(const std::string& folder, const std::string& source,
             return true; // the rest of a record is still being written
         }
         const LogPosition upTo{name, state.offset + read, state.fileTime};
-        const StoreStatus status = m_store.Append(source, records, upTo);
+        const StoreStatus status = m_store.AppendRecords(source, records.Records(), upTo);
         std::lock_guard lock(m_mutex);
         if (!status) {
             m_health.failing = true;
@@ -243,6 +262,7 @@ bool StoreFeeder::FeedFile(const std::string& folder, const std::string& source,
         m_health.recordsStored += records.size();
         m_health.framesUnparsed += unparsed;
         state.offset = upTo.offset;
+        m_storedAny = true;
     }
 }
 

@@ -5,6 +5,7 @@
 // frame is stored exactly once. A store that fails is tried again; the log is never held back.
 #pragma once
 
+#include "centre/store/RecordBatch.h"
 #include "centre/store/RecordStore.h"
 #include "platform/ui/WorkerSet.h"
 
@@ -64,7 +65,8 @@ private:
     bool FeedFile(const std::string& folder, const std::string& source, const std::string& name);
 
     RecordStore& m_store;
-    std::size_t m_batchBytes = 4 << 20;
+    // 1 MiB of log is some 3,000 records, whose room the feeder keeps while the log is busy.
+    std::size_t m_batchBytes = 1 << 20;
 
     mutable std::mutex m_mutex; // guards the members below
     std::condition_variable m_wake;
@@ -83,6 +85,8 @@ private:
     bool m_loaded = false;
     std::map<std::string, FileState> m_files;
     std::string m_buffer;
+    RecordBatch m_records;    // a transaction's, written over by the next
+    bool m_storedAny = false; // in the last round
 };
 
 } // namespace centre

@@ -54,6 +54,7 @@ CTollmarkDlg::CTollmarkDlg(QWidget* parent)
     CreateControls();
 
     auto port = Port();
+    m_blocks.SetGiveBack(m_centre.Listener().Shown());
     m_centre.Listener().SetClock([this] { return m_clock(); });
     m_centre.Listener().SetOnFramesQueued([port] { port->Post(WM_FRAME_RECEIVED, 0, 0); });
     // One notice until the window has shown the newest connection: a thousand loggers
@@ -327,7 +328,7 @@ void CTollmarkDlg::DrainFrames() {
     if (m_took.empty())
         KillTimer(IDT_DISPLAY);
     else
-        ShowFrames(m_took);
+        ShowBatches(m_took);
     m_took.clear(); // its room stays for the next take
     const LogHealth log = m_centre.Listener().Log();
     if (!log.path.empty())
@@ -360,27 +361,31 @@ void CTollmarkDlg::ShowStatus() {
     }
 }
 
-void CTollmarkDlg::AddFrameBlock(FrameMessage& message, FrameList& data) {
+void CTollmarkDlg::AddFrameBlock(std::time_t received, const SharedText& source, std::string_view data) {
     std::string first;
     std::vector<std::string> more;
-    if (FrameLengthValue(message.data) > 320) {
-        std::vector<std::string> pieces = WrapFrameForDisplay(message.data);
+    const bool asItCame = FrameLengthValue(data) <= 320 && !NeedsEscape(data);
+    if (!asItCame && FrameLengthValue(data) > 320) {
+        std::vector<std::string> pieces = WrapFrameForDisplay(data);
         first = EscapeControlBytes(std::move(pieces.front()));
         for (std::size_t i = 1; i < pieces.size(); ++i)
             more.push_back(EscapeControlBytes(std::move(pieces[i])));
-    } else {
-        // A frame that needs no escape goes in as it came, not copied.
-        first = EscapeControlBytes(std::move(message.data));
+    } else if (!asItCame) {
+        AppendEscaped(first, data);
     }
     // The data list's blank line above the frame is measured too, as every line is.
-    m_takeWidest = std::max({m_takeWidest, data.Width("   "), data.Width(first)});
+    FrameList& list = *List(IDC_DATA_LIST);
+    m_takeWidest = std::max({m_takeWidest, list.Width("   "), list.Width(asItCame ? data : first)});
     for (const std::string& piece : more)
-        m_takeWidest = std::max(m_takeWidest, data.Width(piece));
+        m_takeWidest = std::max(m_takeWidest, list.Width(piece));
     // The first frame after a clear stands on a blank line of its own.
     const bool firstAfterClear = m_displayCount == 1;
     ++m_displayCount;
-    m_blocks.AddFrame(message.received, std::move(message.source), std::move(first), std::move(more),
-                      firstAfterClear);
+    // A frame that needs no escape is shown from the listener's batch, not copied.
+    if (asItCame)
+        m_blocks.AddFrameIn(received, source, data, firstAfterClear);
+    else
+        m_blocks.AddFrame(received, source, std::move(first), std::move(more), firstAfterClear);
 }
 
 void CTollmarkDlg::AddLinesBlock(std::string time, SharedText source, const std::string& data) {
@@ -391,26 +396,41 @@ void CTollmarkDlg::AddLinesBlock(std::string time, SharedText source, const std:
 }
 
 void CTollmarkDlg::ShowFrames(std::vector<FrameMessage>& messages) {
+    std::vector<std::unique_ptr<FrameBatch>> one;
+    one.push_back(std::make_unique<FrameBatch>());
+    for (FrameMessage& message : messages)
+        one.front()->Add(message.message, message.source, message.data, message.received);
+    ShowBatches(one);
+}
+
+void CTollmarkDlg::ShowBatches(std::vector<std::unique_ptr<FrameBatch>>& batches) {
+    auto isBlock = [](const FrameBatch::Item& item) {
+        return item.show && (item.message == WM_FRAME_RECEIVED_HEX || item.length > 0);
+    };
     std::size_t blocks = 0;
-    for (const FrameMessage& message : messages)
-        blocks += message.message == WM_FRAME_RECEIVED_HEX || !message.data.empty();
+    for (const auto& batch : batches)
+        for (std::size_t i = 0; i < batch->size(); ++i)
+            blocks += isBlock((*batch)[i]);
     // Blocks that would leave the bottom at once are not made; they count all the same.
     std::size_t beyond = blocks > DisplayedFrames ? blocks - DisplayedFrames : 0;
     const FrameBlocks::Lines before = LineCounts();
-    FrameList& data = *List(IDC_DATA_LIST);
-    for (FrameMessage& message : messages) {
-        const bool dump = message.message == WM_FRAME_RECEIVED_HEX;
-        if (!dump && message.data.empty())
-            continue;
-        if (beyond > 0) {
-            --beyond;
-            m_displayCount += dump ? 0 : 1;
-        } else if (dump) {
-            AddLinesBlock(plat::FormatLocalTime("  %H:%M:%S", message.received), std::move(message.source),
-                          message.data);
-        } else {
-            AddFrameBlock(message, data);
+    for (auto& batch : batches) {
+        for (std::size_t i = 0; i < batch->size(); ++i) {
+            const FrameBatch::Item& item = (*batch)[i];
+            if (!isBlock(item))
+                continue;
+            const bool dump = item.message == WM_FRAME_RECEIVED_HEX;
+            if (beyond > 0) {
+                --beyond;
+                m_displayCount += dump ? 0 : 1;
+            } else if (dump) {
+                AddLinesBlock(plat::FormatLocalTime("  %H:%M:%S", item.received), batch->Source(item),
+                              std::string(batch->Data(item)));
+            } else {
+                AddFrameBlock(item.received, batch->Source(item), batch->Data(item));
+            }
         }
+        m_blocks.Hold(std::move(batch));
     }
     ShowTaken(before);
 }

@@ -108,9 +108,11 @@ public:
         std::vector<FrameMessage> one{message};
         ShowFrames(one);
     }
-    // Frames and dumps in arrival order, put at the top of the lists as one block each. Takes
-    // the texts out of `messages`.
+    // Frames and dumps in arrival order, put at the top of the lists as one block each.
     void ShowFrames(std::vector<FrameMessage>& messages);
+    // The same for the listener's batches (what the window takes), which it keeps while it
+    // shows their frames; leaves `batches` empty.
+    void ShowBatches(std::vector<std::unique_ptr<FrameBatch>>& batches);
     void InsertFrameLines(const std::string& time, const std::string& source, const std::string& data);
     void ShowLastClient();
 
@@ -133,7 +135,7 @@ private:
     void ShowStatus();
     // A frame's block, or one of two lines in each list with these texts (a dump, lines put
     // in), at the top of the blocks; the lists are told with ShowTaken.
-    void AddFrameBlock(FrameMessage& message, FrameList& data);
+    void AddFrameBlock(std::time_t received, const SharedText& source, std::string_view data);
     void AddLinesBlock(std::string time, SharedText source, const std::string& data);
     FrameBlocks::Lines LineCounts() const;
     // Tells the lists what came on top since `before`; the oldest blocks past the limit leave.
@@ -149,8 +151,8 @@ private:
     int m_displayCount = 1;
     bool m_logFailureShown = false;
     std::chrono::steady_clock::time_point m_lastTake{};
-    std::vector<FrameMessage> m_took; // the last take of the listener's frames
-    int m_takeWidest = 0;             // its widest data line
+    std::vector<std::unique_ptr<FrameBatch>> m_took; // the last take of the listener's frames
+    int m_takeWidest = 0;                            // its widest data line
     std::atomic<bool> m_clientNoticePending{false};
     std::string m_status;
     std::string m_dataServiceError;

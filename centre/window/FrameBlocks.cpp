@@ -9,6 +9,10 @@ namespace centre {
 FrameBlocks::FrameBlocks()
     : m_rows{ListRows(*this, TimeList), ListRows(*this, SourceList), ListRows(*this, DataList)} {}
 
+FrameBlocks::~FrameBlocks() {
+    Clear();
+}
+
 void FrameBlocks::AddFrame(std::time_t received, SharedText source, std::string&& data,
                            std::vector<std::string>&& more, bool first) {
     Block block;
@@ -18,6 +22,31 @@ void FrameBlocks::AddFrame(std::time_t received, SharedText source, std::string&
     block.data = std::move(data);
     block.more = std::move(more);
     Push(std::move(block));
+}
+
+void FrameBlocks::AddFrameIn(std::time_t received, SharedText source, std::string_view data, bool first) {
+    Block block;
+    block.first = first;
+    block.received = received;
+    block.source = std::move(source);
+    block.held = data;
+    block.inBatch = true;
+    Push(std::move(block));
+    ++m_unheld;
+}
+
+void FrameBlocks::Hold(std::unique_ptr<FrameBatch> batch) {
+    if (m_unheld == 0) {
+        GiveBack(std::move(batch));
+        return;
+    }
+    m_held.push_front({std::move(batch), m_unheld});
+    m_unheld = 0;
+}
+
+void FrameBlocks::GiveBack(std::unique_ptr<FrameBatch> batch) {
+    if (m_giveBack)
+        m_giveBack->GiveBack(std::move(batch));
 }
 
 void FrameBlocks::AddLines(std::string&& time, SharedText source, std::string&& data) {
@@ -42,11 +71,20 @@ void FrameBlocks::PopOldest(Lines& lines) {
         return;
     for (int l = 0; l < 3; ++l)
         lines[l] += LinesOf(m_blocks.back(), static_cast<Kind>(l));
+    // The blocks of a batch's frames stand together, in the order of the batches.
+    if (m_blocks.back().inBatch && !m_held.empty() && --m_held.back().blocks == 0) {
+        GiveBack(std::move(m_held.back().batch));
+        m_held.pop_back();
+    }
     m_blocks.pop_back();
 }
 
 void FrameBlocks::Clear() {
     std::deque<Block>().swap(m_blocks); // gives the room back too
+    for (Held& held : m_held)
+        GiveBack(std::move(held.batch));
+    m_held.clear();
+    m_unheld = 0;
     m_total = {};
 }
 
@@ -90,7 +128,7 @@ std::string FrameBlocks::LineOf(const Block& block, Kind list, int index) {
         case SourceList:
             return index == 0 ? "  " : "  " + block.source.str();
         case DataList:
-            return index == 0 ? "  " : block.data;
+            return index == 0 ? "  " : std::string(DataOf(block));
         }
     }
     switch (list) {
@@ -103,7 +141,7 @@ std::string FrameBlocks::LineOf(const Block& block, Kind list, int index) {
     case DataList:
         if (index == 0)
             return "   ";
-        return index == 1 ? block.data : block.more[static_cast<std::size_t>(index - 2)];
+        return index == 1 ? std::string(DataOf(block)) : block.more[static_cast<std::size_t>(index - 2)];
     }
     return std::string();
 }

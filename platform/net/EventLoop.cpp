@@ -157,9 +157,9 @@ void EventLoop::RunPosted() {
 int EventLoop::NextTimeout() const {
     if (!m_tick)
         return -1;
+    // Rounded up: a wait of "0 ms" for a tick less than a millisecond away would spin until it.
     auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(m_nextTick - std::chrono::steady_clock::now())
-            .count();
+        std::chrono::ceil<std::chrono::milliseconds>(m_nextTick - std::chrono::steady_clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 

@@ -4,6 +4,14 @@
 
 void FrameJoiner::Reset() {
     m_buffer.clear();
+    m_consumed = 0;
+    m_inFrame = false;
+    m_scanFrom = 0;
+}
+
+void FrameJoiner::DropAll() {
+    // The frames found before stay valid views until the next read.
+    m_consumed = m_buffer.size();
     m_inFrame = false;
     m_scanFrom = 0;
 }
@@ -15,6 +23,26 @@ FrameJoiner::Result FrameJoiner::Feed(std::string_view text) {
 }
 
 void FrameJoiner::Feed(std::string_view text, Result& result) {
+    thread_local Views found;
+    Feed(text, found);
+    result.frames.clear();
+    for (std::string_view frame : found.frames)
+        result.frames.emplace_back(frame);
+    result.lastFrameWhole = found.lastFrameWhole;
+    result.notFrame = found.notFrame;
+    result.overflow = found.overflow;
+}
+
+void FrameJoiner::Feed(std::string_view text, Views& result) {
+    // What the last read handed out has been used by now.
+    if (m_consumed > 0) {
+        m_buffer.erase(0, m_consumed);
+        m_consumed = 0;
+        // The buffer keeps its room, so a connection's next read allocates nothing for it,
+        // unless a long frame made it large: ten thousand idle connections keep little.
+        if (m_buffer.capacity() > KeptRoom && m_buffer.size() <= KeptRoom / 2)
+            m_buffer.shrink_to_fit();
+    }
     result.frames.clear();
     result.lastFrameWhole = result.notFrame = result.overflow = false;
     const bool startedIdle = !m_inFrame && m_buffer.empty();
@@ -55,7 +83,7 @@ void FrameJoiner::Feed(std::string_view text, Result& result) {
         if (e == std::string_view::npos) {
             if (buf.size() - frameStart > m_limit) {
                 result.overflow = true;
-                Reset();
+                DropAll();
                 return;
             }
             restFrom = frameStart;
@@ -76,7 +104,7 @@ void FrameJoiner::Feed(std::string_view text, Result& result) {
         }
         if (e + 1 - frameStart > m_limit) {
             result.overflow = true;
-            Reset();
+            DropAll();
             return;
         }
         result.frames.emplace_back(buf.substr(frameStart, e + 1 - frameStart));
@@ -85,14 +113,14 @@ void FrameJoiner::Feed(std::string_view text, Result& result) {
         pos = e + 1;
     }
     result.notFrame = startedIdle && !sawStart;
-    // The buffer keeps its room, so a connection's next read allocates nothing for it, unless
-    // a long frame made it large: ten thousand idle connections keep little.
-    if (carried > 0)
-        m_buffer.erase(0, restFrom);
-    else
+    // Frames found in the buffer stay where they are until the next read.
+    if (carried > 0) {
+        m_consumed = restFrom;
+    } else {
         m_buffer.assign(text.substr(restFrom));
-    if (m_buffer.capacity() > KeptRoom && m_buffer.size() <= KeptRoom / 2)
-        m_buffer.shrink_to_fit();
+        if (m_buffer.capacity() > KeptRoom && m_buffer.size() <= KeptRoom / 2)
+            m_buffer.shrink_to_fit();
+    }
     if (!m_inFrame)
         m_scanFrom = 0;
 }

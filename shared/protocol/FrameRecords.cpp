@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -59,6 +60,48 @@ int FieldNumber(std::string_view s, std::size_t at, std::size_t len) {
     return value;
 }
 
+// Up to 32 bytes, with no call: two overlapping moves of a fixed size.
+inline void CopySmall(char* to, const char* from, std::size_t n) {
+    if (n >= 16) {
+        char head[16], tail[16];
+        std::memcpy(head, from, 16);
+        std::memcpy(tail, from + n - 16, 16);
+        std::memcpy(to, head, 16);
+        std::memcpy(to + n - 16, tail, 16);
+    } else if (n >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+// A field of a record used again: a short value that fits the room the field has (a reading, a
+// time, an ID) is copied over it in place, its length set by the string's inline members alone.
+[[gnu::always_inline]] inline void SetText(std::string& field, std::string_view value) {
+    const std::size_t n = value.size();
+    if (n > 32 || n > field.capacity()) {
+        field.assign(value);
+        return;
+    }
+    if (field.size() > n)
+        field.erase(n);
+    while (field.size() < n)
+        field.push_back('\0');
+    CopySmall(field.data(), value.data(), n);
+}
+
 // Upload date (DD-MM-YYYY) and time (HH:MM:SS) from a "TM:" value by the forms of its length;
 // any other value gives the moment of the parse. False when the value has a form's length but
 // is not a time.
@@ -87,9 +130,12 @@ bool UploadStamp(std::string_view tm, ParseMoment& now, tagdatastruct& record) {
     // real time and hold the newest place in the time-ordered lists.
     const bool formed = form != nullptr;
     if (form) {
+        // Two decimal digits (the form's length is the value's: both are there).
         auto inRange = [&tm](std::size_t at, int low, int high) {
-            const int value = FieldNumber(tm, at, 2);
-            return value >= low && value <= high;
+            const unsigned tens = static_cast<unsigned char>(tm[at]) - '0';
+            const unsigned ones = static_cast<unsigned char>(tm[at + 1]) - '0';
+            const int value = static_cast<int>(tens * 10 + ones);
+            return tens <= 9 && ones <= 9 && value >= low && value <= high;
         };
         if (!inRange(form->year, 0, 99) || !inRange(form->month, 1, 12) || !inRange(form->day, 1, 31) ||
             !inRange(form->hour, 0, 23) || !inRange(form->minute, 0, 59) ||
@@ -116,8 +162,8 @@ bool UploadStamp(std::string_view tm, ParseMoment& now, tagdatastruct& record) {
         std::memcpy(date, plat::FormatTime("%d-%m-%Y", now.Local()).c_str(), 10);
         std::memcpy(time, plat::FormatTime("%H:%M:%S", now.Local()).c_str(), 8);
     }
-    record.m_uploadDate.assign(date, 10);
-    record.m_uploadTime.assign(time, 8);
+    SetText(record.m_uploadDate, std::string_view(date, 10));
+    SetText(record.m_uploadTime, std::string_view(time, 8));
     return form || !formed;
 }
 
@@ -154,10 +200,40 @@ private:
 void SetCharacters(std::string_view chars, std::string* out, int last) {
     // out[0] stays empty; out[1..last] take one character each, empty beyond the text.
     for (int i = 1; i <= last; ++i) {
-        out[i].clear();
-        if (static_cast<std::size_t>(i - 1) < chars.size())
-            out[i].push_back(chars[i - 1]); // no call into the string library for one character
+        std::string& one = out[i];
+        if (static_cast<std::size_t>(i - 1) >= chars.size()) {
+            one.clear();
+        } else if (one.size() == 1) {
+            one[0] = chars[i - 1];
+        } else {
+            one.clear();
+            one.push_back(chars[i - 1]); // no call into the string library for one character
+        }
     }
+}
+
+// What ReadFrameHead tells, as views into the frame: the parse copies the ID once, into the record.
+struct HeadView {
+    FrameKind kind = FrameKind::None;
+    std::string_view code;
+    std::string_view deviceId;
+};
+
+HeadView ReadHeadView(std::string_view text) {
+    HeadView head;
+    if (text.size() > 3 && text[3] == ':')
+        return head;
+    head.code = frametext::Between(text, ",", ";");
+    head.deviceId = frametext::FrameId(text);
+    // Nothing is trimmed: a text with anything after its closing "#" is not a frame.
+    if (text.size() < 5 || text.back() != '#')
+        return head;
+    const std::string_view kind = text.substr(0, 4);
+    if (kind == "#STA" || kind == "#STH" || kind == "#STG")
+        head.kind = FrameKind::Live;
+    else if (kind == "#STB")
+        head.kind = FrameKind::Batch;
+    return head;
 }
 
 // A logger sends the same code frame after frame: its display code is made once for each run.
@@ -173,21 +249,76 @@ const std::string& DisplayCodeOf(std::string_view code) {
     return lastDisplay;
 }
 
+// The record a parse fills: one for each thread and kind, used again from frame to frame so that
+// its strings keep their room (a hundred strings made and freed per frame cost more than the
+// parse). A sink that parses again while it holds the record gets one of its own.
+class RecordLease {
+public:
+    enum Kind { Live, Batch };
+    explicit RecordLease(Kind kind) : m_slot(Slot(kind)) {
+        if (m_slot.busy) {
+            m_own = std::make_unique<tagdatastruct>();
+            return;
+        }
+        m_slot.busy = true;
+    }
+    ~RecordLease() {
+        if (!m_own)
+            m_slot.busy = false;
+    }
+    RecordLease(const RecordLease&) = delete;
+    RecordLease& operator=(const RecordLease&) = delete;
+    tagdatastruct& Get() { return m_own ? *m_own : m_slot.record; }
+
+private:
+    struct Reused {
+        tagdatastruct record;
+        bool busy = false;
+    };
+    static Reused& Slot(Kind kind) {
+        thread_local Reused slots[2];
+        return slots[kind];
+    }
+    Reused& m_slot;
+    std::unique_ptr<tagdatastruct> m_own;
+};
+
+template <std::size_t N> void ClearAll(std::array<std::string, N>& values) {
+    for (std::string& value : values)
+        value.clear();
+}
+
+// Every field empty, as a record made anew, with the strings' room kept.
+void Reset(tagdatastruct& r) {
+    for (std::string* text : {&r.m_header, &r.m_clientCode, &r.m_deviceId, &r.m_deviceName, &r.m_deviceType,
+                              &r.m_voltage, &r.m_arrivalTime, &r.m_uploadTime, &r.m_uploadDate})
+        text->clear();
+    r.m_spare = 0;
+    ClearAll(r.m_A);
+    ClearAll(r.m_P);
+    ClearAll(r.m_K);
+    ClearAll(r.m_O);
+    ClearAll(r.m_AC);
+}
+
 std::size_t ParseLive(const FrameRecordSink& sink, std::string_view text, const FrameKeyIndex& keys,
-                      const FrameHead& head, ParseMoment& now) {
-    tagdatastruct record;
-    record.m_header.assign(text.substr(1, 3));
-    record.m_clientCode = DisplayCodeOf(head.code);
-    record.m_deviceId = head.deviceId;
+                      const HeadView& head, ParseMoment& now) {
+    // A live record sets the same fields every time: what it held from the frame before is
+    // written over, and the fields it never sets stay empty.
+    RecordLease lease(RecordLease::Live);
+    tagdatastruct& record = lease.Get();
+    SetText(record.m_header, text.substr(1, 3));
+    SetText(record.m_clientCode, DisplayCodeOf(head.code));
+    SetText(record.m_deviceId, head.deviceId);
     UploadStamp(keys.Value(FrameKeyIndex::LiveTime), now, record);
     for (int n = 1; n <= LiveAnalogLast; ++n) {
         std::string_view value = keys.Value(FrameKeyIndex::Analog(n));
         if (value == "99999")
             return 0; // a frame with a missing reading is dropped whole
-        record.m_A[n].assign(value);
+        SetText(record.m_A[n], value);
     }
     for (int n = 1; n <= LivePulseLast; ++n)
-        record.m_P[n].assign(keys.Value(FrameKeyIndex::Pulse(n)));
+        SetText(record.m_P[n], keys.Value(FrameKeyIndex::Pulse(n)));
     SetCharacters(keys.Value(FrameKeyIndex::Digital), record.m_K.data(), DigitalLast);
     SetCharacters(keys.Value(FrameKeyIndex::Relays), record.m_O.data(), RelayLast);
     sink(record);
@@ -195,7 +326,7 @@ std::size_t ParseLive(const FrameRecordSink& sink, std::string_view text, const 
 }
 
 std::size_t ParseBatch(const FrameRecordSink& sink, std::string_view text, const FrameKeyIndex& keys,
-                       const FrameHead& head, ParseMoment& now) {
+                       const HeadView& head, ParseMoment& now) {
     // A batch cannot carry more samples than it has bytes; a larger or unreadable count means
     // a broken frame, and the count never drives a loop or an allocation beyond the text.
     std::string_view count = keys.Value(FrameKeyIndex::SampleCount);
@@ -208,7 +339,10 @@ std::size_t ParseBatch(const FrameRecordSink& sink, std::string_view text, const
         return 0;
     const int interval = IntervalCodeSeconds(keys.Value(FrameKeyIndex::Interval));
 
-    tagdatastruct record;
+    // A batch's record carries values from sample to sample: each frame starts empty.
+    RecordLease lease(RecordLease::Batch);
+    tagdatastruct& record = lease.Get();
+    Reset(record);
     // A first sample of no readable time places none of the samples.
     if (!UploadStamp(keys.Value(FrameKeyIndex::BatchTime), now, record))
         return 0;
@@ -245,7 +379,7 @@ std::size_t ParseBatch(const FrameRecordSink& sink, std::string_view text, const
 
     record.m_header = "STB";
     record.m_clientCode = DeviceDisplayCode(head.code);
-    record.m_deviceId = head.deviceId;
+    record.m_deviceId.assign(head.deviceId);
     for (std::size_t k = 0; k < samples; ++k) {
         std::time_t at = start + static_cast<std::time_t>(k) * interval;
         const std::tm local = plat::LocalTime(at);
@@ -271,6 +405,20 @@ std::size_t ParseBatch(const FrameRecordSink& sink, std::string_view text, const
         sink(record);
     }
     return samples;
+}
+
+std::size_t ParseWithHead(std::string_view text, const HeadView& head, const FrameRecordSink& sink,
+                          std::optional<std::time_t> now) {
+    ParseMoment moment(now);
+    switch (head.kind) {
+    case FrameKind::Live:
+        return ParseLive(sink, text, FrameKeyIndex(text), head, moment);
+    case FrameKind::Batch:
+        return ParseBatch(sink, text, FrameKeyIndex(text), head, moment);
+    case FrameKind::None:
+        break;
+    }
+    return 0;
 }
 
 } // namespace
@@ -309,37 +457,20 @@ std::string DeviceDisplayCode(std::string_view code) {
 }
 
 FrameHead ReadFrameHead(std::string_view text) {
+    const HeadView view = ReadHeadView(text);
     FrameHead head;
-    if (text.size() > 3 && text[3] == ':')
-        return head;
-    head.code = frametext::Between(text, ",", ";");
-    head.deviceId.assign(frametext::FrameId(text));
-    // Nothing is trimmed: a text with anything after its closing "#" is not a frame.
-    if (text.size() < 5 || text.back() != '#')
-        return head;
-    const std::string_view kind = text.substr(0, 4);
-    if (kind == "#STA" || kind == "#STH" || kind == "#STG")
-        head.kind = FrameKind::Live;
-    else if (kind == "#STB")
-        head.kind = FrameKind::Batch;
+    head.kind = view.kind;
+    head.code = view.code;
+    head.deviceId.assign(view.deviceId);
     return head;
 }
 
 std::size_t ParseFrameRecords(std::string_view text, const FrameHead& head, const FrameRecordSink& sink,
                               std::optional<std::time_t> now) {
-    ParseMoment moment(now);
-    switch (head.kind) {
-    case FrameKind::Live:
-        return ParseLive(sink, text, FrameKeyIndex(text), head, moment);
-    case FrameKind::Batch:
-        return ParseBatch(sink, text, FrameKeyIndex(text), head, moment);
-    case FrameKind::None:
-        break;
-    }
-    return 0;
+    return ParseWithHead(text, {head.kind, head.code, head.deviceId}, sink, now);
 }
 
 std::size_t ParseFrameRecords(std::string_view text, const FrameRecordSink& sink,
                               std::optional<std::time_t> now) {
-    return ParseFrameRecords(text, ReadFrameHead(text), sink, now);
+    return ParseWithHead(text, ReadHeadView(text), sink, now);
 }

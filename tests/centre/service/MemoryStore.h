@@ -22,8 +22,8 @@ public:
         m_fail = error;
     }
 
-    centre::StoreStatus Append(const std::string&, const std::vector<centre::StoredRecord>& records,
-                               const centre::LogPosition&) override {
+    centre::StoreStatus AppendRecords(const std::string&, std::span<const centre::StoredRecord> records,
+                                      const centre::LogPosition&) override {
         std::lock_guard lock(m_mutex);
         if (m_fail != centre::StoreError::None)
             return Failure();

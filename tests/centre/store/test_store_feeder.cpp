@@ -122,16 +122,16 @@ namespace {
 class FlakyStore : public RecordStore {
 public:
     explicit FlakyStore(RecordStore& real) : m_real(real) {}
-    StoreStatus Append(const std::string& source, const std::vector<StoredRecord>& records,
-                       const LogPosition& upTo) override {
+    StoreStatus AppendRecords(const std::string& source, std::span<const StoredRecord> records,
+                              const LogPosition& upTo) override {
         ++m_calls;
         if (m_calls == 1)
             return {StoreError::Connection, "server closed the connection"};
         if (m_calls == 2) {
-            m_real.Append(source, records, upTo);
+            m_real.AppendRecords(source, records, upTo);
             return {StoreError::Connection, "server closed the connection at the commit"};
         }
-        return m_real.Append(source, records, upTo);
+        return m_real.AppendRecords(source, records, upTo);
     }
     StoreStatus Position(const std::string& s, std::optional<LogPosition>& p) override {
         return m_real.Position(s, p);

@@ -85,3 +85,19 @@ TEST(EventLoop, AHandlerEndedInItsRoundIsKeptUntilTheRoundIsOver) {
     close(a);
     close(b);
 }
+
+// An idle loop with a ticker sleeps from tick to tick: the last part of a millisecond before a
+// tick is waited for, not spun through with waits of no time.
+TEST(EventLoop, AnIdleLoopWithATickerWakesForTheTicksOnly) {
+    EventLoop loop;
+    std::atomic<int> ticks{0};
+    std::atomic<int> rounds{0};
+    loop.SetTicker(5, [&] {
+        if (++ticks == 40)
+            loop.Stop();
+    });
+    loop.SetAfterRound([&] { ++rounds; });
+    loop.Run();
+    // A round for each tick, and a few besides (the stop's wake-up); a spin gives hundreds.
+    EXPECT_LE(rounds.load(), 2 * ticks.load() + 5);
+}

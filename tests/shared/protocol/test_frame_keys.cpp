@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -62,6 +63,40 @@ TEST(FrameKeys, RandomTextsReadAsTheKeyRuleReadsThem) {
     std::mt19937 random(12345);
     for (int round = 0; round < 20000; ++round) {
         std::string text(random() % 48, ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        ExpectAsTheKeyRule(text);
+    }
+}
+
+// The pass reads the text in blocks of 64 bytes: keys and values that meet or cross the blocks'
+// edges, and values longer than a block or two, read as the rule reads them.
+TEST(FrameKeys, KeysAndValuesAcrossTheBlocksOfThePass) {
+    auto at = [](std::size_t column, const std::string& what, std::size_t length) {
+        std::string text(column, 'x');
+        text += what;
+        text.resize(std::max(length, text.size()), 'y');
+        return text;
+    };
+    std::vector<std::string> texts;
+    for (std::size_t column : {0, 1, 58, 59, 60, 61, 62, 63, 64, 65, 124, 125, 126, 127, 128, 190, 191}) {
+        texts.push_back(at(column, "A01:v;", 0));
+        texts.push_back(at(column, ";TM:2403051020;", 200));
+        texts.push_back(at(column, "K01:" + std::string(70, '1') + ";", 0));  // into the next block
+        texts.push_back(at(column, "P16:" + std::string(140, '5') + ";", 0)); // past the next block
+        texts.push_back(at(column, "O01:" + std::string(300, '0'), 0));       // no ";" at all
+        texts.push_back(at(column, "A01:", 64) + ";A01:late;");
+    }
+    for (std::size_t length : {63, 64, 65, 127, 128, 129})
+        texts.push_back(at(0, ";T:3", length - 1) + ";");
+    for (const std::string& text : texts)
+        ExpectAsTheKeyRule(text);
+
+    // Random long texts with few ";", so that values run over blocks.
+    const std::string alphabet = "APKODTM0112::#|x,xxxxxxxxxxxxxxxxxxx;";
+    std::mt19937 random(678);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text(random() % 400, ' ');
         for (char& c : text)
             c = alphabet[random() % alphabet.size()];
         ExpectAsTheKeyRule(text);
