@@ -4,6 +4,7 @@
 #include "shared/protocol/FrameKeyIndex.h"
 #include "shared/protocol/IntervalCode.h"
 #include "shared/protocol/LinkText.h"
+#include "shared/util/Digits.h"
 
 #include <array>
 #include <cstring>
@@ -38,21 +39,12 @@ private:
     bool m_read = false;
 };
 
-bool IsDigits(std::string_view s) {
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
 // A field of decimal digits; -1 when it holds anything else.
 int FieldNumber(std::string_view s, std::size_t at, std::size_t len) {
     if (at + len > s.size())
         return -1;
     std::string_view field = s.substr(at, len);
-    if (!IsDigits(field))
+    if (!AllDigits(field))
         return -1;
     int value = 0;
     for (char c : field)
@@ -330,7 +322,7 @@ std::size_t ParseBatch(const FrameRecordSink& sink, std::string_view text, const
     // A batch cannot carry more samples than it has bytes; a larger or unreadable count means
     // a broken frame, and the count never drives a loop or an allocation beyond the text.
     std::string_view count = keys.Value(FrameKeyIndex::SampleCount);
-    if (!IsDigits(count) || count.size() > 9)
+    if (!AllDigits(count) || count.size() > 9)
         return 0;
     std::size_t samples = 0;
     for (char c : count)
