@@ -118,10 +118,9 @@ int HeadlessCentre::Run() {
     }
     if (dataPort) {
         std::string why;
-        if (centre.StartDataService(*dataPort, m_settings.folder, why,
-                                    [this](const std::string& line) { Status(line); }))
-            Status("data service on port " + std::to_string(centre.DataPort()));
-        else
+        // The service tells its own start ("data service: listening on port N").
+        if (!centre.StartDataService(*dataPort, m_settings.folder, why,
+                                     [this](const std::string& line) { Status(line); }))
             Status("data service not started: " + why);
     }
 

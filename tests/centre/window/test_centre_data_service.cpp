@@ -78,7 +78,7 @@ TEST(HeadlessDataService, AnswersCorvanesClientWithWhatTheLoggersSent) {
 
     ChildProcess centre(kProgram, {"--headless", "--settings", settings}, kNoDisplay);
     ASSERT_TRUE(centre.Started());
-    ASSERT_NE(centre.WaitForLine("data service on port " + std::to_string(dataPort)), "")
+    ASSERT_NE(centre.WaitForLine("data service: listening on port " + std::to_string(dataPort)), "")
         << testing::PrintToString(centre.Lines());
     constexpr int kFrames = 30;
     for (int logger : {1, 2}) {

@@ -113,7 +113,7 @@ public:
             std::vector<std::string>{"--headless", "--port", std::to_string(m_loggerPort), "--data-port",
                                      std::to_string(m_dataPort), "--log-folder", folder + "/DataLog"},
             std::vector<std::string>{"DISPLAY"});
-        m_ready = !m_process->WaitForLine("data service on port").empty();
+        m_ready = !m_process->WaitForLine("data service: listening on port").empty();
     }
     ~Centre() {
         m_process->Signal(SIGTERM);
